@@ -1,0 +1,3 @@
+#include "platform/paths.h"
+
+std::string NativePath(std::string_view windowsPath) { return std::string(windowsPath); }
