@@ -16,30 +16,8 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" ${SLIDEPUB_CMAKE_ARGS:-}
 cmake --build "$build" -j"$(nproc)"
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-scratch=$(mktemp -d)
-export WINEPREFIX="$scratch/wineprefix"
-# Wine's server keeps its socket folder there: it goes with the scratch.
-export TMPDIR="$scratch"
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No menu entries, no .NET or Gecko installers, no window: nothing asks
-# for a display.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-# The Windows code page of the tests' texts (Windows-1252) follows the
-# locale; C.UTF-8 gives it on any machine.
-export LC_ALL=C.UTF-8
-cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# One server for all the test programs instead of one started per program,
-# and the prefix made once, before the tests start in parallel.
-mkdir -p "$WINEPREFIX"
-"$wineserver" -p
-"$wine" wineboot --init >/dev/null 2>&1
+source scripts/wine-prefix.sh
+trap wine_prefix_stop EXIT
+# One server for all the test programs instead of one started per program.
+wine_prefix_start
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
