@@ -21,7 +21,7 @@ bool IsVerboseFlag(std::string_view argument) {
 }
 
 bool IsSafePresentationName(std::string_view name) {
-    if (name == "." || name == "..") return false;
+    if (name.empty() || name.front() == '-' || name == "." || name == "..") return false;
     for (char c : name) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte < 0x20) return false;
