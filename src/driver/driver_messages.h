@@ -27,6 +27,7 @@ inline constexpr char kLogLizenzTooLong[] = "Lizenznummer zu lang --> Abbruch";
 inline constexpr char kConsoleMandantTooLong[] = "Mandantennummer zu lang !!!\n";
 inline constexpr char kLogMandantTooLong[] = "Mandantennummer zu lang --> Abbruch";
 inline constexpr char kLogLizenzMandant[] = "Lizenz: '%s', Mandant: '%s'";
+inline constexpr char kLogWaitingForOtherRun[] = "Warte auf andere Installation";
 
 // Import sequence
 inline constexpr char kLogDbConnectFailed[] = "DbConnect-Fehler %d   --> Abbruch";

@@ -5,8 +5,10 @@
 
 #include "driver/driver_messages.h"
 #include "driver/install_presentation.h"
+#include "driver/product_folders.h"
 #include "driver/run_context.h"
 #include "driver/run_log.h"
+#include "platform/folder_lock.h"
 #include "text/text_case.h"
 
 void PrintUsage() {
@@ -74,5 +76,14 @@ std::int32_t RunFrame(int argc, char* argv[]) {
     // never read as one.
     if (argc > 5) run.Verbose = IsVerboseFlag(argv[5]);
 
+    // One run at a time per transfer folder, until the run ends: two runs at
+    // once would pack each other's launcher page and descriptor. Without the
+    // folder there is nothing to guard, and the run ends at detection. A
+    // lock that cannot be had at all does not stop the run.
+    FolderLock transferLock;
+    if (transferLock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy) {
+        LogWrite(kLogWaitingForOtherRun);
+        transferLock.Wait();
+    }
     return InstallPresentation(run);
 }
