@@ -27,6 +27,7 @@ inline constexpr char kLogLizenzTooLong[] = "Lizenznummer zu lang --> Abbruch";
 inline constexpr char kConsoleMandantTooLong[] = "Mandantennummer zu lang !!!\n";
 inline constexpr char kLogMandantTooLong[] = "Mandantennummer zu lang --> Abbruch";
 inline constexpr char kLogLizenzMandant[] = "Lizenz: '%s', Mandant: '%s'";
+inline constexpr char kLogWaitingForOtherRun[] = "Warte auf andere Installation";
 
 // Import sequence
 inline constexpr char kLogDbConnectFailed[] = "DbConnect-Fehler %d   --> Abbruch";
@@ -39,6 +40,9 @@ inline constexpr char kLogVersion2003[] = "PP-Version 2003";
 inline constexpr char kConsoleVersion2003[] = "PP-Version 2003\n";
 inline constexpr char kLogNoExport[] = "keine g\xFCltige Pr\xE4sentation gefunden!";
 inline constexpr char kConsoleNoExport[] = "Skript-Datei nicht gefunden\n";
+inline constexpr char kLogIrregularExportFile[] =
+    "Pr\xE4sentation enth\xE4lt ung\xFCltige Datei: %s --> Abbruch";
+inline constexpr char kConsoleIrregularExportFile[] = "Praesentation enthaelt ungueltige Datei\n";
 inline constexpr char kLogPrepareFailed[] = "Fehler beim Aufbereiten der Quelldatei: %d";
 inline constexpr char kConsolePrepareFailed[] = "Fehler Aufbereitung Quelldatei: %d\n";
 inline constexpr char kLogPrepared[] = "PP-Dateien modifiziert";
@@ -48,6 +52,8 @@ inline constexpr char kLogArchiveCommand[] = "    %s";
 inline constexpr char kConsoleArchiverCall[] = "Aufruf Zip-Programm\n";
 inline constexpr char kLogArchiverFailed[] = "Fehler beim Komprimieren der Dateien %d";
 inline constexpr char kConsoleArchiverFailed[] = "Fehler beim Komprimieren der Dateien %d\n";
+inline constexpr char kLogArchiveMissing[] = "Archiv nicht gefunden: %s --> Abbruch";
+inline constexpr char kConsoleArchiveMissing[] = "Archiv nicht gefunden\n";
 // Shown on the console as they stand, without a line end.
 inline constexpr char kPreviewTemplateMissing[] = "Vorlage f\xFCr Vorschaubild nicht gefunden!";
 inline constexpr char kPreviewNotCreated[] = "Vorschaubild kann nicht erzeugt werden!";

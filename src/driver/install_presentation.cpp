@@ -10,6 +10,7 @@
 #include "driver/product_folders.h"
 #include "driver/run_log.h"
 #include "export/export_detection.h"
+#include "export/export_files.h"
 #include "export/prepare_export.h"
 #include "packaging/command_runner.h"
 #include "packaging/fingerprint.h"
@@ -22,6 +23,7 @@ namespace {
 // result on unchanged.
 inline constexpr std::int32_t kExitAlreadyRegistered = 95;
 inline constexpr std::int32_t kExitNoExport = 91;
+inline constexpr std::int32_t kExitArchiveMissing = 92;
 inline constexpr std::size_t kPreviewCopyChunk = 501;
 
 void Verbose(const RunContext& run, const char* format, ...) SLIDEPUB_PRINTF_FORMAT(2, 3);
@@ -98,6 +100,15 @@ std::int32_t InstallPresentation(RunContext& run) {
         return kExitNoExport;
     }
 
+    // Before anything in the transfer folder changes.
+    const std::string irregular =
+        FindIrregularExportFile(kTransferFolder, run.PresName, run.ExportVersion);
+    if (!irregular.empty()) {
+        LogWrite(LogLine(kLogIrregularExportFile, irregular.c_str()));
+        Verbose(run, kConsoleIrregularExportFile);
+        return kExitNoExport;
+    }
+
     run.LastResult = PrepareExport(scriptPath, run.PresName);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogPrepareFailed, run.LastResult));
@@ -117,12 +128,20 @@ std::int32_t InstallPresentation(RunContext& run) {
         return run.LastResult;
     }
 
+    // An archiver that reports success without leaving an archive must not
+    // lead to a catalogue row for nothing; it is seen before the export
+    // folder goes and a picture is put beside an archive that is not there.
+    const std::string archivePath = std::string(kPresentationsFolder) + run.PresName + ".exc";
+    const std::string fingerprint = FileFingerprint(archivePath);
+    if (fingerprint.empty()) {
+        LogWrite(LogLine(kLogArchiveMissing, archivePath.c_str()));
+        Verbose(run, kConsoleArchiveMissing);
+        return kExitArchiveMissing;
+    }
+
     // Only an emptied folder goes; anything the archiver left stays.
     RemoveEmptyDirectory(std::string(kTransferFolder) + run.PresName + "-Dateien");
     CopyPreviewPicture(run);
-
-    std::string fingerprint =
-        FileFingerprint(std::string(kPresentationsFolder) + run.PresName + ".exc");
 
     run.LastResult = RegisterPresentation(run.PresName, fingerprint, run.Lizenz, run.Mandant);
     if (run.LastResult != 0) {

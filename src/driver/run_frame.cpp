@@ -5,8 +5,10 @@
 
 #include "driver/driver_messages.h"
 #include "driver/install_presentation.h"
+#include "driver/product_folders.h"
 #include "driver/run_context.h"
 #include "driver/run_log.h"
+#include "platform/folder_lock.h"
 #include "text/text_case.h"
 
 void PrintUsage() {
@@ -21,7 +23,7 @@ bool IsVerboseFlag(std::string_view argument) {
 }
 
 bool IsSafePresentationName(std::string_view name) {
-    if (name == "." || name == "..") return false;
+    if (name.empty() || name.front() == '-' || name == "." || name == "..") return false;
     for (char c : name) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (byte < 0x20) return false;
@@ -74,5 +76,14 @@ std::int32_t RunFrame(int argc, char* argv[]) {
     // never read as one.
     if (argc > 5) run.Verbose = IsVerboseFlag(argv[5]);
 
+    // One run at a time per transfer folder, until the run ends: two runs at
+    // once would pack each other's launcher page and descriptor. Without the
+    // folder there is nothing to guard, and the run ends at detection. A
+    // lock that cannot be had at all does not stop the run.
+    FolderLock transferLock;
+    if (transferLock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy) {
+        LogWrite(kLogWaitingForOtherRun);
+        transferLock.Wait();
+    }
     return InstallPresentation(run);
 }

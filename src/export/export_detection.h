@@ -15,7 +15,9 @@ inline constexpr std::string_view kScriptSuffix2000 = "-Dateien\\script.js";
 
 // Looks for the player script of the presentation in the transfer folder,
 // the 2003 layout first, so it wins when both are present. A probe succeeds
-// when the file can be opened for reading; nothing is read. The name goes
+// when a regular file stands at the path and can be opened for reading; a
+// link, a pipe, a folder or a device there counts as absent, and no probe
+// blocks. Nothing is read. The name goes
 // into the paths unchanged. scriptPath is left holding the last path probed
 // (a Windows path relative to the working directory): the "_script.js" path
 // for 2003, the "-Dateien\script.js" path for 2000 and for -1.

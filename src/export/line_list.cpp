@@ -73,7 +73,7 @@ int LineListAppend(LineListHandle& list, std::string_view text) {
 }
 
 LineListHandle LineListRead(std::string_view windowsPath) {
-    FileHandle file = OpenFile(windowsPath, "rb");
+    FileHandle file = OpenRegularFile(windowsPath);
     if (!file) return {};
 
     // A script that could not be read completely must never be written back
@@ -113,15 +113,24 @@ LineListHandle LineListRead(std::string_view windowsPath) {
     }
 }
 
+int LineListWriteStream(const LineListHandle& list, std::FILE* file) {
+    if (!list) return 0;
+    for (const std::string& line : list->lines) {
+        if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return 0;
+        if (std::fputc('\n', file) == EOF) return 0;
+    }
+    return std::ferror(file) == 0 ? 1 : 0;
+}
+
 int LineListWrite(const LineListHandle& list, std::string_view windowsPath) {
     if (!list) return 0;
     FileHandle file = OpenFile(windowsPath, "wb");
     if (!file) return 0;
-    for (const std::string& line : list->lines) {
-        std::fwrite(line.data(), 1, line.size(), file.get());
-        std::fputc('\n', file.get());
-    }
-    return 1;
+    const bool written = LineListWriteStream(list, file.get()) == 1;
+    // The last bytes may fail only on their way out of the stream's buffer.
+    const bool flushed = std::fflush(file.get()) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    return written && flushed && closed ? 1 : 0;
 }
 
 int LineListReplace(LineList& list, std::int32_t index, std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,12 +38,20 @@ int LineListAppend(LineListHandle& list, std::string_view text);
 // each LF or at the end of the file; at most two line-end characters (CR or
 // LF) are taken from its end, so CR LF and bare LF both go and a CR inside a
 // line stays. Empty handle when the file cannot be opened or yields no line.
+// Only a regular file is read: a link, a pipe or a device at the name counts
+// as a file that cannot be opened, so a read never blocks.
 LineListHandle LineListRead(std::string_view windowsPath);
 
 // Writes every line followed by one LF (no CR), creating or cutting the file.
-// 0 for an empty handle (no file is created or touched) or a file that cannot
-// be opened for writing, else 1. Errors while writing are not detected.
+// 1 when every byte was written and the file closed without error; 0 for an
+// empty handle (no file is created or touched), a file that cannot be opened
+// for writing, or a failed write, flush or close.
 int LineListWrite(const LineListHandle& list, std::string_view windowsPath);
+
+// The same lines into a file the caller opened and closes. 1 when the stream
+// took every byte without an error so far; the caller's flush and close
+// decide the rest. 0 for an empty handle (nothing is written).
+int LineListWriteStream(const LineListHandle& list, std::FILE* file);
 
 // Puts a copy of the text in place of line index. 0, with nothing changed,
 // when the handle is empty or the index lies outside 0 .. count - 1.

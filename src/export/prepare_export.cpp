@@ -5,8 +5,10 @@
 #include "driver/product_folders.h"
 #include "driver/run_context.h"
 #include "export/export_detection.h"
+#include "export/export_files.h"
 #include "export/line_list.h"
 #include "export/script_patches.h"
+#include "platform/staged_file.h"
 
 namespace {
 
@@ -25,17 +27,20 @@ constexpr std::string_view kDescriptorProgram = "PrgName=start.html";
 
 constexpr std::string_view kArchiverOptions = " -q -m ";
 constexpr std::string_view kArchiveExtension = ".exc";
-constexpr std::string_view kMainPageExtension = ".htm";
-constexpr std::string_view kExportFolderFiles2000 = "-Dateien\\*.*";
-constexpr std::string_view kFilesBesideMainPage = "_*.*";
 
-// Appends the lines and writes them as a new file; the list goes with the
-// function. A failed write is not reported: the caller packs what is there.
-void WriteLines(std::initializer_list<std::string_view> lines, std::string_view windowsPath) {
+// Writes the lines whole into a new file of the transfer folder, to be put in
+// place once all three files are written.
+bool WriteStaged(StagedFile& staged, const LineListHandle& list) {
+    return staged.Stream() != nullptr && LineListWriteStream(list, staged.Stream()) == 1 &&
+           staged.Finish();
+}
+
+LineListHandle LinesOf(std::initializer_list<std::string_view> lines) {
     LineListHandle list;
-    for (std::string_view line : lines) LineListAppend(list, line);
-    LineListWrite(list, windowsPath);
-    LineListDispose(list);
+    for (std::string_view line : lines) {
+        if (LineListAppend(list, line) == 0) return {};
+    }
+    return list;
 }
 
 std::string InTransferFolder(std::string_view fileName) {
@@ -64,28 +69,39 @@ std::string BuildArchiveCommand(std::string_view presName, std::int32_t exportVe
     command.push_back(' ');
     AppendQuoted(command, kDescriptorFileName);
     command.push_back(' ');
-    AppendQuoted(command, presName, kMainPageExtension);
+    AppendQuoted(command, MainPageName(presName));
     command.push_back(' ');
-    AppendQuoted(
-        command, presName,
-        exportVersion == kExportVersion2000 ? kExportFolderFiles2000 : kFilesBesideMainPage);
+    AppendQuoted(command, ExportFilesPattern(presName, exportVersion));
     return command;
 }
 
 std::int32_t PrepareExport(std::string_view scriptPath, std::string_view presName) {
     LineListHandle script = LineListRead(scriptPath);
-    if (!script) return kPlayerScriptUnreadable;
+    if (!script) return kPreparationFailed;
     PatchScriptSet1(*script);
     PatchScriptSet2(*script);
-    LineListWrite(script, scriptPath);
-    LineListDispose(script);
 
     std::string openLine(kLauncherOpenBeforeName);
     openLine.append(presName);
     openLine.append(kLauncherOpenAfterName);
-    WriteLines({kLauncherDoctype, kLauncherBody, kLauncherScript, openLine, kLauncherEnd},
-               InTransferFolder(kLauncherFileName));
-    WriteLines({kDescriptorSection, kDescriptorProgram}, InTransferFolder(kDescriptorFileName));
+    const LineListHandle launcher =
+        LinesOf({kLauncherDoctype, kLauncherBody, kLauncherScript, openLine, kLauncherEnd});
+    const LineListHandle descriptor = LinesOf({kDescriptorSection, kDescriptorProgram});
+
+    // The player script's stand-in lies in the transfer folder too, also for
+    // the 2000 layout, where the export folder's pattern would take it.
+    StagedFile stagedScript(kTransferFolder), stagedLauncher(kTransferFolder),
+        stagedDescriptor(kTransferFolder);
+    const bool written = WriteStaged(stagedScript, script) &&
+                         WriteStaged(stagedLauncher, launcher) &&
+                         WriteStaged(stagedDescriptor, descriptor);
+    LineListDispose(script);
+    if (!written) return kPreparationFailed;
+    // The script last: whatever fails before, it is still the original.
+    if (!stagedLauncher.PutInPlaceOf(InTransferFolder(kLauncherFileName)) ||
+        !stagedDescriptor.PutInPlaceOf(InTransferFolder(kDescriptorFileName)) ||
+        !stagedScript.PutInPlaceOf(scriptPath))
+        return kPreparationFailed;
 
     RunContext& run = CurrentRun();
     run.ArchiveCommand = BuildArchiveCommand(presName, run.ExportVersion);

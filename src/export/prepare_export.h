@@ -4,21 +4,30 @@
 #include <string>
 #include <string_view>
 
-// Result of PrepareExport when the player script cannot be opened or holds
-// no line; nothing has been written then.
-inline constexpr std::int32_t kPlayerScriptUnreadable = 90;
+// Result of PrepareExport when the player script cannot be read, or when the
+// player script, the launcher page or the descriptor cannot be written.
+inline constexpr std::int32_t kPreparationFailed = 90;
 
 // Files the preparation writes into the transfer folder and packs.
 inline constexpr std::string_view kLauncherFileName = "start.html";
 inline constexpr std::string_view kDescriptorFileName = "ExtPres.Orv";
 
 // Makes the export ready for packing: patches the player script at
-// scriptPath in place (its lines then end with LF only), writes the launcher
-// page and the descriptor file into the transfer folder, and leaves the
-// archiver's command line in CurrentRun().ArchiveCommand, choosing the
-// export's files by CurrentRun().ExportVersion. Returns 0 once the script
-// was read, whatever became of the three writes, else
-// kPlayerScriptUnreadable.
+// scriptPath (its lines then end with LF only), writes the launcher page and
+// the descriptor file into the transfer folder, and leaves the archiver's
+// command line in CurrentRun().ArchiveCommand, choosing the export's files by
+// CurrentRun().ExportVersion.
+//
+// The three files are first written whole under temporary names in the
+// transfer folder (see StagedFile: such a name matches no pattern of the
+// archive command), then renamed into place: the launcher page, the
+// descriptor, the player script last. A link at any of the three names is
+// thus replaced, never followed, and a preparation that fails leaves the
+// player script as it was, byte for byte, and no temporary file behind.
+//
+// Returns 0 when all three are in place, else kPreparationFailed: the script
+// cannot be read or holds no line (then nothing is written and the command
+// is not built), or a write, flush, close or rename failed.
 std::int32_t PrepareExport(std::string_view scriptPath, std::string_view presName);
 
 // The archiver's command line for the presentation, in Windows form: run in

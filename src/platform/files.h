@@ -15,8 +15,37 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // std::fopen on the native form of the path; empty when it cannot be opened.
 FileHandle OpenFile(std::string_view windowsPath, const char* mode);
 
-// True when the file can be opened for reading.
+// What stands at a name, seen without following a link there.
+enum class FileType {
+    Missing,  // nothing of that name, or the name cannot be examined
+    Regular,  // an ordinary file
+    Folder,   // a real folder, not a link to one
+    Other,    // a symbolic link, a pipe, a device, a socket; on Windows any reparse point
+};
+
+// Never follows a link at the name and never blocks, whatever stands there.
+// Links in the folders leading to the name are followed, as by every open.
+FileType FileTypeOf(std::string_view windowsPath);
+
+// Opens a regular file for byte-wise reading; empty for anything else at the
+// name (a link, a pipe, a folder, a device) and when it cannot be opened.
+// Never blocks: a pipe planted under a file's name must not stall a run.
+FileHandle OpenRegularFile(std::string_view windowsPath);
+
+// True when the name is a regular file that can be opened for reading.
 bool FileCanBeRead(std::string_view windowsPath);
 
+// Creates a new file for byte-wise writing. Fails when anything has the name
+// already, a link included, which is thus never followed.
+FileHandle CreateNewFile(std::string_view windowsPath);
+
+// Puts the file in place of the target in one step: an existing file there
+// is replaced, and so is a link, whatever it points to. Fails for a folder
+// at the target.
+bool RenameOver(std::string_view fromWindowsPath, std::string_view toWindowsPath);
+
 bool RemoveFile(std::string_view windowsPath);
+
+// A plain rename; whether it replaces an existing target is the platform's
+// affair (on Windows it does not).
 bool RenameFile(std::string_view fromWindowsPath, std::string_view toWindowsPath);

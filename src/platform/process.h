@@ -34,3 +34,6 @@ struct ProcessResult {
 // a Windows program expands its own patterns and a POSIX one expects its
 // caller to.
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs);
+
+// The identifier of this process, as the platform numbers processes.
+std::uint32_t CurrentProcessId();

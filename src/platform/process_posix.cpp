@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/file_pattern.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -81,36 +81,9 @@ std::string ResolveProgram(const std::string& program) {
     return {};
 }
 
-// "*" matches any run of bytes, "?" exactly one; every other byte only
-// itself ("[" is an ordinary character in a Windows name).
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-    std::size_t p = 0, n = 0;
-    std::size_t starAt = std::string_view::npos, resumeAt = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            resumeAt = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;
-            n = ++resumeAt;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 bool HasWildcard(std::string_view text) {
     return text.find_first_of("*?") != std::string_view::npos;
 }
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
 
 // Appends the names the pattern matches, sorted byte-wise, or the pattern
 // itself when nothing matches (the program then reports it, as on Windows).
@@ -123,26 +96,12 @@ void AppendExpanded(const std::string& argument, std::vector<std::string>& argum
         arguments.push_back(argument);
         return;
     }
-    // A final "*.*" matches every name, with or without a dot, as on Windows.
-    if (pattern.size() >= 3 && pattern.compare(pattern.size() - 3, 3, "*.*") == 0) {
-        pattern.resize(pattern.size() - 2);
-    }
-
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, DirectoryCloser> directory(opendir(prefix.empty() ? "." : prefix.c_str()));
-    if (directory != nullptr) {
-        while (const dirent* entry = readdir(directory.get())) {
-            std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            if (MatchesWildcard(pattern, name)) names.emplace_back(prefix + std::string(name));
-        }
-    }
+    std::vector<std::string> names = ExpandFilePattern(prefix, pattern);
     if (names.empty()) {
         arguments.push_back(argument);
         return;
     }
-    std::sort(names.begin(), names.end());
-    arguments.insert(arguments.end(), names.begin(), names.end());
+    for (const std::string& name : names) arguments.push_back(prefix + name);
 }
 
 // The argument vector a POSIX program gets for the Windows command line:
@@ -341,4 +300,8 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     if (WaitForEnd(child, &status) < 0) return {ProcessOutcome::WaitFailed, 0};
     if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status)};
     return {ProcessOutcome::Exited, WEXITSTATUS(status)};
+}
+
+std::uint32_t CurrentProcessId() {
+    return static_cast<std::uint32_t>(getpid());
 }

@@ -92,3 +92,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     CloseProcessRecord();
     return result;
 }
+
+std::uint32_t CurrentProcessId() {
+    return GetCurrentProcessId();
+}

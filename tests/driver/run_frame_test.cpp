@@ -83,9 +83,12 @@ TEST(RunFrame, RefusesOnlyTheFirstFaultyArgument) {
     }
 }
 
-TEST(RunFrame, RefusesNamesThatLeaveTheTransferFolder) {
+// Names that would lead the run out of the transfer folder, and names that
+// would reach the archiver as options: the empty name and a leading "-".
+TEST(RunFrame, RefusesUnsafeNames) {
     const std::string names[] = {"..\\x", "a/b",        "Rund\"gang", std::string("Rund\x01gang"),
-                                 "..",    "C:Rundgang", "Rund*",      "a|b"};
+                                 "..",    "C:Rundgang", "Rund*",      "a|b",
+                                 "",      "-",          "-Demo",      "-TmTT=touch PWNED;x"};
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         ProductTree tree;
@@ -101,7 +104,7 @@ TEST(RunFrame, AcceptsArgumentsAtTheirLimitsAndLogsThem) {
     const std::string user50(50, 'u'), pres200(200, 'p');
     const std::vector<std::vector<std::string>> accepted = {
         {user50, pres200, "12345", "54321"},
-        {"", "", "", ""},
+        {"", "Rund-gang-", "", ""},
         {"u", "Rundgang \xE4", "1", "2", "/d", "ignored"},
     };
     for (const auto& args : accepted) {
@@ -131,12 +134,14 @@ TEST(VerboseFlag, OnlySlashDInEitherCase) {
         EXPECT_FALSE(IsVerboseFlag(other)) << other;
 }
 
-TEST(SafePresentationName, RefusesOnlyWhatNoWindowsFileNameHolds) {
-    for (const char* good : {"Rundgang", "Rund gang", "", "Rundgang.v2", "...", "O'Brien",
-                             "Pr\xE4sentation", "a-b_c(1)"})
+// Beyond what no Windows file name holds, only what the archiver would take
+// for an option: the empty name and a leading "-".
+TEST(SafePresentationName, RefusesWhatNoWindowsFileNameHoldsAndOptions) {
+    for (const char* good : {"Rundgang", "Rund gang", "Rundgang.v2", "...", "O'Brien",
+                             "Pr\xE4sentation", "a-b_c(1)", "Rundgang-", " -Rundgang", "_x"})
         EXPECT_TRUE(IsSafePresentationName(good)) << good;
     for (const char* bad : {".", "..", "a\\b", "a/b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b",
-                            "a|b", "a\tb", "a\x1F"})
+                            "a|b", "a\tb", "a\x1F", "", "-", "-Demo", "--help", "-TmTT=touch x;y"})
         EXPECT_FALSE(IsSafePresentationName(bad)) << bad;
 }
 

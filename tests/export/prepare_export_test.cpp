@@ -144,8 +144,8 @@ TEST_F(PrepareExportTest, UnreadableScriptChangesNothing) {
             WriteBytes(tree.Transfer() / "Rundgang_script.js", "");
         CurrentRun().ExportVersion = kExportLayout2003;
 
-        EXPECT_EQ(PrepareExport(scriptPath, "Rundgang"), kPlayerScriptUnreadable);
-        EXPECT_EQ(kPlayerScriptUnreadable, 90);
+        EXPECT_EQ(PrepareExport(scriptPath, "Rundgang"), kPreparationFailed);
+        EXPECT_EQ(kPreparationFailed, 90);
         EXPECT_EQ(CurrentRun().ArchiveCommand, kUntouchedCommand);
         EXPECT_EQ(ReadBytes(Launcher()), "alter Starter\r\n");
         EXPECT_FALSE(std::filesystem::exists(Descriptor()));
@@ -161,14 +161,23 @@ TEST_F(PrepareExportTest, ExistingLauncherAndDescriptorAreOverwritten) {
     EXPECT_EQ(ReadBytes(Descriptor()), ExpectedDescriptorBytes());
 }
 
-// A write that fails is not the preparation's failure: the archiver then
-// packs what is there and reports what is missing.
-TEST_F(PrepareExportTest, FailedWriteStillGivesTheCommand) {
+// A launcher page that cannot be put in place (a folder holds its name) ends
+// the preparation before the player script is touched, and leaves no
+// temporary file behind.
+TEST_F(PrepareExportTest, FailedWriteChangesNothingAndLeavesNoTemporaryFile) {
     std::filesystem::create_directories(Launcher());
-    ASSERT_EQ(PlaceAndPrepare("Rundgang", kExportLayout2000), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(Launcher()));
-    EXPECT_EQ(ReadBytes(Descriptor()), ExpectedDescriptorBytes());
-    EXPECT_EQ(CurrentRun().ArchiveCommand, ExpectedArchiveCommand("Rundgang", kExportLayout2000));
+    for (int layout : {kExportLayout2000, kExportLayout2003}) {
+        SCOPED_TRACE(layout);
+        EXPECT_EQ(PlaceAndPrepare("Rundgang", layout), kPreparationFailed);
+        EXPECT_TRUE(std::filesystem::is_directory(Launcher()));
+        EXPECT_FALSE(std::filesystem::exists(Descriptor()));
+        for (const auto& file : ExportFiles("Rundgang", layout))
+            EXPECT_EQ(ReadBytes(tree.Transfer() / file.name), file.bytes) << file.name;
+        EXPECT_EQ(CurrentRun().ArchiveCommand, kUntouchedCommand);
+        for (const auto& entry : std::filesystem::directory_iterator(tree.Transfer()))
+            EXPECT_EQ(entry.path().filename().string().find("SlidePub-"), std::string::npos)
+                << entry.path();
+    }
 }
 
 TEST_F(PrepareExportTest, ScriptWithoutKioskLinesOnlyLosesItsCarriageReturns) {

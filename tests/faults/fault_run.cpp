@@ -18,6 +18,28 @@ std::string LogAfterArguments(const ProductTree& tree) {
     return log.substr(log.find("\r\n", at) + 2);
 }
 
+std::string ArchiverLines(const std::string& name, int layout) {
+    return "Aufruf Zip-Programm:\r\n    " + ExpectedArchiveCommand(name, layout) + "\r\n";
+}
+
+std::map<std::string, std::string> TreeSnapshot(const ProductTree& tree) {
+    std::map<std::string, std::string> snapshot;
+    for (const auto& entry : fs::recursive_directory_iterator(tree.Base())) {
+        if (entry.path() == tree.LogFile() || entry.path() == tree.LogBackup()) continue;
+        const std::string relative = entry.path().lexically_relative(tree.Base()).string();
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status))
+            snapshot[relative] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+        else if (fs::is_directory(status))
+            snapshot[relative] = "<folder>";
+        else if (fs::is_fifo(status))
+            snapshot[relative] = "<pipe>";
+        else
+            snapshot[relative] = ReadBytes(entry.path());
+    }
+    return snapshot;
+}
+
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))

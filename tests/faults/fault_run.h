@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ std::string TemplatePicture();
 std::string LogAfterArguments(const ProductTree& tree);
 
 using testing_support::ArchiveMembers;
+
+// The log lines of the archiver's call: the heading and the indented command.
+std::string ArchiverLines(const std::string& name, int layout);
+
+// Everything in the tree but the run log, by path relative to the base: a
+// file's bytes, or what stands there for a folder, a link (and its target)
+// and a pipe. Links are not followed and pipes not opened, so comparing two
+// snapshots shows any file that a run created, changed or removed, inside
+// the tree or behind a link into another part of it.
+std::map<std::string, std::string> TreeSnapshot(const ProductTree& tree);
 
 // Names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::filesystem::path& folder);

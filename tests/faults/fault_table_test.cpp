@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 using namespace fault_testing;
 using namespace testing_support;
 
-std::string ArchiverLines(const std::string& name, int layout) {
-    return "Aufruf Zip-Programm:\r\n    " + ExpectedArchiveCommand(name, layout) + "\r\n";
-}
-
 struct SignalCase {
     const char* label;
     int signal;

@@ -3,6 +3,7 @@
 // started, and the throwaway PostgreSQL catalogue, reached through Wine's
 // odbc32 and the host's unixODBC.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "host_link.h"
 #include "packaging/reference_md5.h"
+#include "platform/folder_lock.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
 #include "support/test_database.h"
@@ -208,6 +211,98 @@ TEST_F(InstallWin32, FailedConnectionExitsWithMinusOneIn32Bits) {
     EXPECT_EQ(static_cast<std::uint32_t>(run.exitStatus), 4294967295u);
     EXPECT_EQ(run.out, "Datenbankverbindung fehlgeschlagen, Fehler: -1\n");
     EXPECT_EQ(LogAfterArguments(tree),
+              "DBSys: , User: , Passwort: , Net8: , Schema: OVSYSTEM\r\n\r\n"
+              "DbConnect-Fehler -1   --> Abbruch\r\n");
+}
+
+// Names that the archiver would read as options never reach it.
+TEST_F(InstallWin32, OptionLikeNamesAreRefused) {
+    for (const std::string name : {"-Demo", ""}) {
+        SCOPED_TRACE(name);
+        ProductTree fresh;
+        PlaceExport(fresh.Transfer(), name, kExportLayout2003);
+        BinaryRun run = fresh.Run({"operator", name, "W32", "4"});
+        EXPECT_EQ(run.exitStatus, 98);
+        EXPECT_EQ(run.out, "Name der Praesentation ungueltig !!!\n");
+        const std::string log = fresh.ReadLog();
+        EXPECT_EQ(log.substr(log.find("\r\n", log.find("Start   : ")) + 2),
+                  "Name der Pr\xE4sentation ung\xFCltig --> Abbruch\r\n");
+        for (const ExportFile& file : ExportFiles(name, kExportLayout2003))
+            EXPECT_EQ(ReadBytes(fresh.Transfer() / file.name), file.bytes) << file.name;
+    }
+}
+
+// The 2000 export folder as a reparse point to a folder elsewhere: the
+// archiver would delete what it packs there.
+TEST_F(InstallWin32, ExportFolderAsAReparsePointEndsWith91) {
+    const std::string name = "Win-Verweis-2000";
+    WriteConnectionSettings(tree.SettingsFile(), db().Settings());
+    PlaceExport(tree.Transfer(), name, kExportLayout2000);
+    const fs::path elsewhere = tree.Base() / "Anderswo";
+    fs::create_directories(elsewhere);
+    fs::rename(tree.Transfer() / (name + "-Dateien"), elsewhere / (name + "-Dateien"));
+    ASSERT_TRUE(windows_testing::MakeFolderLink(
+        tree.Transfer(), "../../Anderswo/" + name + "-Dateien", name + "-Dateien"));
+
+    BinaryRun run = Run(name, "W32", "5", true);
+
+    EXPECT_EQ(run.exitStatus, 91);
+    EXPECT_EQ(run.out, "DbConnect\nPP-Version 2000\nPraesentation enthaelt ungueltige Datei\n");
+    EXPECT_EQ(LogAfterArguments(tree),
+              "PP-Version 2000\r\nPr\xE4sentation enth\xE4lt ung\xFCltige Datei: " + name +
+                  "-Dateien --> Abbruch\r\n");
+    for (const ExportFile& file : ExportFiles(name, kExportLayout2000)) {
+        const fs::path at =
+            file.name == name + ".htm" ? tree.Transfer() / file.name : elsewhere / file.name;
+        EXPECT_EQ(ReadBytes(at), file.bytes) << file.name;
+    }
+    EXPECT_FALSE(fs::exists(tree.Transfer() / "start.html"));
+    EXPECT_FALSE(fs::exists(tree.CgiBin() / "zip-record.txt"));
+    EXPECT_EQ(db().Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " +
+                         SqlLiteral(name)),
+              "0");
+}
+
+struct Holder {
+    std::string folder;
+    fs::path log;
+    HANDLE taken;
+};
+
+// Holds the transfer folder's lock until the run has logged that it waits,
+// then ends without giving it back, as a killed run would.
+DWORD WINAPI HoldUntilTheRunWaits(void* parameter) {
+    auto* holder = static_cast<Holder*>(parameter);
+    auto* lock = new FolderLock;  // never released: the end of the thread frees it
+    if (lock->TryTake(holder->folder) != FolderLock::Attempt::Taken) return 1;
+    SetEvent(holder->taken);
+    for (int i = 0; i < 6000; ++i) {
+        if (ReadBytes(holder->log).find("Warte auf andere Installation") != std::string::npos)
+            return 0;
+        Sleep(10);
+    }
+    return 2;
+}
+
+TEST_F(InstallWin32, WaitsWhileAnotherRunHoldsTheTransferFolder) {
+    Holder holder{tree.Transfer().string() + "\\", tree.LogFile(),
+                  CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(nullptr, 0, HoldUntilTheRunWaits, &holder, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(holder.taken, 60000), WAIT_OBJECT_0);
+
+    // Without settings the run ends at the connection, once it has the lock.
+    BinaryRun run = Run("Win Wartet", "W32", "6", false);
+
+    WaitForSingleObject(thread, 60000);
+    DWORD holderResult = 99;
+    GetExitCodeThread(thread, &holderResult);
+    CloseHandle(thread);
+    CloseHandle(holder.taken);
+    EXPECT_EQ(holderResult, 0u);
+    EXPECT_EQ(static_cast<std::uint32_t>(run.exitStatus), 4294967295u);
+    EXPECT_EQ(LogAfterArguments(tree),
+              "Warte auf andere Installation\r\n"
               "DBSys: , User: , Passwort: , Net8: , Schema: OVSYSTEM\r\n\r\n"
               "DbConnect-Fehler -1   --> Abbruch\r\n");
 }

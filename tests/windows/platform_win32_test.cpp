@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "host_link.h"
 #include "platform/directory.h"
 #include "platform/exit_status.h"
+#include "platform/file_pattern.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"
 
@@ -76,5 +84,101 @@ TEST(DirectoryWin32, ChangesIntoAndBackAndRemovesOnlyEmptyFolders) {
     ASSERT_TRUE(ChangeDirectory(saved));
     EXPECT_EQ(CurrentDirectory(), saved);
 }
+
+namespace file_layer {
+
+namespace fs = std::filesystem;
+using testing_support::ReadBytes;
+using testing_support::ScopedCurrentDirectory;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+TEST(FileLayerWin32, ReparsePointsAreNeitherFilesNorFolders) {
+    TempFolder folder;
+    ScopedCurrentDirectory inFolder(folder.Path());
+    WriteBytes(folder.Path() / "Ort" / "datei.txt", "Inhalt");
+    WriteBytes(folder.Path() / "Anderswo" / "fremd.txt", "fremd");
+    fs::create_directory(folder.Path() / "Ort" / "ordner");
+    ASSERT_TRUE(windows_testing::MakeFolderLink(folder.Path() / "Ort", "../Anderswo", "verweis"));
+
+    EXPECT_EQ(FileTypeOf("Ort\\datei.txt"), FileType::Regular);
+    EXPECT_EQ(FileTypeOf("Ort\\ordner"), FileType::Folder);
+    EXPECT_EQ(FileTypeOf("Ort\\verweis"), FileType::Other);
+    EXPECT_EQ(FileTypeOf("Ort\\fehlt"), FileType::Missing);
+    EXPECT_NE(OpenRegularFile("Ort\\datei.txt"), nullptr);
+    for (const char* other : {"Ort\\ordner", "Ort\\verweis", "Ort\\fehlt"})
+        EXPECT_EQ(OpenRegularFile(other), nullptr) << other;
+
+    // A file behind the link is reached as usual; only the name is judged.
+    EXPECT_EQ(FileTypeOf("Ort\\verweis\\fremd.txt"), FileType::Regular);
+    EXPECT_EQ(ExpandFilePattern("Ort\\", "*.*"),
+              (std::vector<std::string>{"datei.txt", "ordner", "verweis"}));
+    // Windows expands patterns without regard to letter case.
+    EXPECT_EQ(ExpandFilePattern("Ort\\", "DATEI*.*"), std::vector<std::string>{"datei.txt"});
+}
+
+TEST(FileLayerWin32, StagedFileReplacesAFileAndRefusesAFolder) {
+    TempFolder folder;
+    ScopedCurrentDirectory inFolder(folder.Path());
+    WriteBytes(folder.Path() / "Ort" / "ziel.txt", "alt");
+    fs::create_directory(folder.Path() / "Ort" / "ordner");
+    {
+        StagedFile staged("Ort\\");
+        ASSERT_NE(staged.Stream(), nullptr);
+        EXPECT_EQ(staged.Path().find('_'), std::string::npos);
+        std::fputs("neu", staged.Stream());
+        ASSERT_TRUE(staged.Finish());
+        EXPECT_FALSE(staged.PutInPlaceOf("Ort\\ordner"));
+        ASSERT_TRUE(staged.PutInPlaceOf("Ort\\ziel.txt"));
+    }
+    EXPECT_EQ(ReadBytes(folder.Path() / "Ort" / "ziel.txt"), "neu");
+    {
+        StagedFile unfinished("Ort\\");
+        std::fputs("verworfen", unfinished.Stream());
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "Ort"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ordner", "ziel.txt"}));
+}
+
+// The lock belongs to a thread of whichever process took it; a thread that
+// ends without giving it back leaves it abandoned, and the next one takes it.
+DWORD WINAPI HoldUntilReleased(void* parameter) {
+    auto* events = static_cast<HANDLE*>(parameter);
+    // Never released on purpose: the end of the thread must free it.
+    auto* lock = new FolderLock;
+    if (lock->TryTake("Transfer\\") != FolderLock::Attempt::Taken) return 1;
+    SetEvent(events[0]);
+    WaitForSingleObject(events[1], 60000);
+    return 0;
+}
+
+TEST(FolderLockWin32, OneHolderAtATimeAndNoneAfterItsEnd) {
+    TempFolder folder;
+    ScopedCurrentDirectory inFolder(folder.Path());
+    fs::create_directory("Transfer");
+    HANDLE events[2] = {CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                        CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE holder = CreateThread(nullptr, 0, HoldUntilReleased, events, 0, nullptr);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(WaitForSingleObject(events[0], 60000), WAIT_OBJECT_0);
+
+    FolderLock lock;
+    // The same folder, however it is written.
+    const std::string sameFolder = (folder.Path() / "TRANSFER").string() + "\\";
+    EXPECT_EQ(lock.TryTake(sameFolder), FolderLock::Attempt::Busy);
+    SetEvent(events[1]);
+    EXPECT_TRUE(lock.Wait());
+    WaitForSingleObject(holder, 60000);
+    for (HANDLE handle : {holder, events[0], events[1]}) CloseHandle(handle);
+
+    FolderLock missing;
+    EXPECT_EQ(missing.TryTake("Fehlt\\"), FolderLock::Attempt::Unavailable);
+    EXPECT_TRUE(fs::is_empty("Transfer"));
+}
+
+}  // namespace file_layer
 
 }  // namespace

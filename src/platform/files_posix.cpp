@@ -1,0 +1,50 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+FileType FileTypeOf(std::string_view windowsPath) {
+    struct stat info;
+    if (lstat(NativePath(windowsPath).c_str(), &info) != 0) return FileType::Missing;
+    if (S_ISREG(info.st_mode)) return FileType::Regular;
+    if (S_ISDIR(info.st_mode)) return FileType::Folder;
+    return FileType::Other;
+}
+
+FileHandle OpenRegularFile(std::string_view windowsPath) {
+    const std::string path = NativePath(windowsPath);
+    // The type is looked at before the open, so that no device is ever
+    // opened, and again on the open descriptor, in case the name was
+    // swapped in between; O_NONBLOCK keeps a pipe swapped in from blocking.
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return FileHandle(file);
+}
+
+FileHandle CreateNewFile(std::string_view windowsPath) {
+    const int fd = open(NativePath(windowsPath).c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) close(fd);
+    return FileHandle(file);
+}
+
+// rename() never follows a link at the target: the link itself is replaced.
+bool RenameOver(std::string_view fromWindowsPath, std::string_view toWindowsPath) {
+    return rename(NativePath(fromWindowsPath).c_str(), NativePath(toWindowsPath).c_str()) == 0;
+}

@@ -1,0 +1,71 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+
+namespace {
+
+// Reparse points (symbolic links, junctions, mount points) and devices are
+// never ordinary files or folders here, whatever they lead to.
+FileType TypeOfAttributes(DWORD attributes) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileType::Missing;
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) return FileType::Other;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileType::Folder;
+    return FileType::Regular;
+}
+
+}  // namespace
+
+FileType FileTypeOf(std::string_view windowsPath) {
+    return TypeOfAttributes(GetFileAttributesA(std::string(windowsPath).c_str()));
+}
+
+FileHandle OpenRegularFile(std::string_view windowsPath) {
+    const std::string path(windowsPath);
+    if (TypeOfAttributes(GetFileAttributesA(path.c_str())) != FileType::Regular) return nullptr;
+    // Opened on the reparse point itself, should one have been put there
+    // since; the handle's own attributes and type decide.
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        TypeOfAttributes(info.dwFileAttributes) != FileType::Regular) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "rb");
+    if (file == nullptr) _close(fd);
+    return FileHandle(file);
+}
+
+FileHandle CreateNewFile(std::string_view windowsPath) {
+    HANDLE handle = CreateFileA(std::string(windowsPath).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) _close(fd);
+    return FileHandle(file);
+}
+
+// MoveFileEx replaces a symbolic link at the target rather than what it
+// points to, and refuses a folder there.
+bool RenameOver(std::string_view fromWindowsPath, std::string_view toWindowsPath) {
+    return MoveFileExA(std::string(fromWindowsPath).c_str(), std::string(toWindowsPath).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+}

@@ -1,0 +1,95 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "support/started_program.h"
+
+namespace testing_support {
+
+StartedProgram::StartedProgram(const std::filesystem::path& program,
+                               const std::vector<std::string>& args,
+                               const std::filesystem::path& workDir, const StartOptions& options)
+    : killAfterSeconds_(options.killAfterSeconds) {
+    const std::filesystem::path outPath = capture_.Path() / "out",
+                                errPath = capture_.Path() / "err";
+    std::vector<std::string> argvText{program.string()};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& text : argvText) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || chdir(workDir.c_str()) != 0) _exit(200);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (options.fileSizeLimit > 0) {
+            // An ignored signal stays ignored across exec.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                               static_cast<rlim_t>(options.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(202);
+        }
+        for (const auto& entry : options.extraEnvironment) putenv(const_cast<char*>(entry.c_str()));
+        execv(argv[0], argv.data());
+        _exit(201);
+    }
+}
+
+StartedProgram::~StartedProgram() {
+    if (reaped_ || pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void StartedProgram::Signal(int signal) const {
+    if (!reaped_) kill(pid_, signal);
+}
+
+BinaryRun StartedProgram::Wait() {
+    if (reaped_) return run_;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(killAfterSeconds_);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) break;
+        if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reaped_ = true;
+    run_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run_.out = ReadBytes(capture_.Path() / "out");
+    run_.err = ReadBytes(capture_.Path() / "err");
+    return run_;
+}
+
+std::unique_ptr<StartedProgram> StartInstaller(const ProductTree& tree,
+                                               const std::vector<std::string>& args,
+                                               const StartOptions& options) {
+    return std::make_unique<StartedProgram>(SLIDEPUB_BINARY, args, tree.WorkDir(), options);
+}
+
+}  // namespace testing_support
