@@ -132,9 +132,20 @@ ConnectionSettings PostgresTestDatabase::SettingsWithoutCatalogue() const {
     return ConnectionSettings{login_, password_, EngineName(engine_), emptyDsn_};
 }
 
+namespace {
+
+// Changes to the table's rights from tests running side by side would meet
+// in its access list, which PostgreSQL then refuses ("tuple concurrently
+// updated"): each takes this lock first, for its transaction (psql runs the
+// statements of one call in one transaction).
+constexpr char kRightsLock[] = "DO $$ BEGIN PERFORM pg_advisory_xact_lock(2006); END $$;";
+
+}  // namespace
+
 void PostgresTestDatabase::CreateLoginRole(std::string_view name, std::string_view password) const {
     std::string role(name);
-    Query("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " + SqlLiteral(role) +
+    Query(std::string(kRightsLock) +
+          "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " + SqlLiteral(role) +
           ") THEN DROP OWNED BY " + role + "; DROP ROLE " + role + "; END IF; END $$;" +
           "CREATE ROLE " + role + " LOGIN PASSWORD " + SqlLiteral(password) + ";" +
           "GRANT USAGE ON SCHEMA Ovsystem TO " + role + ";" +
@@ -142,7 +153,8 @@ void PostgresTestDatabase::CreateLoginRole(std::string_view name, std::string_vi
 }
 
 void PostgresTestDatabase::RevokeRight(std::string_view right, std::string_view login) const {
-    Query("REVOKE " + std::string(right) + " ON Ovsystem.O2006TrmDatei FROM " + std::string(login));
+    Query(std::string(kRightsLock) + "REVOKE " + std::string(right) +
+          " ON Ovsystem.O2006TrmDatei FROM " + std::string(login));
 }
 
 void PostgresTestDatabase::StopServer() const {

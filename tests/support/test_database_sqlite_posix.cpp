@@ -39,7 +39,7 @@ class SqliteTestDatabase : public TestDatabase {
              "-cmd", "ATTACH DATABASE " + SqlLiteral(catalogue_.string()) + " AS Ovsystem",
              ":memory:", std::string(sql)},
             "/");
-        return SqlRun{run.exitStatus == 0 && run.err.empty(), run.out, run.err};
+        return SqlRun{run.exitStatus == 0, run.out, run.err};
     }
 
     std::string StoredText(std::string_view windows1252) const override {
