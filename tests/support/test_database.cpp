@@ -72,6 +72,10 @@ const TestDatabase& TestDatabase::Get(DatabaseEngine engine) {
     return OtherEngineTestDatabase(engine);
 }
 
+const PostgresTestDatabase& TestDatabase::Get() {
+    return PostgresTestDatabase::Get();
+}
+
 void TestDatabase::TakeCommonState(const std::filesystem::path& stateDir,
                                    const std::map<std::string, std::string>& values) {
     stateDir_ = stateDir;
@@ -118,14 +122,24 @@ const PostgresTestDatabase& PostgresTestDatabase::Get() {
     database->TakeCommonState(stateDir, values);
     database->emptyDsn_ = RequiredState(values, "SLIDEPUB_TESTDB_EMPTY_DSN");
     database->rawDsn_ = RequiredState(values, "SLIDEPUB_TESTDB_RAW_DSN");
+    database->host_ = RequiredState(values, "SLIDEPUB_TESTDB_HOST");
     database->port_ = std::stoi(RequiredState(values, "SLIDEPUB_TESTDB_PORT"));
     database->database_ = RequiredState(values, "SLIDEPUB_TESTDB_DATABASE");
+    database->emptyDatabase_ = RequiredState(values, "SLIDEPUB_TESTDB_EMPTY_DATABASE");
     database->superuser_ = RequiredState(values, "SLIDEPUB_TESTDB_SUPERUSER");
     database->socketDir_ = RequiredState(values, "SLIDEPUB_TESTDB_SOCKET_DIR");
     database->pgBin_ = RequiredState(values, "SLIDEPUB_TESTDB_PG_BIN");
     database->CheckAnswers();
     instance = std::move(database);
     return *instance;
+}
+
+std::string PostgresTestDatabase::Query(std::string_view sql, std::string_view database) const {
+    SqlRun run = RunSql(sql, database);
+    if (!run.ok)
+        throw std::runtime_error("psql failed on \"" + std::string(sql) + "\": " + run.err);
+    if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+    return run.out;
 }
 
 ConnectionSettings PostgresTestDatabase::SettingsWithoutCatalogue() const {

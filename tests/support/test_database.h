@@ -18,6 +18,8 @@ std::string EngineName(DatabaseEngine engine);
 // Names the engine in GoogleTest's messages and test lists.
 void PrintTo(DatabaseEngine engine, std::ostream* out);
 
+class PostgresTestDatabase;
+
 // The four connection values that the installer reads from the product's
 // settings file.
 struct ConnectionSettings {
@@ -57,7 +59,9 @@ class TestDatabase {
     // answers. Throws std::runtime_error with the reason otherwise, so a test
     // needing it fails loudly instead of being skipped. Under Wine only
     // PostgreSQL is there.
-    static const TestDatabase& Get(DatabaseEngine engine = DatabaseEngine::PostgreSQL);
+    static const TestDatabase& Get(DatabaseEngine engine);
+    // PostgreSQL, with what only it offers.
+    static const PostgresTestDatabase& Get();
 
     virtual ~TestDatabase() = default;
 
@@ -142,17 +146,29 @@ class TestDatabase {
     std::filesystem::path odbcSysIni_, odbcIni_;
 };
 
-// PostgreSQL's database, with what only it offers.
+// PostgreSQL's database, with what only it offers: a second database
+// without the table on the same server, and a second data source.
 class PostgresTestDatabase : public TestDatabase {
   public:
     static const PostgresTestDatabase& Get();
 
+    const std::string& EmptyDsn() const { return emptyDsn_; }  // database without the table
     // The catalogue database with psqlODBC's rollback level 0: a failed
     // statement leaves the transaction aborted, as the server has it.
     const std::string& RawDsn() const { return rawDsn_; }
+    const std::string& Host() const { return host_; }  // loopback address for TCP clients
+    int Port() const { return port_; }
+    const std::string& Database() const { return database_; }
+    const std::string& EmptyDatabase() const { return emptyDatabase_; }
+
+    // In the catalogue database unless another is named. Client encoding
+    // UTF8. Under Wine: through ODBC as Login(), texts in Windows-1252.
+    SqlRun RunSql(std::string_view sql) const override { return RunSql(sql, {}); }
+    SqlRun RunSql(std::string_view sql, std::string_view database) const;
+    using TestDatabase::Query;
+    std::string Query(std::string_view sql, std::string_view database) const;
 
     ConnectionSettings SettingsWithoutCatalogue() const override;
-    SqlRun RunSql(std::string_view sql) const override;
     std::string StoredText(std::string_view windows1252) const override;
     void CreateLoginRole(std::string_view name, std::string_view password) const override;
     void RevokeRight(std::string_view right, std::string_view login) const override;
@@ -162,7 +178,7 @@ class PostgresTestDatabase : public TestDatabase {
   private:
     PostgresTestDatabase() : TestDatabase(DatabaseEngine::PostgreSQL) {}
 
-    std::string emptyDsn_, rawDsn_, database_, superuser_;
+    std::string emptyDsn_, rawDsn_, host_, database_, emptyDatabase_, superuser_;
     int port_ = 0;
     std::filesystem::path socketDir_, pgBin_;
 };

@@ -26,11 +26,12 @@ const TestDatabase& OtherEngineTestDatabase(DatabaseEngine engine) {
     return *instance;
 }
 
-SqlRun PostgresTestDatabase::RunSql(std::string_view sql) const {
+SqlRun PostgresTestDatabase::RunSql(std::string_view sql, std::string_view database) const {
+    std::string target = database.empty() ? database_ : std::string(database);
     BinaryRun run = RunProgram(
         pgBin_ / "psql",
         {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", socketDir_.string(), "-p",
-         std::to_string(port_), "-U", superuser_, "-d", database_, "-c", std::string(sql)},
+         std::to_string(port_), "-U", superuser_, "-d", target, "-c", std::string(sql)},
         "/", {"PGCLIENTENCODING=UTF8", "PGCONNECT_TIMEOUT=10"});
     return SqlRun{run.exitStatus == 0, run.out, run.err};
 }

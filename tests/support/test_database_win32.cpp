@@ -78,8 +78,13 @@ const TestDatabase& OtherEngineTestDatabase(DatabaseEngine engine) {
 // the statement goes through ODBC, as the catalogue login, which may read,
 // insert and delete rows of the catalogue table. Rows come as psql -A -t
 // writes them, texts in Windows-1252.
-SqlRun PostgresTestDatabase::RunSql(std::string_view sql) const {
-    const std::string& dsn = dsn_;
+SqlRun PostgresTestDatabase::RunSql(std::string_view sql, std::string_view database) const {
+    std::string dsn = dsn_;
+    if (database == emptyDatabase_) {
+        dsn = emptyDsn_;
+    } else if (!database.empty() && database != database_) {
+        return SqlRun{false, "", "no data source for the database " + std::string(database)};
+    }
     UseOdbcConfiguration();
 
     OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
