@@ -27,7 +27,7 @@ constexpr char kFailedLine[] = "Datenbankverbindung fehlgeschlagen, Fehler: -1\n
 
 // The engines, and whether they check a login: SQLite takes any.
 struct Engine {
-    const char* label;  // ends with the engine's name: slidepub_add_engine_tests
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
     DatabaseEngine engine;
     bool hasLogins;
 };

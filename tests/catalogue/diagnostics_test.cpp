@@ -18,7 +18,7 @@ using testing_support::TestDatabase;
 constexpr char kMarker[] = "Ende der langen Meldung";
 
 struct Engine {
-    const char* label;  // ends with the engine's name: slidepub_add_engine_tests
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
     DatabaseEngine engine;
     // A statement whose message is longer than the product's 999 characters
     // and ends with the marker, and its state. The drivers of MariaDB and

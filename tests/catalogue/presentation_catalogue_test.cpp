@@ -24,7 +24,7 @@ constexpr char kNewFingerprint[] = "0123456789ABCDEF0123456789ABCDEF";
 
 // Where the engines differ in what the catalogue's cases see.
 struct Engine {
-    const char* label;  // ends with the engine's name: slidepub_add_engine_tests
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
     DatabaseEngine engine;
     // psqlODBC rolls a failed statement back by itself unless its rollback
     // level is 0 (the raw data source); then, as with the other drivers, the

@@ -47,7 +47,7 @@ Entries Section(const std::string& text, const std::string& name) {
 }
 
 struct Engine {
-    const char* label;  // ends with the engine's name: slidepub_add_engine_tests
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
     DatabaseEngine engine;
     const char* driver;  // the driver's section in odbcinst.ini
     // Keys whose values name the places of one installation: the tests'

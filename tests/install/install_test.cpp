@@ -55,7 +55,7 @@ std::string LogAfterArguments(const ProductTree& tree) {
 }
 
 struct Engine {
-    const char* label;  // ends with the engine's name: slidepub_add_engine_tests
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
     DatabaseEngine engine;
     // How a registration is refused: with a login that may not insert, or,
     // in SQLite, which has no logins, by its test catalogue's refusal of
