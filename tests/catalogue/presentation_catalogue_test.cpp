@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_connection.h"
@@ -52,20 +54,33 @@ struct Engine {
     bool refusesAtCommit;      // only PostgreSQL has deferred constraints
     const char* noRightState;  // an insert without the right
     std::int32_t noRightNative;
+    // Ends every session of a login, and counts them; the login's name
+    // follows as a literal. And what a registration on an ended session
+    // gives: psqlODBC's own number for a lost connection; MariaDB's driver
+    // refuses a statement handle on it (08003, no server error), so -1.
+    std::string endSessionsSql;
+    std::string countSessionsSql;
+    std::int32_t endedSessionResult;
 };
+
+constexpr char kPgEndSessions[] =
+    "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = ";
+constexpr char kPgCountSessions[] = "SELECT count(*) FROM pg_stat_activity WHERE usename = ";
 
 const std::string kOverlongFingerprint = std::string(kNewFingerprint) + "0";  // 33 for 32
 
 const Engine kEngines[] = {
     {"PostgreSQL", DatabaseEngine::PostgreSQL, false, "", kOverlongFingerprint.c_str(), "22001", 1,
-     "character varying(32)", false, SQL_NO_DATA, true, true, true, "42501", 1},
+     "character varying(32)", false, SQL_NO_DATA, true, true, true, "42501", 1, kPgEndSessions,
+     kPgCountSessions, 35},
     {"PostgreSQLNoDriverRollback", DatabaseEngine::PostgreSQL, true, "",
      kOverlongFingerprint.c_str(), "22001", 1, "character varying(32)", false, SQL_NO_DATA, true,
-     true, true, "42501", 1},
+     true, true, "42501", 1, kPgEndSessions, kPgCountSessions, 35},
     {"MariaDB", DatabaseEngine::MariaDB, false, "", kOverlongFingerprint.c_str(), "22001", 1406,
-     "Data too long for column 'TrdTcn'", false, SQL_SUCCESS, true, true, false, "42000", 1142},
+     "Data too long for column 'TrdTcn'", false, SQL_SUCCESS, true, true, false, "42000", 1142,
+     "KILL USER ", "SELECT count(*) FROM information_schema.processlist WHERE user = ", -1},
     {"SQLite", DatabaseEngine::SQLite, false, " (refused at insert)", kNewFingerprint, "HY000", 19,
-     "refused at insert", true, SQL_NO_DATA, false, false, false, "", 0},
+     "refused at insert", true, SQL_NO_DATA, false, false, false, "", 0, "", "", 0},
 };
 
 void PrintTo(const Engine& engine, std::ostream* out) {
@@ -311,6 +326,26 @@ TEST_P(CatalogueRights, RefusedDeleteStillLetsTheInsertRun) {
     EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
+}
+
+// The server ends the installer's session between the existence query and
+// the registration (an administrator, a restart): the registration fails,
+// and the older entry stays.
+TEST_P(CatalogueRights, RegistrationOnAnEndedSessionFails) {
+    std::string login = OwnLogin("ended");
+    ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
+    InsertRow(name, 4, kOldFingerprint);
+    ASSERT_EQ(PresentationExists(name, "12345", "001"), 0);
+
+    db.Query(GetParam().endSessionsSql + SqlLiteral(login));
+    // Both servers end a session a moment after they were told to.
+    for (int waited = 0; waited < 100; ++waited) {
+        if (db.Query(GetParam().countSessionsSql + SqlLiteral(login)) == "0") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"),
+              GetParam().endedSessionResult);
+    EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogueRights,
