@@ -105,8 +105,11 @@ class PresentationCatalogue : public ::testing::TestWithParam<Engine> {
     void SetUp() override {
         db.UseOdbcConfiguration();
         ASSERT_EQ(OpenConnection(db.Login(), db.Password(), DataSource()), 0);
-        name =
-            std::string("Cat ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Ended by a mark, so that no name of another test begins with it
+        // ("X/PostgreSQL" would begin "X/PostgreSQLNoDriverRollback"): the
+        // cleanup takes every row whose name begins with it.
+        name = std::string("Cat ") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ";";
         db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " + SqlLiteral(name + "%"));
     }
 
