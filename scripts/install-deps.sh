@@ -10,6 +10,7 @@ packages=(
     zip unzip
     unixodbc unixodbc-dev
     odbc-postgresql postgresql
+    odbc-mariadb mariadb-server mariadb-client
     libsqliteodbc sqlite3 libsqlite3-dev
     valgrind
 )

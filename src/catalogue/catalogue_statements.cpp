@@ -1,49 +1,32 @@
 #include "catalogue/catalogue_statements.h"
 
-#include <initializer_list>
+#include <vector>
 
-namespace {
+#include "catalogue/odbc_handle.h"
 
-// Replaces each "%s" of the template, in order, with the next value quoted.
-std::string FillStatement(std::string_view pattern,
-                          std::initializer_list<std::string_view> values) {
-    std::string statement;
-    const std::string_view* next = values.begin();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' &&
-            next != values.end()) {
-            statement += QuoteSqlText(*next++);
-            ++i;
-        } else {
-            statement += pattern[i];
-        }
+SQLRETURN ExecuteWithValues(const OdbcHandle& statement, const char* text,
+                            std::initializer_list<std::string_view> values) {
+    // SQLPrepare takes the text through a non-const pointer; no driver writes
+    // to it.
+    SQLCHAR* statementText = reinterpret_cast<SQLCHAR*>(const_cast<char*>(text));
+    if (SQLPrepare(statement.Get(), statementText, SQL_NTS) == SQL_ERROR) return SQL_ERROR;
+
+    // Read by the driver when the statement runs, so they outlive the binding.
+    std::vector<SQLLEN> lengths;
+    lengths.reserve(values.size());
+    static char emptyText[] = "";
+    SQLUSMALLINT marker = 0;
+    for (std::string_view value : values) {
+        lengths.push_back(static_cast<SQLLEN>(value.size()));
+        // A null buffer would read as "no value" to some drivers; an empty
+        // text needs a real, if empty, one.
+        char* data = value.empty() ? emptyText : const_cast<char*>(value.data());
+        // A column size of 0 reads as "unknown" to some drivers.
+        SQLULEN columnSize = value.empty() ? 1 : value.size();
+        if (SQLBindParameter(statement.Get(), ++marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                             columnSize, 0, data, static_cast<SQLLEN>(value.size()),
+                             &lengths.back()) == SQL_ERROR)
+            return SQL_ERROR;
     }
-    return statement;
-}
-
-}  // namespace
-
-std::string QuoteSqlText(std::string_view value) {
-    std::string quoted;
-    quoted.reserve(value.size());
-    for (char c : value) {
-        if (c == '\'') quoted += '\'';
-        quoted += c;
-    }
-    return quoted;
-}
-
-std::string FormatExistenceQuery(std::string_view name, std::string_view lizenz,
-                                 std::string_view mandant) {
-    return FillStatement(kExistenceQuery, {name, lizenz, mandant});
-}
-
-std::string FormatDeleteStatement(std::string_view name, std::string_view lizenz,
-                                  std::string_view mandant) {
-    return FillStatement(kDeleteStatement, {name, lizenz, mandant});
-}
-
-std::string FormatInsertStatement(std::string_view name, std::string_view fingerprint,
-                                  std::string_view lizenz, std::string_view mandant) {
-    return FillStatement(kInsertStatement, {name, name, fingerprint, lizenz, mandant});
+    return SQLExecute(statement.Get());
 }

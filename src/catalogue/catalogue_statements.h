@@ -1,30 +1,37 @@
 #pragma once
 
-#include <string>
+#include <initializer_list>
 #include <string_view>
 
-// The statements against the product's catalogue table. Every "%s" is filled
-// in order with one value; the runs of blanks are part of the texts that the
-// product's other tools and its database logs know.
+#include "catalogue/odbc_api.h"
+
+class OdbcHandle;
+
+// The statements against the product's catalogue table. Every "?" takes one
+// value, bound as a parameter, never written into the text: a value cannot
+// change what a statement does, whatever quotes or backslashes it holds, on
+// any database. The runs of blanks are part of the texts that the product's
+// other tools and its database logs know.
+//
+// Values: name, licence, client.
 inline constexpr char kExistenceQuery[] =
-    "SELECT  TrdTyp   FROM  Ovsystem.O2006TrmDatei  WHERE  TrdNam = '%s'    AND  TrdTyp = 4    "
-    "AND  TrdLiz = '%s'    AND  TrdMnd = '%s'";
+    "SELECT  TrdTyp   FROM  Ovsystem.O2006TrmDatei  WHERE  TrdNam = ?    AND  TrdTyp = 4    "
+    "AND  TrdLiz = ?    AND  TrdMnd = ?";
+// Values: name, licence, client.
 inline constexpr char kDeleteStatement[] =
-    "DELETE  FROM Ovsystem.O2006TrmDatei  WHERE  TrdNam = '%s'    AND  TrdTyp = 4    AND  "
-    "TrdLiz = '%s'    AND  TrdMnd = '%s'";
+    "DELETE  FROM Ovsystem.O2006TrmDatei  WHERE  TrdNam = ?    AND  TrdTyp = 4    AND  "
+    "TrdLiz = ?    AND  TrdMnd = ?";
+// Values: name, name, fingerprint, licence, client.
 inline constexpr char kInsertStatement[] =
     "INSERT INTO Ovsystem.O2006TrmDatei   (TrdNam, TrdTxt, TrdArt, TrdTyp,    TrdVer, TrdTcn, "
-    "TrdLiz, TrdMnd)  VALUES   ('%s', '%s', 1, 4,     ' ', '%s', '%s', '%s')";
+    "TrdLiz, TrdMnd)  VALUES   (?, ?, 1, 4,     ' ', ?, ?, ?)";
 
-// The value as the inside of an SQL text literal: every single quote doubled,
-// every other byte unchanged.
-std::string QuoteSqlText(std::string_view value);
-
-// The statements with their values quoted and filled in, in full whatever
-// their length.
-std::string FormatExistenceQuery(std::string_view name, std::string_view lizenz,
-                                 std::string_view mandant);
-std::string FormatDeleteStatement(std::string_view name, std::string_view lizenz,
-                                  std::string_view mandant);
-std::string FormatInsertStatement(std::string_view name, std::string_view fingerprint,
-                                  std::string_view lizenz, std::string_view mandant);
+// Prepares the statement on the handle, binds the values in order to its
+// markers and runs it. Each value goes as a single-byte text of exactly its
+// bytes (an empty one as an empty text, never NULL); the data source decides
+// how its characters reach the database, as it does for the statement text.
+// Returns SQL_ERROR when preparing, binding or running failed (the handle
+// holds the diagnostics), otherwise the code of SQLExecute. The values need
+// to live only for the call.
+SQLRETURN ExecuteWithValues(const OdbcHandle& statement, const char* text,
+                            std::initializer_list<std::string_view> values);

@@ -50,3 +50,9 @@ void FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
 const DiagRecord& LastDiagRecord() {
     return Record();
 }
+
+std::int32_t RefusalNumber(SQLSMALLINT handleType, SQLHANDLE handle) {
+    FetchDiagnostics(handleType, handle);
+    std::int32_t nativeError = Record().NativeError;
+    return nativeError != 0 ? nativeError : -1;
+}

@@ -20,3 +20,9 @@ void FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // The record that the last FetchDiagnostics left.
 const DiagRecord& LastDiagRecord();
+
+// The number that stands for a refused call on the handle: the native error
+// of its first diagnostic record, or -1 when that is 0 or there is no record,
+// so that a failure never reads as success. Leaves the record for
+// LastDiagRecord.
+std::int32_t RefusalNumber(SQLSMALLINT handleType, SQLHANDLE handle);

@@ -1,26 +1,11 @@
 #include "catalogue/presentation_catalogue.h"
 
-#include <string>
-
 #include "catalogue/catalogue_connection.h"
 #include "catalogue/catalogue_statements.h"
 #include "catalogue/diagnostics.h"
 #include "catalogue/odbc_handle.h"
 
 namespace {
-
-SQLRETURN ExecuteStatement(const OdbcHandle& statement, std::string text) {
-    return SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-}
-
-// The number that stands for a refused call: the native error of the first
-// diagnostic record, or -1 when there is none or it is 0, so that a failure
-// never reads as success.
-std::int32_t FailureNumber(SQLSMALLINT handleType, SQLHANDLE handle) {
-    FetchDiagnostics(handleType, handle);
-    std::int32_t nativeError = LastDiagRecord().NativeError;
-    return nativeError != 0 ? nativeError : -1;
-}
 
 // Auto-commit off for the lifetime of the object. What is not committed by
 // then is rolled back, and auto-commit is switched on again, so every other
@@ -64,7 +49,7 @@ std::int32_t PresentationExists(std::string_view name, std::string_view lizenz,
                                 std::string_view mandant) {
     OdbcHandle statement;
     if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, CatalogueConnection()))) return -1;
-    if (ExecuteStatement(statement, FormatExistenceQuery(name, lizenz, mandant)) == SQL_ERROR)
+    if (ExecuteWithValues(statement, kExistenceQuery, {name, lizenz, mandant}) == SQL_ERROR)
         return -1;
 
     // Bound only so the row is fetched the way the product always did; the
@@ -88,7 +73,7 @@ std::int32_t RegisterPresentation(std::string_view name, std::string_view finger
         // Whether the delete removed an entry, none (SQL_NO_DATA with some
         // drivers) or failed does not matter. A failed one may have aborted
         // the transaction, though, and the insert needs a clean one.
-        if (ExecuteStatement(statement, FormatDeleteStatement(name, lizenz, mandant)) == SQL_ERROR)
+        if (ExecuteWithValues(statement, kDeleteStatement, {name, lizenz, mandant}) == SQL_ERROR)
             transaction.Rollback();
     }
 
@@ -96,15 +81,15 @@ std::int32_t RegisterPresentation(std::string_view name, std::string_view finger
     {
         OdbcHandle statement;
         if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, connection))) return -1;
-        SQLRETURN rc =
-            ExecuteStatement(statement, FormatInsertStatement(name, fingerprint, lizenz, mandant));
+        SQLRETURN rc = ExecuteWithValues(statement, kInsertStatement,
+                                         {name, name, fingerprint, lizenz, mandant});
         if (rc == SQL_ERROR)
-            result = FailureNumber(SQL_HANDLE_STMT, statement.Get());
+            result = RefusalNumber(SQL_HANDLE_STMT, statement.Get());
         else if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             result = rc;
     }
 
     if (result == 0 && transaction.Commit() == SQL_ERROR)
-        result = FailureNumber(SQL_HANDLE_DBC, connection);
+        result = RefusalNumber(SQL_HANDLE_DBC, connection);
     return result;
 }

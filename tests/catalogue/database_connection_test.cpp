@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "catalogue/presentation_catalogue.h"
 #include "driver/run_context.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using testing_support::ConnectionSettings;
+using testing_support::DatabaseEngine;
 using testing_support::ProductTree;
 using testing_support::ReadBytes;
 using testing_support::ScopedCurrentDirectory;
@@ -23,9 +25,28 @@ using testing_support::WriteConnectionSettings;
 
 constexpr char kFailedLine[] = "Datenbankverbindung fehlgeschlagen, Fehler: -1\n";
 
+// The engines, and whether they check a login: SQLite takes any.
+struct Engine {
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
+    DatabaseEngine engine;
+    bool hasLogins;
+};
+
+const Engine kEngines[] = {{"PostgreSQL", DatabaseEngine::PostgreSQL, true},
+                           {"MariaDB", DatabaseEngine::MariaDB, true},
+                           {"SQLite", DatabaseEngine::SQLite, false}};
+
+void PrintTo(const Engine& engine, std::ostream* out) {
+    *out << engine.label;
+}
+
+std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param.label;
+}
+
 // DbConnect in a product tree, from its working directory, with the console
 // captured.
-class DbConnectTest : public ::testing::Test {
+class DbConnectTest : public ::testing::TestWithParam<Engine> {
   protected:
     void SetUp() override {
         db.UseOdbcConfiguration();
@@ -39,13 +60,13 @@ class DbConnectTest : public ::testing::Test {
         return result;
     }
 
-    const TestDatabase& db = TestDatabase::Get();
+    const TestDatabase& db = TestDatabase::Get(GetParam().engine);
     ProductTree tree;
     ScopedCurrentDirectory inWorkDir{tree.WorkDir()};
     std::string console;
 };
 
-TEST_F(DbConnectTest, FourSettingsConnectWithoutAWord) {
+TEST_P(DbConnectTest, FourSettingsConnectWithoutAWord) {
     WriteConnectionSettings(tree.SettingsFile(), db.Settings());
     EXPECT_EQ(Connect(), 0);
     EXPECT_EQ(console, "");
@@ -53,7 +74,7 @@ TEST_F(DbConnectTest, FourSettingsConnectWithoutAWord) {
     EXPECT_EQ(PresentationExists("Conn nobody", "12345", "001"), 100);
 }
 
-TEST_F(DbConnectTest, WithoutSettingsFileEveryValueIsEmptyButTheSchema) {
+TEST_P(DbConnectTest, WithoutSettingsFileEveryValueIsEmptyButTheSchema) {
     CurrentRun().Verbose = true;
     EXPECT_EQ(Connect(), -1);
     EXPECT_EQ(console, std::string(kFailedLine) +
@@ -61,32 +82,11 @@ TEST_F(DbConnectTest, WithoutSettingsFileEveryValueIsEmptyButTheSchema) {
     EXPECT_EQ(tree.ReadLog(), "DBSys: , User: , Passwort: , Net8: , Schema: OVSYSTEM\r\n\r\n");
 }
 
-// The log is read by more people than the operator at the terminal: the
-// password shows as "***" there, in full only on the verbose console.
-TEST_F(DbConnectTest, WrongPasswordIsMaskedInTheLog) {
-    ConnectionSettings settings = db.Settings();
-    settings.Password = "Falsch-Geheim7";
-    WriteConnectionSettings(tree.SettingsFile(), settings);
-
-    EXPECT_EQ(Connect(), -1);
-    EXPECT_EQ(console, kFailedLine);
-    std::string expectedLog = "DBSys: PostgreSQL, User: " + db.Login() +
-                              ", Passwort: ***, Net8: " + db.Dsn() + ", Schema: OVSYSTEM\r\n\r\n";
-    EXPECT_EQ(tree.ReadLog(), expectedLog);
-
-    CurrentRun().Verbose = true;
-    EXPECT_EQ(Connect(), -1);
-    EXPECT_EQ(console, std::string(kFailedLine) + "DBSys   : PostgreSQL\nUser    : " + db.Login() +
-                           "\nPasswort: Falsch-Geheim7\nNet8    : " + db.Dsn() +
-                           "\nSchema  : OVSYSTEM\n");
-    EXPECT_EQ(tree.ReadLog(), expectedLog + expectedLog);
-}
-
 // A DATABASE value of up to 41 characters is passed on as the data-source
 // name, a longer one is not. The driver managers themselves refuse names
 // longer than 32 characters (SQL_MAX_DSN_LENGTH), so 33 to 41 fail there;
 // the log tells the two apart by its "Net8" field.
-TEST_F(DbConnectTest, DataSourceNameOfAtMost41Characters) {
+TEST_P(DbConnectTest, DataSourceNameOfAtMost41Characters) {
     std::string odbcIni = ReadBytes(db.OdbcIni());
     std::string section = "[" + db.Dsn() + "]";
     std::string body = odbcIni.substr(odbcIni.find(section) + section.size());
@@ -115,22 +115,60 @@ TEST_F(DbConnectTest, DataSourceNameOfAtMost41Characters) {
             EXPECT_FALSE(std::filesystem::exists(tree.LogFile()));
         } else {
             EXPECT_EQ(console, kFailedLine);
-            EXPECT_EQ(tree.ReadLog(), "DBSys: PostgreSQL, User: " + db.Login() +
+            EXPECT_EQ(tree.ReadLog(), "DBSys: " + db.Settings().DbSystem + ", User: " + db.Login() +
                                           ", Passwort: ***, Net8: " + c.net8 +
                                           ", Schema: OVSYSTEM\r\n\r\n");
         }
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Engines, DbConnectTest, ::testing::ValuesIn(kEngines), EngineLabel);
+
+// Cases that need a login check, which SQLite does not have.
+class DbConnectLoginTest : public DbConnectTest {};
+
+// The log is read by more people than the operator at the terminal: the
+// password shows as "***" there, in full only on the verbose console.
+TEST_P(DbConnectLoginTest, WrongPasswordIsMaskedInTheLog) {
+    ConnectionSettings settings = db.Settings();
+    settings.Password = "Falsch-Geheim7";
+    WriteConnectionSettings(tree.SettingsFile(), settings);
+
+    EXPECT_EQ(Connect(), -1);
+    EXPECT_EQ(console, kFailedLine);
+    const std::string dbSystem = db.Settings().DbSystem;
+    std::string expectedLog = "DBSys: " + dbSystem + ", User: " + db.Login() +
+                              ", Passwort: ***, Net8: " + db.Dsn() + ", Schema: OVSYSTEM\r\n\r\n";
+    EXPECT_EQ(tree.ReadLog(), expectedLog);
+
+    CurrentRun().Verbose = true;
+    EXPECT_EQ(Connect(), -1);
+    EXPECT_EQ(console,
+              std::string(kFailedLine) + "DBSys   : " + dbSystem + "\nUser    : " + db.Login() +
+                  "\nPasswort: Falsch-Geheim7\nNet8    : " + db.Dsn() + "\nSchema  : OVSYSTEM\n");
+    EXPECT_EQ(tree.ReadLog(), expectedLog + expectedLog);
+}
+
 // The product's fields held 23 characters of user name and password; longer
 // ones reach the server whole.
-TEST_F(DbConnectTest, LongLoginAndPasswordAreCarriedWhole) {
+TEST_P(DbConnectLoginTest, LongLoginAndPasswordAreCarriedWhole) {
     std::string login = "sp_conn_" + std::string(32, 'l');
     std::string password = "Geheim-" + std::string(33, 'p');
     db.CreateLoginRole(login, password);
-    WriteConnectionSettings(tree.SettingsFile(), {login, password, "PostgreSQL", db.Dsn()});
+    WriteConnectionSettings(tree.SettingsFile(),
+                            {login, password, db.Settings().DbSystem, db.Dsn()});
     EXPECT_EQ(Connect(), 0);
     EXPECT_EQ(console, "");
 }
+
+std::vector<Engine> EnginesWithLogins() {
+    std::vector<Engine> engines;
+    for (const Engine& engine : kEngines)
+        if (engine.hasLogins) engines.push_back(engine);
+    return engines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DbConnectLoginTest, ::testing::ValuesIn(EnginesWithLogins()),
+                         EngineLabel);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue_connection.h"
 #include "catalogue/database_connection.h"
@@ -11,9 +12,42 @@
 
 namespace {
 
+using testing_support::DatabaseEngine;
 using testing_support::TestDatabase;
 
-class Diagnostics : public ::testing::Test {
+constexpr char kMarker[] = "Ende der langen Meldung";
+
+struct Engine {
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
+    DatabaseEngine engine;
+    // A statement whose message is longer than the product's 999 characters
+    // and ends with the marker, and its state. The drivers of MariaDB and
+    // SQLite cut every message to 512 bytes, so they have none (empty).
+    std::string longMessageStatement;
+    const char* longMessageState;
+    // The state of a query on a table that is not there (MariaDB: not there
+    // for the login, which may see only the catalogue table).
+    const char* missingTableState;
+};
+
+const Engine kEngines[] = {
+    {"PostgreSQL", DatabaseEngine::PostgreSQL,
+     "DO $$ BEGIN RAISE EXCEPTION '%', repeat('x', 3000) || '" + std::string(kMarker) +
+         "' USING ERRCODE = '22023'; END $$",
+     "22023", "42P01"},
+    {"MariaDB", DatabaseEngine::MariaDB, "", "", "42000"},
+    {"SQLite", DatabaseEngine::SQLite, "", "", "HY000"},
+};
+
+void PrintTo(const Engine& engine, std::ostream* out) {
+    *out << engine.label;
+}
+
+std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param.label;
+}
+
+class Diagnostics : public ::testing::TestWithParam<Engine> {
   protected:
     void SetUp() override {
         db.UseOdbcConfiguration();
@@ -25,29 +59,38 @@ class Diagnostics : public ::testing::Test {
         return SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     }
 
-    const TestDatabase& db = TestDatabase::Get();
+    const TestDatabase& db = TestDatabase::Get(GetParam().engine);
     OdbcHandle statement;
 };
 
+class LongDiagnostics : public Diagnostics {};
+
 // The product's buffer held 999 characters of a message; longer ones are
 // read whole.
-TEST_F(Diagnostics, LongMessagesArriveWhole) {
-    std::string marker = "Ende der langen Meldung";
-    ASSERT_EQ(Execute("DO $$ BEGIN RAISE EXCEPTION '%', repeat('x', 3000) || '" + marker +
-                      "' USING ERRCODE = '22023'; END $$"),
-              SQL_ERROR);
+TEST_P(LongDiagnostics, LongMessagesArriveWhole) {
+    ASSERT_EQ(Execute(GetParam().longMessageStatement), SQL_ERROR);
     FetchDiagnostics(SQL_HANDLE_STMT, statement.Get());
     const DiagRecord& record = LastDiagRecord();
-    EXPECT_EQ(record.SqlState, "22023");
+    EXPECT_EQ(record.SqlState, GetParam().longMessageState);
     EXPECT_NE(record.NativeError, 0);
-    EXPECT_NE(record.MessageText.find(std::string(3000, 'x') + marker), std::string::npos)
+    EXPECT_NE(record.MessageText.find(std::string(3000, 'x') + kMarker), std::string::npos)
         << record.MessageText.size();
 }
 
-TEST_F(Diagnostics, HandleWithoutRecordClearsTheLastOne) {
+std::vector<Engine> EnginesWithLongMessages() {
+    std::vector<Engine> engines;
+    for (const Engine& engine : kEngines)
+        if (!engine.longMessageStatement.empty()) engines.push_back(engine);
+    return engines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LongDiagnostics, ::testing::ValuesIn(EnginesWithLongMessages()),
+                         EngineLabel);
+
+TEST_P(Diagnostics, HandleWithoutRecordClearsTheLastOne) {
     ASSERT_EQ(Execute("SELECT * FROM Ovsystem.NoSuchTable"), SQL_ERROR);
     FetchDiagnostics(SQL_HANDLE_STMT, statement.Get());
-    ASSERT_EQ(LastDiagRecord().SqlState, "42P01");
+    ASSERT_EQ(LastDiagRecord().SqlState, GetParam().missingTableState);
 
     OdbcHandle fresh;
     ASSERT_TRUE(SQL_SUCCEEDED(fresh.Allocate(SQL_HANDLE_STMT, CatalogueConnection())));
@@ -56,5 +99,7 @@ TEST_F(Diagnostics, HandleWithoutRecordClearsTheLastOne) {
     EXPECT_EQ(LastDiagRecord().MessageText, "");
     EXPECT_EQ(LastDiagRecord().NativeError, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Diagnostics, ::testing::ValuesIn(kEngines), EngineLabel);
 
 }  // namespace

@@ -2,31 +2,126 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "catalogue/catalogue_connection.h"
+#include "catalogue/catalogue_statements.h"
 #include "catalogue/database_connection.h"
 #include "catalogue/diagnostics.h"
+#include "catalogue/odbc_handle.h"
 #include "support/test_database.h"
 
 namespace {
 
+using testing_support::DatabaseEngine;
+using testing_support::PostgresTestDatabase;
 using testing_support::SqlLiteral;
 using testing_support::TestDatabase;
 
 constexpr char kOldFingerprint[] = "00000000000000000000000000000000";
 constexpr char kNewFingerprint[] = "0123456789ABCDEF0123456789ABCDEF";
 
-// Connected to the shared catalogue as the tests' login. Each test works on
-// rows named after itself, so tests running side by side never meet.
-class CatalogueTest {
+// Where the engines differ in what the catalogue's cases see.
+struct Engine {
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
+    DatabaseEngine engine;
+    // psqlODBC rolls a failed statement back by itself unless its rollback
+    // level is 0 (the raw data source); then, as with the other drivers, the
+    // failed statement leaves its transaction to the application.
+    bool rawDataSource;
+    // A refused insert: how the test provokes it, and the state, native error
+    // (the result of RegisterPresentation) and a piece of the message. SQLite
+    // knows neither rights nor column lengths: its test catalogue refuses
+    // names marked "(refused at insert)" instead.
+    const char* refusedName;  // appended to the row's name
+    const char* refusedFingerprint;
+    const char* refusedState;
+    std::int32_t refusedNative;  // psqlODBC gives 1 for every server error
+    const char* refusedMessage;
+    // A value longer than its column: refused like the above, or (SQLite)
+    // stored whole.
+    bool storesOverlongValues;
+    // SQL_NO_DATA is the standard's code for a delete of no row; MariaDB's
+    // driver returns SQL_SUCCESS. RegisterPresentation takes either.
+    SQLRETURN deleteOfNoRow;
+    // Whether the catalogue holds Windows-1252 texts as UTF-8 (the data
+    // source converts) or as the very bytes (SQLite's driver, outside Windows).
+    bool storesUtf8;
+    bool hasLogins;            // SQLite has none
+    bool refusesAtCommit;      // only PostgreSQL has deferred constraints
+    const char* noRightState;  // an insert without the right
+    std::int32_t noRightNative;
+    // Ends every session of a login, and counts them; the login's name
+    // follows as a literal. And what a registration on an ended session
+    // gives: psqlODBC's own number for a lost connection; MariaDB's driver
+    // refuses a statement handle on it (08003, no server error), so -1.
+    std::string endSessionsSql;
+    std::string countSessionsSql;
+    std::int32_t endedSessionResult;
+};
+
+constexpr char kPgEndSessions[] =
+    "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = ";
+constexpr char kPgCountSessions[] = "SELECT count(*) FROM pg_stat_activity WHERE usename = ";
+
+const std::string kOverlongFingerprint = std::string(kNewFingerprint) + "0";  // 33 for 32
+
+const Engine kEngines[] = {
+    {"PostgreSQL", DatabaseEngine::PostgreSQL, false, "", kOverlongFingerprint.c_str(), "22001", 1,
+     "character varying(32)", false, SQL_NO_DATA, true, true, true, "42501", 1, kPgEndSessions,
+     kPgCountSessions, 35},
+    {"PostgreSQLNoDriverRollback", DatabaseEngine::PostgreSQL, true, "",
+     kOverlongFingerprint.c_str(), "22001", 1, "character varying(32)", false, SQL_NO_DATA, true,
+     true, true, "42501", 1, kPgEndSessions, kPgCountSessions, 35},
+    {"MariaDB", DatabaseEngine::MariaDB, false, "", kOverlongFingerprint.c_str(), "22001", 1406,
+     "Data too long for column 'TrdTcn'", false, SQL_SUCCESS, true, true, false, "42000", 1142,
+     "KILL USER ", "SELECT count(*) FROM information_schema.processlist WHERE user = ", -1},
+    {"SQLite", DatabaseEngine::SQLite, false, " (refused at insert)", kNewFingerprint, "HY000", 19,
+     "refused at insert", true, SQL_NO_DATA, false, false, false, "", 0, "", "", 0},
+};
+
+void PrintTo(const Engine& engine, std::ostream* out) {
+    *out << engine.label;
+}
+
+std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param.label;
+}
+
+std::vector<Engine> EnginesWhere(bool (*applies)(const Engine&)) {
+    std::vector<Engine> engines;
+    for (const Engine& engine : kEngines)
+        if (applies(engine)) engines.push_back(engine);
+    return engines;
+}
+
+// Connected to the engine's shared catalogue as the tests' login. Each test
+// works on rows named after itself, so tests running side by side never meet.
+class PresentationCatalogue : public ::testing::TestWithParam<Engine> {
   protected:
-    void Prepare(const std::string& dataSource) {
+    void SetUp() override {
         db.UseOdbcConfiguration();
-        ASSERT_EQ(OpenConnection(db.Login(), db.Password(), dataSource), 0);
-        name =
-            std::string("Cat ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(OpenConnection(db.Login(), db.Password(), DataSource()), 0);
+        // Ended by a mark, so that no name of another test begins with it
+        // ("X/PostgreSQL" would begin "X/PostgreSQLNoDriverRollback"): the
+        // cleanup takes every row whose name begins with it.
+        name = std::string("Cat ") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ";";
         db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " + SqlLiteral(name + "%"));
+    }
+
+    std::string DataSource() const {
+        return GetParam().rawDataSource ? PostgresTestDatabase::Get().RawDsn() : db.Dsn();
+    }
+
+    // A login of this test's own, whose rights it may change.
+    std::string OwnLogin(const std::string& purpose) {
+        std::string login = "sp_cat_" + purpose + (GetParam().rawDataSource ? "_raw" : "");
+        db.CreateLoginRole(login, kOwnPassword);
+        return login;
     }
 
     // A row as another tool of the product might have left it.
@@ -58,39 +153,13 @@ class CatalogueTest {
         return mode == SQL_AUTOCOMMIT_ON;
     }
 
-    const TestDatabase& db = TestDatabase::Get();
+    static constexpr char kOwnPassword[] = "Eigene-Rechte1";
+
+    const TestDatabase& db = TestDatabase::Get(GetParam().engine);
     std::string name;
 };
 
-class PresentationCatalogue : public CatalogueTest, public ::testing::Test {
-  protected:
-    void SetUp() override { Prepare(db.Dsn()); }
-};
-
-// Registration's transaction, once with psqlODBC's default (a failed
-// statement is rolled back on its own) and once with the driver leaving the
-// transaction aborted after a failed statement, as other drivers do.
-enum class DriverRollback { PerStatement, None };
-
-class AtomicRegistration : public CatalogueTest, public ::testing::TestWithParam<DriverRollback> {
-  protected:
-    void SetUp() override { Prepare(DataSource()); }
-
-    std::string DataSource() const {
-        return GetParam() == DriverRollback::None ? db.RawDsn() : db.Dsn();
-    }
-    // A login of this test's own, whose rights it may change.
-    std::string OwnLogin(const std::string& purpose) {
-        std::string login =
-            "sp_cat_" + purpose + (GetParam() == DriverRollback::None ? "_raw" : "");
-        db.CreateLoginRole(login, kOwnPassword);
-        return login;
-    }
-
-    static constexpr char kOwnPassword[] = "Eigene-Rechte1";
-};
-
-TEST_F(PresentationCatalogue, ExistenceNeedsNameTypeFourLicenceAndClient) {
+TEST_P(PresentationCatalogue, ExistenceNeedsNameTypeFourLicenceAndClient) {
     InsertRow(name, 4, kOldFingerprint);
     InsertRow(name + " typ3", 3, kOldFingerprint);
 
@@ -101,19 +170,20 @@ TEST_F(PresentationCatalogue, ExistenceNeedsNameTypeFourLicenceAndClient) {
     EXPECT_EQ(PresentationExists(name + "x", "12345", "001"), 100);
 }
 
-TEST_F(PresentationCatalogue, ExistenceQueryWithoutTheTableFails) {
-    ASSERT_EQ(OpenConnection(db.Login(), db.Password(), db.EmptyDsn()), 0);
+TEST_P(PresentationCatalogue, ExistenceQueryWithoutTheTableFails) {
+    testing_support::ConnectionSettings without = db.SettingsWithoutCatalogue();
+    ASSERT_EQ(OpenConnection(without.Login, without.Password, without.Database), 0);
     EXPECT_EQ(PresentationExists(name, "12345", "001"), -1);
 }
 
-TEST_F(PresentationCatalogue, NewEntryCarriesTheGivenValues) {
+TEST_P(PresentationCatalogue, NewEntryCarriesTheGivenValues) {
     EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
     EXPECT_EQ(PresentationExists(name, "12345", "001"), 0);
     EXPECT_TRUE(AutoCommitIsOn());
 }
 
-TEST_P(AtomicRegistration, ExistingEntryIsReplacedOthersKept) {
+TEST_P(PresentationCatalogue, ExistingEntryIsReplacedOthersKept) {
     InsertRow(name, 4, kOldFingerprint);
     InsertRow(name, 3, kOldFingerprint);
     InsertRow(name, 4, kOldFingerprint, "12345", "002");
@@ -124,7 +194,7 @@ TEST_P(AtomicRegistration, ExistingEntryIsReplacedOthersKept) {
                               name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|002");
 }
 
-TEST_F(PresentationCatalogue, SingleQuotesAreStoredAndFound) {
+TEST_P(PresentationCatalogue, SingleQuotesAreStoredAndFound) {
     std::string quoted = name + " O'Brien''s";
     EXPECT_EQ(PresentationExists(quoted, "1'2", "'"), 100);
     EXPECT_EQ(RegisterPresentation(quoted, kNewFingerprint, "1'2", "'"), 0);
@@ -135,9 +205,9 @@ TEST_F(PresentationCatalogue, SingleQuotesAreStoredAndFound) {
               quoted + "|1'2|'");
 }
 
-// The data source talks Windows-1252: the byte 0xE4 must arrive as the
-// letter, not as a stray byte, and be found again by the same bytes.
-TEST_F(PresentationCatalogue, WindowsLettersArriveAsLetters) {
+// The byte 0xE4 must arrive as the letter where the data source converts,
+// not as a stray byte, and be found again by the same bytes.
+TEST_P(PresentationCatalogue, WindowsLettersArriveAsLetters) {
     std::string umlauts = name +
                           " Pr\xE4sentation \xDC"
                           "bersicht";
@@ -145,21 +215,48 @@ TEST_F(PresentationCatalogue, WindowsLettersArriveAsLetters) {
     EXPECT_EQ(PresentationExists(umlauts, "12345", "001"), 0);
     EXPECT_EQ(db.Query("SELECT TrdNam FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                        SqlLiteral(name + " Pr%")),
-              name +
-                  " Pr\xC3\xA4sentation \xC3\x9C"
-                  "bersicht");
+              GetParam().storesUtf8 ? name +
+                                          " Pr\xC3\xA4sentation \xC3\x9C"
+                                          "bersicht"
+                                    : umlauts);
 }
 
-TEST_P(AtomicRegistration, RefusedInsertKeepsTheOlderEntry) {
-    InsertRow(name, 4, kOldFingerprint);
-    std::string tooLong = std::string(kNewFingerprint) + "0";  // 33 characters for 32
+// Nothing is cut, however long a value: where the column is shorter the
+// database refuses it (rather than a shortened name being registered), and
+// SQLite, which has no lengths, stores every byte.
+TEST_P(PresentationCatalogue, LongValuesAreCarriedWhole) {
+    std::string longName = name + " " + std::string(2000, 'x') + "'end";
+    std::int32_t result = RegisterPresentation(longName, kNewFingerprint, "12345", "001");
+    if (GetParam().storesOverlongValues) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(PresentationExists(longName, "12345", "001"), 0);
+        EXPECT_EQ(Rows(longName),
+                  longName + "|" + longName + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
+    } else {
+        EXPECT_EQ(result, GetParam().refusedNative);
+        EXPECT_EQ(LastDiagRecord().SqlState, "22001");
+        EXPECT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
+                           SqlLiteral(name + "%")),
+                  "0");
+    }
+}
 
-    std::int32_t result = RegisterPresentation(name, tooLong, "12345", "001");
-    EXPECT_NE(result, 0);
-    EXPECT_EQ(LastDiagRecord().SqlState, "22001");  // string data, right truncation
-    EXPECT_NE(LastDiagRecord().MessageText.find("character varying(32)"), std::string::npos)
+TEST_P(PresentationCatalogue, RefusedInsertKeepsTheOlderEntry) {
+    const Engine& engine = GetParam();
+    std::string refused = name + engine.refusedName;
+    // Inserted under another name and renamed, so that SQLite's refusal of
+    // marked names at insert lets the older entry in.
+    InsertRow(name + " alt", 4, kOldFingerprint);
+    db.Query("UPDATE Ovsystem.O2006TrmDatei SET TrdNam = " + SqlLiteral(refused) +
+             ", TrdTxt = " + SqlLiteral(refused) + " WHERE TrdNam = " + SqlLiteral(name + " alt"));
+
+    std::int32_t result = RegisterPresentation(refused, engine.refusedFingerprint, "12345", "001");
+    EXPECT_EQ(result, engine.refusedNative);
+    EXPECT_EQ(LastDiagRecord().SqlState, engine.refusedState);
+    EXPECT_NE(LastDiagRecord().MessageText.find(engine.refusedMessage), std::string::npos)
         << LastDiagRecord().MessageText;
-    EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
+    EXPECT_EQ(Rows(refused),
+              refused + "|" + refused + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 
     // The connection is usable afterwards, and still commits on its own.
@@ -167,23 +264,106 @@ TEST_P(AtomicRegistration, RefusedInsertKeepsTheOlderEntry) {
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
 }
 
+// A refused call counts as -1 when the driver leaves no diagnostic record
+// (or a native error of 0) for it, never as success. The drivers tested here
+// always leave one for a refused insert; a statement handle without any
+// record is what such a driver leaves.
+TEST_P(PresentationCatalogue, RefusalWithoutDiagnosticRecordIsMinusOne) {
+    OdbcHandle statement;
+    ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, CatalogueConnection())));
+    EXPECT_EQ(RefusalNumber(SQL_HANDLE_STMT, statement.Get()), -1);
+    EXPECT_EQ(LastDiagRecord().SqlState, "");
+
+    // A record with a number gives that number.
+    ASSERT_EQ(ExecuteWithValues(statement, "SELECT NoSuchColumn FROM Ovsystem.O2006TrmDatei", {}),
+              SQL_ERROR);
+    EXPECT_NE(RefusalNumber(SQL_HANDLE_STMT, statement.Get()), -1);
+    EXPECT_NE(LastDiagRecord().SqlState, "");
+}
+
+// The delete's own return code plays no part: MariaDB's driver reports a
+// delete of no row as SQL_SUCCESS, the others as SQL_NO_DATA.
+TEST_P(PresentationCatalogue, DeleteOfNoRowIsNoFailure) {
+    OdbcHandle statement;
+    ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, CatalogueConnection())));
+    EXPECT_EQ(ExecuteWithValues(statement, kDeleteStatement, {name, "12345", "001"}),
+              GetParam().deleteOfNoRow);
+    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
+}
+
+TEST_P(PresentationCatalogue, WithoutConnectionNothingRuns) {
+    ASSERT_EQ(OpenConnection(db.Login(), db.Password(), "SlidePubNoSuchSource"), -1);
+    EXPECT_EQ(PresentationExists(name, "12345", "001"), -1);
+    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), -1);
+    EXPECT_EQ(Rows(name), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PresentationCatalogue, ::testing::ValuesIn(kEngines),
+                         EngineLabel);
+
+// Rights of the login; SQLite has no logins.
+class CatalogueRights : public PresentationCatalogue {};
+
 // Without the transaction the delete would go through and the entry be lost.
-TEST_P(AtomicRegistration, InsertWithoutRightKeepsTheOlderEntry) {
+TEST_P(CatalogueRights, InsertWithoutRightKeepsTheOlderEntry) {
     std::string login = OwnLogin("noinsert");
-    db.Query("REVOKE INSERT ON Ovsystem.O2006TrmDatei FROM " + login);
+    db.RevokeRight("INSERT", login);
     ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
     InsertRow(name, 4, kOldFingerprint);
 
     std::int32_t result = RegisterPresentation(name, kNewFingerprint, "12345", "001");
-    EXPECT_NE(result, 0);
-    EXPECT_EQ(LastDiagRecord().SqlState, "42501");  // insufficient privilege
+    EXPECT_EQ(result, GetParam().noRightNative);
+    EXPECT_EQ(LastDiagRecord().SqlState, GetParam().noRightState);  // insufficient privilege
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 }
 
+// A refused delete must not leave an aborted transaction behind for the
+// insert.
+TEST_P(CatalogueRights, RefusedDeleteStillLetsTheInsertRun) {
+    std::string login = OwnLogin("nodelete");
+    db.RevokeRight("DELETE", login);
+    ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
+
+    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
+    EXPECT_TRUE(AutoCommitIsOn());
+}
+
+// The server ends the installer's session between the existence query and
+// the registration (an administrator, a restart): the registration fails,
+// and the older entry stays.
+TEST_P(CatalogueRights, RegistrationOnAnEndedSessionFails) {
+    std::string login = OwnLogin("ended");
+    ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
+    InsertRow(name, 4, kOldFingerprint);
+    ASSERT_EQ(PresentationExists(name, "12345", "001"), 0);
+
+    db.Query(GetParam().endSessionsSql + SqlLiteral(login));
+    // Both servers end a session a moment after they were told to.
+    for (int waited = 0; waited < 100; ++waited) {
+        if (db.Query(GetParam().countSessionsSql + SqlLiteral(login)) == "0") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"),
+              GetParam().endedSessionResult);
+    EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueRights,
+                         ::testing::ValuesIn(EnginesWhere([](const Engine& engine) {
+                             return engine.hasLogins;
+                         })),
+                         EngineLabel);
+
+// A refusal at commit; only PostgreSQL's test catalogue has a deferred
+// constraint to give one.
+class CatalogueCommit : public PresentationCatalogue {};
+
 // The test server refuses rows with this mark in their name only when their
 // transaction commits: insert accepted, commit refused.
-TEST_P(AtomicRegistration, RefusedCommitIsNoSuccessAndKeepsTheOlderEntry) {
+TEST_P(CatalogueCommit, RefusedCommitIsNoSuccessAndKeepsTheOlderEntry) {
     std::string refused = name + " [refused at commit]";
     // The older entry gets in past the server's triggers, for this session only.
     db.Query("SET session_replication_role = replica; " +
@@ -198,30 +378,10 @@ TEST_P(AtomicRegistration, RefusedCommitIsNoSuccessAndKeepsTheOlderEntry) {
     EXPECT_TRUE(AutoCommitIsOn());
 }
 
-// A refused delete must not leave an aborted transaction behind for the
-// insert.
-TEST_P(AtomicRegistration, RefusedDeleteStillLetsTheInsertRun) {
-    std::string login = OwnLogin("nodelete");
-    db.Query("REVOKE DELETE ON Ovsystem.O2006TrmDatei FROM " + login);
-    ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
-
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
-    EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
-    EXPECT_TRUE(AutoCommitIsOn());
-}
-
-TEST_F(PresentationCatalogue, WithoutConnectionNothingRuns) {
-    ASSERT_EQ(OpenConnection(db.Login(), db.Password(), "SlidePubNoSuchSource"), -1);
-    EXPECT_EQ(PresentationExists(name, "12345", "001"), -1);
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), -1);
-    EXPECT_EQ(Rows(name), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Driver, AtomicRegistration,
-                         ::testing::Values(DriverRollback::PerStatement, DriverRollback::None),
-                         [](const ::testing::TestParamInfo<DriverRollback>& info) {
-                             return info.param == DriverRollback::None ? "NoDriverRollback"
-                                                                       : "StatementRollback";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueCommit,
+                         ::testing::ValuesIn(EnginesWhere([](const Engine& engine) {
+                             return engine.refusesAtCommit;
+                         })),
+                         EngineLabel);
 
 }  // namespace

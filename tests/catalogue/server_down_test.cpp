@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "catalogue/database_connection.h"
 #include "catalogue/presentation_catalogue.h"
 #include "support/test_database.h"
 
 namespace {
 
+using testing_support::DatabaseEngine;
 using testing_support::TestDatabase;
 
+class CatalogueServerDown : public ::testing::TestWithParam<DatabaseEngine> {};
+
 // The connection of a run outlives nothing: a server that went away makes the
-// next connect fail, and one that is back makes it work again.
-TEST(CatalogueServerDown, ConnectFailsWhileTheServerIsAway) {
-    const TestDatabase& db = TestDatabase::Get();
+// next connect fail, and one that is back makes it work again. SQLite has no
+// server: its database file goes away and comes back.
+TEST_P(CatalogueServerDown, ConnectFailsWhileTheServerIsAway) {
+    const TestDatabase& db = TestDatabase::Get(GetParam());
     db.UseOdbcConfiguration();
 
     db.StopServer();
@@ -22,5 +28,12 @@ TEST(CatalogueServerDown, ConnectFailsWhileTheServerIsAway) {
     ASSERT_EQ(OpenConnection(db.Login(), db.Password(), db.Dsn()), 0);
     EXPECT_EQ(PresentationExists("CatServerDown", "1", "1"), 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueServerDown,
+                         ::testing::Values(DatabaseEngine::PostgreSQL, DatabaseEngine::MariaDB,
+                                           DatabaseEngine::SQLite),
+                         [](const ::testing::TestParamInfo<DatabaseEngine>& info) {
+                             return testing_support::EngineName(info.param);
+                         });
 
 }  // namespace

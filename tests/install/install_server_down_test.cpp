@@ -12,9 +12,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-// Stops the shared server: registered with RUN_SERIAL.
-TEST(InstallServerDown, ConnectFailureIsReportedWithoutThePassword) {
-    const TestDatabase& db = TestDatabase::Get();
+class InstallServerDown : public ::testing::TestWithParam<DatabaseEngine> {};
+
+// Stops the shared server (SQLite: moves its file away): registered with
+// RUN_SERIAL.
+TEST_P(InstallServerDown, ConnectFailureIsReportedWithoutThePassword) {
+    const TestDatabase& db = TestDatabase::Get(GetParam());
     ProductTree tree;
     WriteConnectionSettings(tree.SettingsFile(), db.Settings());
     PlaceExport(tree.Transfer(), "E2E Ohne Server", kExportLayout2003);
@@ -31,5 +34,12 @@ TEST(InstallServerDown, ConnectFailureIsReportedWithoutThePassword) {
     EXPECT_NE(log.find("DbConnect-Fehler -1   --> Abbruch\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(tree.Transfer() / "start.html"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, InstallServerDown,
+                         ::testing::Values(DatabaseEngine::PostgreSQL, DatabaseEngine::MariaDB,
+                                           DatabaseEngine::SQLite),
+                         [](const ::testing::TestParamInfo<DatabaseEngine>& info) {
+                             return EngineName(info.param);
+                         });
 
 }  // namespace

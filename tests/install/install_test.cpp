@@ -1,12 +1,14 @@
 // The whole installation, run as the real SlidePub_ODBC binary in a
-// temporary product tree, with the real Info-ZIP zip and the throwaway
-// PostgreSQL catalogue.
+// temporary product tree, with the real Info-ZIP zip, on each of the
+// catalogue's engines: the throwaway PostgreSQL and MariaDB servers and the
+// embedded SQLite catalogue.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/archive_members.h"
@@ -52,9 +54,33 @@ std::string LogAfterArguments(const ProductTree& tree) {
     return log.substr(log.find("\r\n", at) + 2);
 }
 
-class Install : public ::testing::Test {
+struct Engine {
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
+    DatabaseEngine engine;
+    // How a registration is refused: with a login that may not insert, or,
+    // in SQLite, which has no logins, by its test catalogue's refusal of
+    // names marked "(refused at insert)".
+    bool hasLogins;
+};
+
+const Engine kEngines[] = {{"PostgreSQL", DatabaseEngine::PostgreSQL, true},
+                           {"MariaDB", DatabaseEngine::MariaDB, true},
+                           {"SQLite", DatabaseEngine::SQLite, false}};
+
+void PrintTo(const Engine& engine, std::ostream* out) {
+    *out << engine.label;
+}
+
+std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param.label;
+}
+
+// The installation against one engine's catalogue.
+class InstallOn {
   protected:
-    void SetUp() override {
+    explicit InstallOn(const Engine& engine) : db(TestDatabase::Get(engine.engine)) {}
+
+    void Prepare() {
         tree.InstallRealArchiver();
         WriteSettings(db.Settings());
         WriteBytes(tree.Presentations() / "_Eigene.gif", kTemplateGif);
@@ -88,25 +114,19 @@ class Install : public ::testing::Test {
             "SELECT TrdNam || '|' || TrdTxt || '|' || TrdArt || '|' || TrdTyp || '|' || "
             "TrdVer || '|' || TrdTcn || '|' || TrdLiz || '|' || TrdMnd "
             "FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +
-            SqlLiteral(ToUtf8(name)) + " AND TrdLiz = " + SqlLiteral(licence) +
+            SqlLiteral(db.StoredText(name)) + " AND TrdLiz = " + SqlLiteral(licence) +
             " AND TrdMnd = " + SqlLiteral(client));
     }
 
-    static std::string ToUtf8(const std::string& win1252) {
-        std::string utf8;
-        for (unsigned char c : win1252) {
-            if (c < 0x80) {
-                utf8 += static_cast<char>(c);
-            } else {  // the names of these tests use Latin-1 letters only
-                utf8 += static_cast<char>(0xC0 | (c >> 6));
-                utf8 += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        return utf8;
-    }
-
-    const TestDatabase& db = TestDatabase::Get();
+    const TestDatabase& db;
     ProductTree tree;
+};
+
+class Install : public ::testing::TestWithParam<Engine>, public InstallOn {
+  protected:
+    Install() : InstallOn(GetParam()) {}
+    void SetUp() override { Prepare(); }
+    using InstallOn::Run;
 };
 
 struct InstallCase {
@@ -120,10 +140,16 @@ void PrintTo(const InstallCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class InstallLayouts : public Install, public ::testing::WithParamInterface<InstallCase> {};
+class InstallLayouts : public ::testing::TestWithParam<std::tuple<Engine, InstallCase>>,
+                       public InstallOn {
+  protected:
+    InstallLayouts() : InstallOn(std::get<0>(GetParam())) {}
+    void SetUp() override { Prepare(); }
+    using InstallOn::Run;
+};
 
 TEST_P(InstallLayouts, InstallsRegistersAndCleansUp) {
-    const InstallCase& c = GetParam();
+    const InstallCase& c = std::get<1>(GetParam());
     PlaceExport(tree.Transfer(), c.name, c.layout);
     WriteBytes(tree.Transfer() / "Fremd.txt", "not part of the export");
 
@@ -157,20 +183,26 @@ TEST_P(InstallLayouts, InstallsRegistersAndCleansUp) {
 
     const std::string fingerprint =
         ReferenceFingerprint(Lower(c.name + ".exc"), ReadBytes(archive));
-    EXPECT_EQ(CatalogueRow(c.name, "E2E", "1"),
-              ToUtf8(c.name) + "|" + ToUtf8(c.name) + "|1|4| |" + fingerprint + "|E2E|1");
+    EXPECT_EQ(
+        CatalogueRow(c.name, "E2E", "1"),
+        db.StoredText(c.name) + "|" + db.StoredText(c.name) + "|1|4| |" + fingerprint + "|E2E|1");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, InstallLayouts,
-    ::testing::Values(
-        InstallCase{"Layout2003", "E2E Rundgang 2003", kExportLayout2003, false},
-        InstallCase{"Layout2000Verbose", "E2E-Rundgang-2000", kExportLayout2000, true},
-        InstallCase{"UmlautBlanks2003Verbose", "E2E Pr\xE4sentation 2003", kExportLayout2003, true},
-        InstallCase{"Umlaut2000", "E2E F\xFChrung 2000", kExportLayout2000, false}),
-    [](const ::testing::TestParamInfo<InstallCase>& info) { return info.param.label; });
+    Engines, InstallLayouts,
+    ::testing::Combine(
+        ::testing::ValuesIn(kEngines),
+        ::testing::Values(
+            InstallCase{"Layout2003", "E2E Rundgang 2003", kExportLayout2003, false},
+            InstallCase{"Layout2000Verbose", "E2E-Rundgang-2000", kExportLayout2000, true},
+            InstallCase{"UmlautBlanks2003Verbose", "E2E Pr\xE4sentation 2003", kExportLayout2003,
+                        true},
+            InstallCase{"Umlaut2000", "E2E F\xFChrung 2000", kExportLayout2000, false})),
+    [](const ::testing::TestParamInfo<std::tuple<Engine, InstallCase>>& info) {
+        return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+    });
 
-TEST_F(Install, AlreadyRegisteredStopsBeforeAnyFileIsTouched) {
+TEST_P(Install, AlreadyRegisteredStopsBeforeAnyFileIsTouched) {
     const std::string name = "E2E Schon da";
     db.Query("INSERT INTO Ovsystem.O2006TrmDatei VALUES (" + SqlLiteral(name) + ", " +
              SqlLiteral(name) + ", 1, 4, ' ', 'ALT', 'E2E', '2')");
@@ -190,7 +222,7 @@ TEST_F(Install, AlreadyRegisteredStopsBeforeAnyFileIsTouched) {
     EXPECT_NE(CatalogueRow(name, "E2E", "3"), "");
 }
 
-TEST_F(Install, EndsEarlyWithoutAUsableExport) {
+TEST_P(Install, EndsEarlyWithoutAUsableExport) {
     // No export at all: 91, logged also without the verbose flag.
     BinaryRun none = Run("E2E Nichts", "E2E", "4");
     EXPECT_EQ(none.exitStatus, 91);
@@ -213,7 +245,7 @@ TEST_F(Install, EndsEarlyWithoutAUsableExport) {
     EXPECT_EQ(ReadBytes(empty.Transfer() / "E2E Leer_script.js"), "");
 }
 
-TEST_F(Install, ArchiverFailuresEndTheRunWithTheirCode) {
+TEST_P(Install, ArchiverFailuresEndTheRunWithTheirCode) {
     const std::string name = "E2E Zip kaputt";
     PlaceExport(tree.Transfer(), name, kExportLayout2000);
     fs::remove(tree.CgiBin() / "zip");
@@ -239,7 +271,7 @@ TEST_F(Install, ArchiverFailuresEndTheRunWithTheirCode) {
               std::string::npos);
 }
 
-TEST_F(Install, PreviewPictureFollowsTheTemplate) {
+TEST_P(Install, PreviewPictureFollowsTheTemplate) {
     // An older picture of the same name is replaced by the template's copy.
     PlaceExport(tree.Transfer(), "E2E Bild", kExportLayout2003);
     WriteBytes(tree.Presentations() / "E2E Bild.gif", std::string(2000, 'x'));
@@ -271,17 +303,21 @@ TEST_F(Install, PreviewPictureFollowsTheTemplate) {
     EXPECT_NE(CatalogueRow("E2E Kein Bild", "E2E", "6"), "");
 }
 
-TEST_F(Install, RefusedRegistrationKeepsArchiveAndPicture) {
-    // A login that may read and delete catalogue rows but not insert them.
-    db.CreateLoginRole("e2e_noinsert", "Ohne-Insert.1");
-    db.Query("REVOKE INSERT ON Ovsystem.O2006TrmDatei FROM e2e_noinsert");
-    ConnectionSettings settings = db.Settings();
-    settings.Login = "e2e_noinsert";
-    settings.Password = "Ohne-Insert.1";
-    fs::remove(tree.SettingsFile());
-    WriteSettings(settings);
+TEST_P(Install, RefusedRegistrationKeepsArchiveAndPicture) {
+    std::string name = "E2E Abgelehnt";
+    if (GetParam().hasLogins) {
+        // A login that may read and delete catalogue rows but not insert them.
+        db.CreateLoginRole("e2e_noinsert", "Ohne-Insert.1");
+        db.RevokeRight("INSERT", "e2e_noinsert");
+        ConnectionSettings settings = db.Settings();
+        settings.Login = "e2e_noinsert";
+        settings.Password = "Ohne-Insert.1";
+        fs::remove(tree.SettingsFile());
+        WriteSettings(settings);
+    } else {
+        name += " (refused at insert)";
+    }
 
-    const std::string name = "E2E Abgelehnt";
     PlaceExport(tree.Transfer(), name, kExportLayout2003);
     BinaryRun run = Run(name, "E2E", "7", true);
 
@@ -295,5 +331,7 @@ TEST_F(Install, RefusedRegistrationKeepsArchiveAndPicture) {
     EXPECT_TRUE(fs::exists(tree.Presentations() / (name + ".gif")));
     EXPECT_EQ(CatalogueRow(name, "E2E", "7"), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Install, ::testing::ValuesIn(kEngines), EngineLabel);
 
 }  // namespace

@@ -1,38 +1,41 @@
 #include "support/test_database.h"
 
+#include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
 #include "settings/settings_cipher.h"
 #include "support/product_tree.h"
+#include "support/test_database_engines.h"
+#include "support/test_database_state.h"
 
 namespace testing_support {
 
-namespace {
-
-std::filesystem::path StateDirectory() {
-    if (const char* dir = std::getenv("SLIDEPUB_TESTDB_DIR"); dir != nullptr && *dir != '\0')
+std::filesystem::path TestDatabaseStateDirectory(const char* environmentVariable,
+                                                 const char* folderName) {
+    if (const char* dir = std::getenv(environmentVariable); dir != nullptr && *dir != '\0')
         return dir;
-    return std::filesystem::path(SLIDEPUB_BUILD_DIR) / "testdb";
+    return std::filesystem::path(SLIDEPUB_BUILD_DIR) / folderName;
 }
 
-std::filesystem::path StartScript() {
-    return std::filesystem::path(SLIDEPUB_SOURCE_DIR) / "tests" / "support" / "testdb" /
-           "testdb.sh";
+std::filesystem::path TestDatabaseScript(const char* name) {
+    return std::filesystem::path(SLIDEPUB_SOURCE_DIR) / "tests" / "support" / "testdb" / name;
 }
 
-std::map<std::string, std::string> ReadStateFile(const std::filesystem::path& file) {
+TestDatabaseState ReadTestDatabaseState(const std::filesystem::path& stateDir,
+                                        const char* scriptName, const char* fixture) {
+    const std::filesystem::path file = stateDir / "testdb.env";
     std::ifstream in(file);
     if (!in)
         throw std::runtime_error(
-            "the test database is not running: " + file.string() +
-            " is missing. Tests using it need the CTest fixture catalogue_db, or start it "
-            "by hand: " +
-            StartScript().string() + " start " + file.parent_path().string());
-    std::map<std::string, std::string> values;
+            "the test database is not there: " + file.string() +
+            " is missing. Tests using it need the CTest fixture " + fixture +
+            ", or start it by hand: " + TestDatabaseScript(scriptName).string() + " start " +
+            stateDir.string());
+    TestDatabaseState values;
     std::string line;
     while (std::getline(in, line)) {
         std::size_t equals = line.find('=');
@@ -41,51 +44,97 @@ std::map<std::string, std::string> ReadStateFile(const std::filesystem::path& fi
     return values;
 }
 
-std::string Required(const std::map<std::string, std::string>& values, const std::string& key) {
+std::string RequiredState(const TestDatabaseState& values, const std::string& key) {
     auto found = values.find(key);
     if (found == values.end() || found->second.empty())
         throw std::runtime_error("the test database's state file lacks " + key);
     return found->second;
 }
 
-}  // namespace
+std::string EngineName(DatabaseEngine engine) {
+    switch (engine) {
+        case DatabaseEngine::PostgreSQL:
+            return "PostgreSQL";
+        case DatabaseEngine::MariaDB:
+            return "MariaDB";
+        case DatabaseEngine::SQLite:
+            return "SQLite";
+    }
+    return "?";
+}
 
-const TestDatabase& TestDatabase::Get() {
-    static std::unique_ptr<TestDatabase> instance;
-    if (instance) return *instance;
+void PrintTo(DatabaseEngine engine, std::ostream* out) {
+    *out << EngineName(engine);
+}
 
-    std::unique_ptr<TestDatabase> database(new TestDatabase());
-    database->stateDir_ = StateDirectory();
-    auto values = ReadStateFile(database->stateDir_ / "testdb.env");
-    database->dsn_ = Required(values, "SLIDEPUB_TESTDB_DSN");
-    database->emptyDsn_ = Required(values, "SLIDEPUB_TESTDB_EMPTY_DSN");
-    database->rawDsn_ = Required(values, "SLIDEPUB_TESTDB_RAW_DSN");
-    database->login_ = Required(values, "SLIDEPUB_TESTDB_LOGIN");
-    database->password_ = Required(values, "SLIDEPUB_TESTDB_PASSWORD");
-    database->host_ = Required(values, "SLIDEPUB_TESTDB_HOST");
-    database->port_ = std::stoi(Required(values, "SLIDEPUB_TESTDB_PORT"));
-    database->database_ = Required(values, "SLIDEPUB_TESTDB_DATABASE");
-    database->emptyDatabase_ = Required(values, "SLIDEPUB_TESTDB_EMPTY_DATABASE");
-    database->superuser_ = Required(values, "SLIDEPUB_TESTDB_SUPERUSER");
-    database->socketDir_ = Required(values, "SLIDEPUB_TESTDB_SOCKET_DIR");
-    database->pgBin_ = Required(values, "SLIDEPUB_TESTDB_PG_BIN");
-    database->odbcSysIni_ = Required(values, "ODBCSYSINI");
-    database->odbcIni_ = Required(values, "ODBCINI");
+const TestDatabase& TestDatabase::Get(DatabaseEngine engine) {
+    if (engine == DatabaseEngine::PostgreSQL) return PostgresTestDatabase::Get();
+    return OtherEngineTestDatabase(engine);
+}
 
-    SqlRun probe = database->RunSql("SELECT 1");
+const PostgresTestDatabase& TestDatabase::Get() {
+    return PostgresTestDatabase::Get();
+}
+
+void TestDatabase::TakeCommonState(const std::filesystem::path& stateDir,
+                                   const std::map<std::string, std::string>& values) {
+    stateDir_ = stateDir;
+    dsn_ = RequiredState(values, "SLIDEPUB_TESTDB_DSN");
+    login_ = RequiredState(values, "SLIDEPUB_TESTDB_LOGIN");
+    password_ = RequiredState(values, "SLIDEPUB_TESTDB_PASSWORD");
+    odbcSysIni_ = RequiredState(values, "ODBCSYSINI");
+    odbcIni_ = RequiredState(values, "ODBCINI");
+}
+
+void TestDatabase::CheckAnswers() const {
+    SqlRun probe = RunSql("SELECT 1");
     if (!probe.ok || probe.out != "1\n")
-        throw std::runtime_error("the test database does not answer on " +
-                                 database->socketDir_.string() + " port " +
-                                 std::to_string(database->port_) + ": " + probe.err);
-    instance = std::move(database);
-    return *instance;
+        throw std::runtime_error("the " + EngineName(engine_) +
+                                 " test database does not answer (state in " + stateDir_.string() +
+                                 "): " + probe.out + probe.err);
 }
 
 std::vector<std::string> TestDatabase::OdbcEnvironment() const {
     return {"ODBCSYSINI=" + odbcSysIni_.string(), "ODBCINI=" + odbcIni_.string()};
 }
 
-std::string TestDatabase::Query(std::string_view sql, std::string_view database) const {
+std::string TestDatabase::Query(std::string_view sql) const {
+    SqlRun run = RunSql(sql);
+    if (!run.ok)
+        throw std::runtime_error("SQL on " + EngineName(engine_) + " failed on \"" +
+                                 std::string(sql) + "\": " + run.err + run.out);
+    if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+    return run.out;
+}
+
+ConnectionSettings TestDatabase::Settings() const {
+    return ConnectionSettings{login_, password_, EngineName(engine_), dsn_};
+}
+
+const PostgresTestDatabase& PostgresTestDatabase::Get() {
+    static std::unique_ptr<PostgresTestDatabase> instance;
+    if (instance) return *instance;
+
+    std::unique_ptr<PostgresTestDatabase> database(new PostgresTestDatabase());
+    const std::filesystem::path stateDir =
+        TestDatabaseStateDirectory("SLIDEPUB_TESTDB_DIR", "testdb");
+    auto values = ReadTestDatabaseState(stateDir, "testdb.sh", "catalogue_db");
+    database->TakeCommonState(stateDir, values);
+    database->emptyDsn_ = RequiredState(values, "SLIDEPUB_TESTDB_EMPTY_DSN");
+    database->rawDsn_ = RequiredState(values, "SLIDEPUB_TESTDB_RAW_DSN");
+    database->host_ = RequiredState(values, "SLIDEPUB_TESTDB_HOST");
+    database->port_ = std::stoi(RequiredState(values, "SLIDEPUB_TESTDB_PORT"));
+    database->database_ = RequiredState(values, "SLIDEPUB_TESTDB_DATABASE");
+    database->emptyDatabase_ = RequiredState(values, "SLIDEPUB_TESTDB_EMPTY_DATABASE");
+    database->superuser_ = RequiredState(values, "SLIDEPUB_TESTDB_SUPERUSER");
+    database->socketDir_ = RequiredState(values, "SLIDEPUB_TESTDB_SOCKET_DIR");
+    database->pgBin_ = RequiredState(values, "SLIDEPUB_TESTDB_PG_BIN");
+    database->CheckAnswers();
+    instance = std::move(database);
+    return *instance;
+}
+
+std::string PostgresTestDatabase::Query(std::string_view sql, std::string_view database) const {
     SqlRun run = RunSql(sql, database);
     if (!run.ok)
         throw std::runtime_error("psql failed on \"" + std::string(sql) + "\": " + run.err);
@@ -93,31 +142,49 @@ std::string TestDatabase::Query(std::string_view sql, std::string_view database)
     return run.out;
 }
 
-void TestDatabase::CreateLoginRole(std::string_view name, std::string_view password) const {
+ConnectionSettings PostgresTestDatabase::SettingsWithoutCatalogue() const {
+    return ConnectionSettings{login_, password_, EngineName(engine_), emptyDsn_};
+}
+
+namespace {
+
+// Changes to the table's rights from tests running side by side would meet
+// in its access list, which PostgreSQL then refuses ("tuple concurrently
+// updated"): each takes this lock first, for its transaction (psql runs the
+// statements of one call in one transaction).
+constexpr char kRightsLock[] = "DO $$ BEGIN PERFORM pg_advisory_xact_lock(2006); END $$;";
+
+}  // namespace
+
+void PostgresTestDatabase::CreateLoginRole(std::string_view name, std::string_view password) const {
     std::string role(name);
-    Query("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " + SqlLiteral(role) +
+    Query(std::string(kRightsLock) +
+          "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = " + SqlLiteral(role) +
           ") THEN DROP OWNED BY " + role + "; DROP ROLE " + role + "; END IF; END $$;" +
           "CREATE ROLE " + role + " LOGIN PASSWORD " + SqlLiteral(password) + ";" +
           "GRANT USAGE ON SCHEMA Ovsystem TO " + role + ";" +
           "GRANT SELECT, INSERT, DELETE ON Ovsystem.O2006TrmDatei TO " + role + ";");
 }
 
-void TestDatabase::StopServer() const {
-    BinaryRun run = RunProgram("/bin/bash",
-                               {StartScript().string(), "pg_ctl", stateDir_.string(), "stop"}, "/");
+void PostgresTestDatabase::RevokeRight(std::string_view right, std::string_view login) const {
+    Query(std::string(kRightsLock) + "REVOKE " + std::string(right) +
+          " ON Ovsystem.O2006TrmDatei FROM " + std::string(login));
+}
+
+void PostgresTestDatabase::StopServer() const {
+    BinaryRun run = RunProgram(
+        "/bin/bash",
+        {TestDatabaseScript("testdb.sh").string(), "pg_ctl", stateDir_.string(), "stop"}, "/");
     if (run.exitStatus != 0)
         throw std::runtime_error("stopping the test database failed: " + run.err);
 }
 
-void TestDatabase::StartServer() const {
+void PostgresTestDatabase::StartServer() const {
     BinaryRun run = RunProgram(
-        "/bin/bash", {StartScript().string(), "pg_ctl", stateDir_.string(), "start"}, "/");
+        "/bin/bash",
+        {TestDatabaseScript("testdb.sh").string(), "pg_ctl", stateDir_.string(), "start"}, "/");
     if (run.exitStatus != 0)
         throw std::runtime_error("starting the test database failed: " + run.err);
-}
-
-ConnectionSettings TestDatabase::Settings() const {
-    return ConnectionSettings{login_, password_, "PostgreSQL", dsn_};
 }
 
 void WriteConnectionSettings(const std::filesystem::path& file,
@@ -142,6 +209,31 @@ std::string SqlLiteral(std::string_view value) {
         literal += c;
     }
     return literal + "'";
+}
+
+std::string Windows1252ToUtf8(std::string_view text) {
+    // The letters 0x80 to 0x9F that differ from Latin-1, as code points;
+    // 0 where Windows-1252 leaves a byte undefined.
+    static constexpr unsigned kHighControls[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string utf8;
+    for (unsigned char c : text) {
+        unsigned code = c;
+        if (c >= 0x80 && c < 0xA0 && kHighControls[c - 0x80] != 0) code = kHighControls[c - 0x80];
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
 }
 
 }  // namespace testing_support

@@ -1,11 +1,24 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace testing_support {
+
+// The database engines that the catalogue is tested on.
+enum class DatabaseEngine { PostgreSQL, MariaDB, SQLite };
+
+// "PostgreSQL", "MariaDB" or "SQLite".
+std::string EngineName(DatabaseEngine engine);
+
+// Names the engine in GoogleTest's messages and test lists.
+void PrintTo(DatabaseEngine engine, std::ostream* out);
+
+class PostgresTestDatabase;
 
 // The four connection values that the installer reads from the product's
 // settings file.
@@ -20,46 +33,58 @@ struct ConnectionSettings {
 // stores them, one record each (heading ";DB;", entry "1;KEY;HEX", CR LF).
 void WriteConnectionSettings(const std::filesystem::path& file, const ConnectionSettings& settings);
 
-// What psql left after one call.
+// What the superuser's SQL client left after one call.
 struct SqlRun {
-    bool ok = false;  // psql ended with status 0
+    bool ok = false;  // the client ended with status 0
     std::string out;  // rows, one a line, fields separated by "|"
     std::string err;
 };
 
-// The throwaway PostgreSQL server with the product's catalogue table that
-// the CTest fixture "catalogue_db" starts once per ctest run
-// (tests/support/testdb/testdb.sh; a test needing it sets
-// FIXTURES_REQUIRED catalogue_db). Its catalogue database holds the table
-// Ovsystem.O2006TrmDatei; a second database on the same server has none.
-// Tests share the server and may run in parallel: use rows with names of
+// A throwaway catalogue database of the tests, with the product's table
+// Ovsystem.O2006TrmDatei, reached through unixODBC with private driver and
+// data-source files (nothing system-wide). A CTest fixture prepares each
+// engine once per ctest run; a test needing one sets FIXTURES_REQUIRED:
+//
+//   PostgreSQL  catalogue_db          tests/support/testdb/testdb.sh
+//   MariaDB     catalogue_db_mariadb  tests/support/testdb/testdb-mariadb.sh
+//   SQLite      catalogue_db_sqlite   tests/support/testdb/testdb-sqlite.sh
+//
+// (slidepub_add_engine_tests in tests/CMakeLists.txt does that per engine.)
+// Tests share each database and may run in parallel: use rows with names of
 // your own, and never change what others rely on (the shared login's rights,
 // the table) - create a login of your own for that.
 class TestDatabase {
   public:
-    // Reads what the start script left and checks that the server answers.
-    // Throws std::runtime_error with the reason otherwise, so a test needing
-    // the database fails loudly instead of being skipped.
-    static const TestDatabase& Get();
+    // Reads what the fixture's script left and checks that the database
+    // answers. Throws std::runtime_error with the reason otherwise, so a test
+    // needing it fails loudly instead of being skipped. Under Wine only
+    // PostgreSQL is there.
+    static const TestDatabase& Get(DatabaseEngine engine);
+    // PostgreSQL, with what only it offers.
+    static const PostgresTestDatabase& Get();
 
-    const std::string& Dsn() const { return dsn_; }            // catalogue database
-    const std::string& EmptyDsn() const { return emptyDsn_; }  // database without the table
-    // The catalogue database with psqlODBC's rollback level 0: a failed
-    // statement leaves the transaction aborted, as the server has it.
-    const std::string& RawDsn() const { return rawDsn_; }
-    const std::string& Login() const { return login_; }  // role with the catalogue rights
+    virtual ~TestDatabase() = default;
+
+    DatabaseEngine Engine() const { return engine_; }
+
+    // The catalogue's data source and a login with SELECT, INSERT and DELETE
+    // on the table (SQLite takes any login).
+    const std::string& Dsn() const { return dsn_; }
+    const std::string& Login() const { return login_; }
     const std::string& Password() const { return password_; }
-    const std::string& Host() const { return host_; }  // loopback address for TCP clients
-    int Port() const { return port_; }
-    const std::string& Database() const { return database_; }
-    const std::string& EmptyDatabase() const { return emptyDatabase_; }
 
-    // Login, password and data source of the catalogue database, for
-    // WriteConnectionSettings.
+    // Login, password and data source of the catalogue, DB_SYSTEM the
+    // engine's name, for WriteConnectionSettings.
     ConnectionSettings Settings() const;
 
+    // A login and data source on which the existence query cannot run: on
+    // PostgreSQL a database without the table, in SQLite a file without it,
+    // on MariaDB (where the statements name the schema, so no other database
+    // hides the table) a login without any right on it.
+    virtual ConnectionSettings SettingsWithoutCatalogue() const = 0;
+
     // The private driver and data-source files: ODBCSYSINI (the folder of
-    // odbcinst.ini and odbc.ini) and ODBCINI (odbc.ini). Nothing system-wide.
+    // odbcinst.ini and odbc.ini) and ODBCINI (odbc.ini).
     const std::filesystem::path& OdbcSysIni() const { return odbcSysIni_; }
     const std::filesystem::path& OdbcIni() const { return odbcIni_; }
 
@@ -71,34 +96,97 @@ class TestDatabase {
     // process was started with them (test_database_win32.cpp).
     void UseOdbcConfiguration() const;
 
-    // Runs SQL as the server's superuser with psql over the unix socket, in
-    // the catalogue database unless another is named. Client encoding UTF8.
-    // Under Wine: through ODBC as Login(), texts in Windows-1252.
-    SqlRun RunSql(std::string_view sql, std::string_view database = {}) const;
+    // Runs SQL as the superuser: psql over the server's socket, the mariadb
+    // client over the server's socket, the sqlite3 shell on the file. The
+    // same SQL works on every engine as long as it keeps to what they share:
+    // the table as Ovsystem.O2006TrmDatei, text literals with single quotes
+    // doubled (SqlLiteral; MariaDB's session reads backslashes as ordinary
+    // characters), "||" for concatenation. Texts as StoredText gives them.
+    // Under Wine (PostgreSQL only): through ODBC as Login(), texts in
+    // Windows-1252.
+    virtual SqlRun RunSql(std::string_view sql) const = 0;
 
-    // The same; throws std::runtime_error when psql fails. Returns the output
-    // without its last line end.
-    std::string Query(std::string_view sql, std::string_view database = {}) const;
+    // The same; throws std::runtime_error when the client fails. Returns the
+    // output without its last line end.
+    std::string Query(std::string_view sql) const;
 
-    // A further login role with the same rights as Login(), created afresh.
-    void CreateLoginRole(std::string_view name, std::string_view password) const;
+    // A Windows-1252 text of the installer as the catalogue holds it and
+    // RunSql shows it: UTF-8 on PostgreSQL and MariaDB, whose data sources
+    // convert from Windows-1252; the very bytes in SQLite, whose driver
+    // stores ANSI texts unconverted outside Windows.
+    virtual std::string StoredText(std::string_view windows1252) const = 0;
 
-    // Stops the server or starts it again (same data, same port). Affects
-    // every test running at the same time: only for tests with RUN_SERIAL.
-    void StopServer() const;
-    void StartServer() const;
+    // SQLite has no logins and no rights: HasLogins() is false there, and the
+    // two functions below throw.
+    virtual bool HasLogins() const { return true; }
+    // A further login with the same rights as Login(), created afresh.
+    virtual void CreateLoginRole(std::string_view name, std::string_view password) const = 0;
+    // Takes one of the login's rights on the table away ("INSERT", "DELETE").
+    virtual void RevokeRight(std::string_view right, std::string_view login) const = 0;
+
+    // Stops the server or starts it again (same data, same port); in SQLite
+    // the database file goes away and comes back. Affects every test running
+    // at the same time: only for tests with RUN_SERIAL.
+    virtual void StopServer() const = 0;
+    virtual void StartServer() const = 0;
+
+  protected:
+    explicit TestDatabase(DatabaseEngine engine) : engine_(engine) {}
+
+    // Takes what every engine's state file holds: data source, login and the
+    // ODBC files.
+    void TakeCommonState(const std::filesystem::path& stateDir,
+                         const std::map<std::string, std::string>& values);
+    // Throws when the database does not answer the superuser.
+    void CheckAnswers() const;
+
+    DatabaseEngine engine_;
+    std::filesystem::path stateDir_;
+    std::string dsn_, login_, password_;
+    std::filesystem::path odbcSysIni_, odbcIni_;
+};
+
+// PostgreSQL's database, with what only it offers: a second database
+// without the table on the same server, and a second data source.
+class PostgresTestDatabase : public TestDatabase {
+  public:
+    static const PostgresTestDatabase& Get();
+
+    const std::string& EmptyDsn() const { return emptyDsn_; }  // database without the table
+    // The catalogue database with psqlODBC's rollback level 0: a failed
+    // statement leaves the transaction aborted, as the server has it.
+    const std::string& RawDsn() const { return rawDsn_; }
+    const std::string& Host() const { return host_; }  // loopback address for TCP clients
+    int Port() const { return port_; }
+    const std::string& Database() const { return database_; }
+    const std::string& EmptyDatabase() const { return emptyDatabase_; }
+
+    // In the catalogue database unless another is named. Client encoding
+    // UTF8. Under Wine: through ODBC as Login(), texts in Windows-1252.
+    SqlRun RunSql(std::string_view sql) const override { return RunSql(sql, {}); }
+    SqlRun RunSql(std::string_view sql, std::string_view database) const;
+    using TestDatabase::Query;
+    std::string Query(std::string_view sql, std::string_view database) const;
+
+    ConnectionSettings SettingsWithoutCatalogue() const override;
+    std::string StoredText(std::string_view windows1252) const override;
+    void CreateLoginRole(std::string_view name, std::string_view password) const override;
+    void RevokeRight(std::string_view right, std::string_view login) const override;
+    void StopServer() const override;
+    void StartServer() const override;
 
   private:
-    TestDatabase() = default;
+    PostgresTestDatabase() : TestDatabase(DatabaseEngine::PostgreSQL) {}
 
-    std::filesystem::path stateDir_;
-    std::string dsn_, emptyDsn_, rawDsn_, login_, password_, host_, database_, emptyDatabase_;
-    std::string superuser_;
+    std::string emptyDsn_, rawDsn_, host_, database_, emptyDatabase_, superuser_;
     int port_ = 0;
-    std::filesystem::path socketDir_, pgBin_, odbcSysIni_, odbcIni_;
+    std::filesystem::path socketDir_, pgBin_;
 };
 
 // The value as an SQL text literal, single quotes doubled, for test SQL.
 std::string SqlLiteral(std::string_view value);
+
+// The bytes of a Windows-1252 text as UTF-8.
+std::string Windows1252ToUtf8(std::string_view text);
 
 }  // namespace testing_support

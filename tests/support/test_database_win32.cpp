@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "support/test_database.h"
+#include "support/test_database_engines.h"
 
 namespace testing_support {
 
@@ -67,11 +68,17 @@ void TestDatabase::UseOdbcConfiguration() const {
                                  " in its environment (CTest property ENVIRONMENT)");
 }
 
+// The Windows tests stay on PostgreSQL: the other engines' servers and
+// shells are Linux programs, which a Windows program cannot await.
+const TestDatabase& OtherEngineTestDatabase(DatabaseEngine engine) {
+    throw std::runtime_error("no " + EngineName(engine) + " test database under Wine");
+}
+
 // No psql under Wine (a Linux program started from there cannot be awaited):
 // the statement goes through ODBC, as the catalogue login, which may read,
 // insert and delete rows of the catalogue table. Rows come as psql -A -t
 // writes them, texts in Windows-1252.
-SqlRun TestDatabase::RunSql(std::string_view sql, std::string_view database) const {
+SqlRun PostgresTestDatabase::RunSql(std::string_view sql, std::string_view database) const {
     std::string dsn = dsn_;
     if (database == emptyDatabase_) {
         dsn = emptyDsn_;
@@ -117,6 +124,11 @@ SqlRun TestDatabase::RunSql(std::string_view sql, std::string_view database) con
         run.out += '\n';
     }
     return run;
+}
+
+// RunSql reads through the installer's own data source, in Windows-1252.
+std::string PostgresTestDatabase::StoredText(std::string_view windows1252) const {
+    return std::string(windows1252);
 }
 
 }  // namespace testing_support

@@ -1,0 +1,146 @@
+// Values that would change the catalogue's statements if they were written
+// into their text, on every engine. Each case compares the whole catalogue
+// before and after, so the tests run alone (RUN_SERIAL).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogue/database_connection.h"
+#include "catalogue/presentation_catalogue.h"
+#include "support/test_database.h"
+
+namespace {
+
+using testing_support::DatabaseEngine;
+using testing_support::SqlLiteral;
+using testing_support::TestDatabase;
+
+constexpr char kFingerprint[] = "0123456789ABCDEF0123456789ABCDEF";
+
+struct HostileCase {
+    const char* label;
+    std::string name, fingerprint, lizenz, mandant;
+};
+
+// Licence and client numbers may hold any byte within their 5 characters;
+// the installer refuses a backslash only in the name, not at this level.
+const HostileCase kCases[] = {
+    // MariaDB reads a backslash in a text literal as an escape: the quote
+    // after it would no longer end the licence, "or 1" would become a
+    // condition and "#" would comment out the rest.
+    {"BackslashLicenceCommentClient", "Feind Backslash", kFingerprint, "\\", "or 1#"},
+    {"QuotesBackslashPercentInName", "Feind O'Brien '' \\' 100%", kFingerprint, "12345", "001"},
+    {"QuoteCommentClient", "Feind Kommentar", kFingerprint, "12345", "'--"},
+    {"WindowsLetter", "Feind Pr\xE4sentation", kFingerprint, "\xE4", "001"},
+    {"QuotesInEveryPlace", "Feind it's", "F'P", "1'2", "'"},
+    {"PrintfAndLikeMarks", "Feind %s%s_", kFingerprint, "%d", "%"},
+    {"StatementInName", "Feind a'; DELETE FROM Ovsystem.O2006TrmDatei; --", kFingerprint, "12345",
+     "001"},
+    // Empty texts, not NULL: the columns refuse NULL.
+    {"EmptyValues", "", "", "", ""},
+};
+
+// Rows that stay whatever the cases do, among them ones a statement gone
+// wrong would hit first.
+const char* const kBystanderRows[] = {
+    "'Feind Nachbar', 'Feind Nachbar', 1, 4, ' ', 'ALT', '12345', '001'",
+    "'Feind Nachbar', 'Feind Nachbar', 1, 4, ' ', 'ALT', '\\', 'x'",
+    "'Feind Backslash', 'Feind Backslash', 1, 4, ' ', 'ALT', '12345', 'or 1#'",
+    "'', '', 1, 4, ' ', 'ALT', '', 'z'",
+};
+
+class HostileValues : public ::testing::TestWithParam<DatabaseEngine> {
+  protected:
+    void SetUp() override {
+        db.UseOdbcConfiguration();
+        ASSERT_EQ(OpenConnection(db.Login(), db.Password(), db.Dsn()), 0);
+        RemoveOwnRows();
+        for (const char* row : kBystanderRows)
+            db.Query(std::string("INSERT INTO Ovsystem.O2006TrmDatei VALUES (") + row + ")");
+    }
+    void TearDown() override { RemoveOwnRows(); }
+
+    void RemoveOwnRows() const {
+        db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE 'Feind %' OR TrdNam = ''");
+    }
+
+    // Every row of the catalogue, sorted; checked against the count.
+    std::vector<std::string> Catalogue() const {
+        std::string out = db.Query(
+            "SELECT TrdNam || '|' || TrdTxt || '|' || TrdArt || '|' || TrdTyp || '|' || TrdVer || "
+            "'|' || TrdTcn || '|' || TrdLiz || '|' || TrdMnd FROM Ovsystem.O2006TrmDatei");
+        std::vector<std::string> rows;
+        for (std::size_t at = 0; !out.empty() && at <= out.size();) {
+            std::size_t end = std::min(out.find('\n', at), out.size());
+            rows.push_back(out.substr(at, end - at));
+            at = end + 1;
+        }
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei"),
+                  std::to_string(rows.size()));
+        return rows;
+    }
+
+    std::string Literal(const std::string& windows1252) const {
+        return SqlLiteral(db.StoredText(windows1252));
+    }
+
+    // A row like the case's but for its type or client.
+    void InsertTwin(const HostileCase& c, int type, const std::string& mandant) const {
+        db.Query("INSERT INTO Ovsystem.O2006TrmDatei VALUES (" + Literal(c.name) + ", " +
+                 Literal(c.name) + ", 1, " + std::to_string(type) + ", ' ', 'ALT', " +
+                 Literal(c.lizenz) + ", " + Literal(mandant) + ")");
+    }
+    void DeleteRow(const HostileCase& c, int type, const std::string& mandant) const {
+        db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " + Literal(c.name) +
+                 " AND TrdTyp = " + std::to_string(type) + " AND TrdLiz = " + Literal(c.lizenz) +
+                 " AND TrdMnd = " + Literal(mandant));
+    }
+
+    const TestDatabase& db = TestDatabase::Get(GetParam());
+};
+
+TEST_P(HostileValues, EachRowHoldsItsBytesAndNoOtherRowIsTouched) {
+    for (const HostileCase& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const std::vector<std::string> untouched = Catalogue();
+        ASSERT_FALSE(untouched.empty());
+
+        // Rows that differ from the case's entry in one of its keys only.
+        const std::string otherMandant = c.mandant == "x" ? "y" : "x";
+        InsertTwin(c, 3, c.mandant);
+        InsertTwin(c, 4, otherMandant);
+        const std::vector<std::string> before = Catalogue();
+
+        EXPECT_EQ(PresentationExists(c.name, c.lizenz, c.mandant), 100);
+        EXPECT_EQ(RegisterPresentation(c.name, c.fingerprint, c.lizenz, c.mandant), 0);
+
+        std::vector<std::string> expected = before;
+        expected.push_back(db.StoredText(c.name + "|" + c.name + "|1|4| |" + c.fingerprint + "|" +
+                                         c.lizenz + "|" + c.mandant));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Catalogue(), expected);
+        EXPECT_EQ(PresentationExists(c.name, c.lizenz, c.mandant), 0);
+
+        // Registered again: the delete takes the entry and nothing else.
+        EXPECT_EQ(RegisterPresentation(c.name, c.fingerprint, c.lizenz, c.mandant), 0);
+        EXPECT_EQ(Catalogue(), expected);
+
+        DeleteRow(c, 4, c.mandant);
+        DeleteRow(c, 3, c.mandant);
+        DeleteRow(c, 4, otherMandant);
+        EXPECT_EQ(PresentationExists(c.name, c.lizenz, c.mandant), 100);
+        EXPECT_EQ(Catalogue(), untouched);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HostileValues,
+                         ::testing::Values(DatabaseEngine::PostgreSQL, DatabaseEngine::MariaDB,
+                                           DatabaseEngine::SQLite),
+                         [](const ::testing::TestParamInfo<DatabaseEngine>& info) {
+                             return testing_support::EngineName(info.param);
+                         });
+
+}  // namespace

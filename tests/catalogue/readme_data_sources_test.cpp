@@ -1,0 +1,97 @@
+// The README's data-source sections for MariaDB and SQLite are the ones the
+// tests use, but for the places that an installation chooses itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_database.h"
+#include "support/test_files.h"
+
+namespace {
+
+using testing_support::DatabaseEngine;
+using testing_support::ReadBytes;
+using testing_support::TestDatabase;
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+std::string Trimmed(const std::string& text) {
+    std::size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return "";
+    return text.substr(begin, text.find_last_not_of(" \t\r") + 1 - begin);
+}
+
+// The "key = value" lines of the ini section, in order, up to the next
+// section, empty line or end of a README code block; leading blanks (the
+// README's indentation) do not count.
+Entries Section(const std::string& text, const std::string& name) {
+    Entries entries;
+    std::size_t at = text.find("[" + name + "]\n");
+    if (at == std::string::npos) return {{"<no section>", name}};
+    at = text.find('\n', at) + 1;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        std::string line = Trimmed(text.substr(at, end - at));
+        if (line.empty() || line[0] == '[' || line.starts_with("```")) break;
+        std::size_t equals = line.find('=');
+        entries.emplace_back(Trimmed(line.substr(0, equals)),
+                             equals == std::string::npos ? "" : Trimmed(line.substr(equals + 1)));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return entries;
+}
+
+struct Engine {
+    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
+    DatabaseEngine engine;
+    const char* driver;  // the driver's section in odbcinst.ini
+    // Keys whose values name the places of one installation: the tests'
+    // server port, files and driver libraries.
+    std::set<std::string> placeKeys;
+};
+
+const Engine kEngines[] = {
+    {"MariaDB", DatabaseEngine::MariaDB, "MariaDB Unicode", {"Port", "Driver"}},
+    {"SQLite", DatabaseEngine::SQLite, "SQLite3", {"Database", "LoadExt", "Driver"}},
+};
+
+void PrintTo(const Engine& engine, std::ostream* out) {
+    *out << engine.label;
+}
+
+class ReadmeDataSources : public ::testing::TestWithParam<Engine> {
+  protected:
+    // The README's entries with the values of the place keys taken from the
+    // tests' own.
+    Entries Expected(const std::string& readme, const std::string& section,
+                     const Entries& tested) const {
+        Entries entries = Section(readme, section);
+        for (auto& [key, value] : entries)
+            for (const auto& [testedKey, testedValue] : tested)
+                if (key == testedKey && GetParam().placeKeys.contains(key)) value = testedValue;
+        return entries;
+    }
+};
+
+TEST_P(ReadmeDataSources, AreTheTestedOnes) {
+    const TestDatabase& db = TestDatabase::Get(GetParam().engine);
+    const std::string readme = ReadBytes(std::filesystem::path(SLIDEPUB_SOURCE_DIR) / "README.md");
+
+    const Entries dataSource = Section(ReadBytes(db.OdbcIni()), db.Dsn());
+    EXPECT_EQ(Expected(readme, db.Dsn(), dataSource), dataSource);
+
+    const Entries driver = Section(ReadBytes(db.OdbcSysIni() / "odbcinst.ini"), GetParam().driver);
+    EXPECT_EQ(Expected(readme, GetParam().driver, driver), driver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadmeDataSources, ::testing::ValuesIn(kEngines),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return info.param.label;
+                         });
+
+}  // namespace
