@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,15 @@ const SettingRecord& ReadSetting(std::string_view section, std::string_view key,
 // Lets a caller tell "no record" from "a record with an empty value".
 bool FindSetting(std::string_view section, std::string_view key, std::int32_t number,
                  std::string_view path, SettingRecord& record);
+
+// The same lookup over an open file, from its current position on, one
+// record at a time: it stops at the first record taken and holds no more
+// than one record in memory. A read error before that gives the cleared
+// record and false, as a missing file does (std::ferror tells them apart).
+// Nothing escapes: should even a taken record's copy fail to allocate, the
+// result is the cleared record.
+bool FindSettingInFile(std::FILE* file, std::string_view section, std::string_view key,
+                       std::int32_t number, SettingRecord& record) noexcept;
 
 // The lookup over the file's bytes already in memory.
 bool FindSettingInText(std::string_view content, std::string_view section, std::string_view key,

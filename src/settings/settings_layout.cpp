@@ -18,7 +18,39 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+std::string_view CutFieldView(std::string_view line, std::ptrdiff_t start, std::ptrdiff_t length) {
+    if (length < 0 || start < 0 || static_cast<std::size_t>(start) > line.size()) return {};
+    if (length == 0) return line.substr(start);
+    return line.substr(start, length);
+}
+
 }  // namespace
+
+bool SettingsLineReader::ReadLine(std::size_t limit, Line& line) {
+    if (limit > kEntryReadLimit) limit = kEntryReadLimit;
+    int c = std::getc(file_);
+    if (c == EOF) return false;
+    line.Size = 0;
+    line.RawBegin = position_;
+    while (true) {
+        ++position_;
+        if (c == '\r') {
+            // A CR right before the LF is dropped and takes no place in the line.
+            int next = std::getc(file_);
+            if (next == '\n') {
+                ++position_;
+                c = next;
+            } else if (next != EOF) {
+                std::ungetc(next, file_);
+            }
+        }
+        line.Bytes[line.Size++] = static_cast<char>(c);
+        if (c == '\n' || line.Size == limit) break;
+        if ((c = std::getc(file_)) == EOF) break;
+    }
+    line.RawEnd = position_;
+    return true;
+}
 
 bool ReadSettingsLine(std::string_view content, std::size_t& position, std::size_t limit,
                       SettingsLine& line) {
@@ -82,6 +114,37 @@ bool SettingRecordMatches(const SettingRecord& record, std::string_view section,
                           std::string_view key, std::int32_t number) {
     // The product's reader works so, and its files are written for it.
     return record.Section == section || record.Key == key || record.Number == number;
+}
+
+bool SettingRecordMatches(const SettingFields& record, std::string_view section,
+                          std::string_view key, std::int32_t number) {
+    return record.Section == section || record.Key == key || record.Number == number;
+}
+
+SettingFields CutSettingFields(std::string_view heading, std::string_view entry) {
+    SettingFields fields;
+    std::ptrdiff_t p1 = SeparatorPosition(heading, 1), p2 = SeparatorPosition(heading, 2);
+    std::ptrdiff_t b1 = SeparatorPosition(entry, 1), b2 = SeparatorPosition(entry, 2);
+    std::size_t lineEnd = entry.find('\n');
+
+    fields.Section = CutFieldView(heading, p1 + 1, p2 - p1 - 1);
+    // Without any ";" there is no number field; the number is 0. A line that
+    // starts with ";" cuts the whole line, which reads as 0 as well.
+    fields.Number = b1 < 0 ? 0 : ParseSettingNumber(CutFieldView(entry, 0, b1));
+    fields.Key = CutFieldView(entry, b1 + 1, b2 - b1 - 1);
+    if (lineEnd == std::string_view::npos) {
+        // A line without its line end (the last line, or one cut at the read
+        // limit) has no value: its end is what delimits it.
+        fields.Value = {};
+    } else if (b1 < 0) {
+        fields.Value = entry;
+    } else {
+        // An empty value (the second ";" right before the line end) stays
+        // empty instead of being the LF.
+        std::ptrdiff_t length = static_cast<std::ptrdiff_t>(lineEnd) - b2 - 1;
+        fields.Value = length > 0 ? entry.substr(b2 + 1, length) : std::string_view();
+    }
+    return fields;
 }
 
 SettingRecord CutSettingRecord(std::string_view heading, std::string_view entry) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,35 @@ struct SettingsLine {
 bool ReadSettingsLine(std::string_view content, std::size_t& position, std::size_t limit,
                       SettingsLine& line);
 
+// Reads a settings file line by line from a stream, by the same rules. It
+// allocates nothing and holds one line at a time, so a file of any size
+// reads in the same small memory.
+class SettingsLineReader {
+  public:
+    // One line as one read sees it, in a buffer of its own.
+    struct Line {
+        std::string_view Text() const { return {Bytes, Size}; }
+
+        char Bytes[kEntryReadLimit];
+        std::size_t Size = 0;
+        std::size_t RawBegin = 0;  // the bytes of the file it was read from,
+        std::size_t RawEnd = 0;    // counted from where the reader started
+    };
+
+    explicit SettingsLineReader(std::FILE* file) : file_(file) {}
+
+    // Reads the next line, at most limit characters (no more than
+    // kEntryReadLimit). False at the end of the file or on a read error.
+    bool ReadLine(std::size_t limit, Line& line);
+
+    // True once a read of the file has failed; a line read before stands.
+    bool Failed() const { return std::ferror(file_) != 0; }
+
+  private:
+    std::FILE* file_;
+    std::size_t position_ = 0;
+};
+
 struct SettingsFileRecord {
     SettingsLine Heading;
     SettingsLine Entry;
@@ -57,6 +87,20 @@ std::int32_t ParseSettingNumber(std::string_view field);
 // A record is taken as soon as any one of section, key or number equals the
 // request; the three need not agree.
 bool SettingRecordMatches(const SettingRecord& record, std::string_view section,
+                          std::string_view key, std::int32_t number);
+
+// The fields of a record as parts of its two lines; Value is still the
+// hexadecimal text. Valid as long as the lines are.
+struct SettingFields {
+    std::int32_t Number = 0;
+    std::string_view Section;
+    std::string_view Key;
+    std::string_view Value;
+};
+
+SettingFields CutSettingFields(std::string_view heading, std::string_view entry);
+
+bool SettingRecordMatches(const SettingFields& record, std::string_view section,
                           std::string_view key, std::int32_t number);
 
 // Section, number, key and the value as it stands in the file (still the
