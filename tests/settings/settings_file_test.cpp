@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -314,12 +316,17 @@ TEST(ReadSetting, SurvivesRandomFiles) {
     for (int round = 0; round < 3000; ++round) {
         std::string content(random() % 600, ' ');
         for (char& c : content) c = alphabet[random() % alphabet.size()];
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+        ASSERT_TRUE(file);
+        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file.get()), content.size());
+        std::rewind(file.get());
         SettingRecord record;
-        if (!FindSettingInText(content, "", "K", 0, record)) {
+        if (!FindSettingInFile(file.get(), "", "K", 0, record)) {
             EXPECT_EQ(record.Number, 0);
             EXPECT_TRUE(record.Section.empty() && record.Key.empty() && record.Value.empty());
         }
-        FindSettingInText(content, "A", "", 1, record);
+        std::rewind(file.get());
+        FindSettingInFile(file.get(), "A", "", 1, record);
     }
 }
 
