@@ -50,9 +50,9 @@ bool PlanSettingEdit(std::FILE* file, std::string_view key, std::string_view hex
     // The record the installer takes for the key, when one is.
     bool taken = false;
     SettingsLine takenEntry;
-    // It is also the first record taken for every other key of the file that
-    // no earlier record holds, and its value changes: those keys would read
-    // the new value as well.
+    // When it is taken whatever the key (an empty section or number 0) and
+    // its value changes, every other key of the file that no earlier record
+    // holds would read the new value too.
     bool takenForOtherKeys = false;
     std::unordered_set<std::string> earlierKeys;
     std::optional<std::string> otherKey;  // the first in byte order
