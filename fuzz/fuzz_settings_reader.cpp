@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings_cipher.h"
 #include "settings/settings_file.h"
@@ -18,28 +20,51 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-void CheckLayoutCoversContent(std::string_view content, const SettingsFileLayout& layout) {
+// The content as the reader's stream, from memory.
+std::FILE* OpenContent(std::string_view content) {
+    std::FILE* file = fmemopen(const_cast<char*>(content.data()), content.size(), "rb");
+    Check(file != nullptr);
+    return file;
+}
+
+struct RecordLines {
+    SettingsLine Heading, Entry;
+};
+
+// The records of the whole file, checking on the way that the lines follow
+// each other without a gap and cover the file up to its last byte.
+std::vector<RecordLines> ReadRecords(std::string_view content) {
+    std::vector<RecordLines> records;
+    std::FILE* file = OpenContent(content);
+    SettingsLineReader reader(file);
     std::size_t position = 0;
     auto follow = [&](const SettingsLine& line, std::size_t limit) {
         Check(line.RawBegin == position && line.RawEnd > line.RawBegin);
-        Check(line.Text.size() <= limit && line.Text.size() <= line.RawEnd - line.RawBegin);
+        Check(line.Size <= limit && line.Size <= line.RawEnd - line.RawBegin);
         position = line.RawEnd;
     };
-    for (const auto& record : layout.Records) {
+    RecordLines record;
+    while (reader.ReadLine(kHeadingReadLimit, record.Heading)) {
         follow(record.Heading, kHeadingReadLimit);
+        if (!reader.ReadLine(kEntryReadLimit, record.Entry)) break;
         follow(record.Entry, kEntryReadLimit);
+        records.push_back(record);
     }
-    if (layout.HasUnpairedLine) follow(layout.UnpairedLine, kHeadingReadLimit);
+    Check(!reader.Failed());
     Check(position == content.size());
+    std::fclose(file);
+    return records;
 }
 
-// The lookup compared with a walk over the split records.
-void CheckLookup(std::string_view content, const SettingsFileLayout& layout,
+// The lookup compared with a walk over the records.
+void CheckLookup(std::string_view content, const std::vector<RecordLines>& records,
                  std::string_view section, std::string_view key, std::int32_t number) {
     SettingRecord found;
-    const bool taken = FindSettingInText(content, section, key, number, found);
-    for (const auto& record : layout.Records) {
-        SettingRecord cut = CutSettingRecord(record.Heading.Text, record.Entry.Text);
+    std::FILE* file = OpenContent(content);
+    const bool taken = FindSettingInFile(file, section, key, number, found);
+    std::fclose(file);
+    for (const auto& record : records) {
+        SettingFields cut = CutSettingFields(record.Heading.Text(), record.Entry.Text());
         if (!SettingRecordMatches(cut, section, key, number)) continue;
         Check(taken);
         Check(found.Number == cut.Number && found.Section == cut.Section && found.Key == cut.Key);
@@ -55,18 +80,17 @@ void CheckLookup(std::string_view content, const SettingsFileLayout& layout,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
-    const SettingsFileLayout layout = SplitSettingsFile(content);
-    CheckLayoutCoversContent(content, layout);
+    const std::vector<RecordLines> records = ReadRecords(content);
 
     // What the installer asks for, then requests taken from the file itself,
     // so the section and number comparisons are reached as well.
     for (std::string_view key : {"LOGIN", "PASS", "DB_SYSTEM", "DATABASE"})
-        CheckLookup(content, layout, "", key, 0);
-    if (!layout.Records.empty()) {
-        const auto& last = layout.Records.back();
-        SettingRecord cut = CutSettingRecord(last.Heading.Text, last.Entry.Text);
-        CheckLookup(content, layout, cut.Section, cut.Key, cut.Number);
-        CheckLookup(content, layout, "\x01", "\x01", cut.Number == 1 ? 2 : 1);
+        CheckLookup(content, records, "", key, 0);
+    if (!records.empty()) {
+        const auto& last = records.back();
+        SettingFields cut = CutSettingFields(last.Heading.Text(), last.Entry.Text());
+        CheckLookup(content, records, cut.Section, cut.Key, cut.Number);
+        CheckLookup(content, records, "\x01", "\x01", cut.Number == 1 ? 2 : 1);
     }
     return 0;
 }

@@ -6,7 +6,10 @@
 #      against the same work done by hand: `zip -q -m` of the same files and
 #      `md5sum` of the archive, on an identical copy;
 #   3. the installer's own peak resident size for a 1 MB and a 1 GiB archive;
-#   4. the export preparation on player scripts of 5, 25 and 50 MB.
+#   4. the export preparation on player scripts of 5, 25 and 50 MB;
+#   5. the settings tool's `set` on files of 20,000 and 200,000 records
+#      against the same edit by `sed -i`, and the installer's peak resident
+#      size when its settings file has a sparse tail of 1 GiB.
 # Timed runs alternate between the two sides, warm cache, and the medians of
 # several rounds are compared. Nothing here passes or fails on a time: the
 # script exits 0 unless something could not be run at all.
@@ -227,6 +230,55 @@ while read -r size took; do
     line '%-44s %9s %9s %7s' "prepare $size MB player script, s (per MB)" "$took" "" \
         "$(ratio "$per_mb" "$first_per_mb")"
 done <<<"$prepared"
+
+# --- 5. Settings file --------------------------------------------------------
+echo "== 5. Settings: set on 20,000 and 200,000 records ($rounds rounds), a 1 GiB settings file" >&2
+settings_tool=$root/$build/tools/settings/slidepub-settings
+old_hex=$("$settings_tool" encrypt value123)
+new_hex=$("$settings_tool" encrypt newvalue)
+# The value of the record in the middle, by the tool and by sed; the ratio
+# is the time per record against that of the smaller file: 1 is linear.
+first_per_record=
+for records in 20000 200000; do
+    awk -v hex="$old_hex" -v n="$records" \
+        'BEGIN { for (i = 1; i <= n; i++) printf ";DB;\r\n%d;KEY%06d;%s\r\n", i, i, hex }' \
+        >"$data/settings.ini"
+    key=$(printf 'KEY%06d' $((records / 2)))
+    by_sed() { sed -i "/^[0-9]*;$key;/s/;[0-9A-F]*\r\$/;$new_hex\r/" "$data/edit.ini"; }
+    cp "$data/settings.ini" "$data/edit.ini"
+    "$settings_tool" set "$data/edit.ini" "$key" newvalue
+    cp "$data/edit.ini" "$data/by-tool.ini"
+    cp "$data/settings.ini" "$data/edit.ini"
+    by_sed
+    cmp -s "$data/edit.ini" "$data/by-tool.ini" || { echo "set and sed -i differ" >&2; exit 1; }
+    ours=() theirs=()
+    for _ in $(seq "$rounds"); do
+        cp "$data/settings.ini" "$data/edit.ini"
+        ours+=("$(seconds "$settings_tool" set "$data/edit.ini" "$key" newvalue)")
+        cp "$data/settings.ini" "$data/edit.ini"
+        theirs+=("$(seconds by_sed)")
+    done
+    ours_median=$(printf '%s\n' "${ours[@]}" | median)
+    theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
+    per_record=$(awk -v t="$ours_median" -v n="$records" 'BEGIN { printf "%.9f", t / n }')
+    first_per_record=${first_per_record:-$per_record}
+    line '%-44s %9s %9s %7s' "settings set, $records records, s (vs sed -i)" \
+        "$ours_median" "$theirs_median" "$(ratio "$ours_median" "$theirs_median")"
+    line '%-44s %9s %9s %7s' "  per record against 20,000 records" "" "" \
+        "$(ratio "$per_record" "$first_per_record")"
+done
+rm -f "$data/settings.ini" "$data/edit.ini" "$data/by-tool.ini"
+
+# The installer's four lookups stop at their records, ahead of a hole that
+# takes no room on the disk.
+settings_file=$base/Files/Orvantica.Ini
+cp "$settings_file" "$data/settings-small.ini"
+truncate -s +1G "$settings_file"
+settings_large=$(peak_kib BenchSettings 4 250000)
+cp "$data/settings-small.ini" "$settings_file"
+read -r settings_hwm _ <<<"$settings_large"
+line '%-44s %9s %9s %7s' "peak VmHWM, MiB, settings file small / 1 GiB" "$(mib "$small_hwm")" \
+    "$(mib "$settings_hwm")" "$(ratio "$settings_hwm" "$small_hwm")"
 
 echo
 printf '%s\n' "${report[@]}"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,20 +19,23 @@ struct SettingRecord {
 // is taken as soon as its section, its key or its number equals the request;
 // its value is decrypted under the settings key. The result is the one
 // process-wide record, overwritten by the next lookup: callers copy the value
-// at once. A missing file or no matching record gives the cleared record
-// (number 0, empty texts), silently.
+// at once. A missing or unreadable file or no matching record gives the
+// cleared record (number 0, empty texts), silently. The file is read record
+// by record and never whole: a lookup takes the same small memory for a file
+// of any size, and stops reading at the record it takes.
 const SettingRecord& ReadSetting(std::string_view section, std::string_view key,
                                  std::int32_t number, std::string_view path);
 
 // The same lookup into the caller's record; true when a record was taken.
 // Lets a caller tell "no record" from "a record with an empty value".
 bool FindSetting(std::string_view section, std::string_view key, std::int32_t number,
-                 std::string_view path, SettingRecord& record);
+                 std::string_view path, SettingRecord& record) noexcept;
 
-// The lookup over the file's bytes already in memory.
-bool FindSettingInText(std::string_view content, std::string_view section, std::string_view key,
-                       std::int32_t number, SettingRecord& record);
-
-// The whole settings file named by the Windows path, byte for byte; false
-// when it cannot be opened or read.
-bool ReadSettingsFileBytes(std::string_view path, std::string& content);
+// The same lookup over an open file, from its current position on, one
+// record at a time: it stops at the first record taken and holds no more
+// than one record in memory. A read error before that gives the cleared
+// record and false, as a missing file does (std::ferror tells them apart).
+// Nothing escapes: should even a taken record's copy fail to allocate, the
+// result is the cleared record.
+bool FindSettingInFile(std::FILE* file, std::string_view section, std::string_view key,
+                       std::int32_t number, SettingRecord& record) noexcept;

@@ -8,10 +8,10 @@ namespace {
 // of the line with its LF, a negative length nothing. Two adjacent
 // separators therefore give the second separator and all behind it, not an
 // empty field: the product's files rely on the same cut.
-std::string CutField(std::string_view line, std::ptrdiff_t start, std::ptrdiff_t length) {
+std::string_view CutField(std::string_view line, std::ptrdiff_t start, std::ptrdiff_t length) {
     if (length < 0 || start < 0 || static_cast<std::size_t>(start) > line.size()) return {};
-    if (length == 0) return std::string(line.substr(start));
-    return std::string(line.substr(start, length));
+    if (length == 0) return line.substr(start);
+    return line.substr(start, length);
 }
 
 bool IsSpace(char c) {
@@ -20,34 +20,30 @@ bool IsSpace(char c) {
 
 }  // namespace
 
-bool ReadSettingsLine(std::string_view content, std::size_t& position, std::size_t limit,
-                      SettingsLine& line) {
-    if (position >= content.size()) return false;
-    line.Text.clear();
-    line.RawBegin = position;
-    while (position < content.size() && line.Text.size() < limit) {
-        char c = content[position++];
-        if (c == '\r' && position < content.size() && content[position] == '\n') continue;
-        line.Text += c;
-        if (c == '\n') break;
-    }
-    line.RawEnd = position;
-    return true;
-}
-
-SettingsFileLayout SplitSettingsFile(std::string_view content) {
-    SettingsFileLayout layout;
-    std::size_t position = 0;
-    SettingsFileRecord record;
-    while (ReadSettingsLine(content, position, kHeadingReadLimit, record.Heading)) {
-        if (!ReadSettingsLine(content, position, kEntryReadLimit, record.Entry)) {
-            layout.HasUnpairedLine = true;
-            layout.UnpairedLine = record.Heading;
-            break;
+bool SettingsLineReader::ReadLine(std::size_t limit, SettingsLine& line) {
+    if (limit > kEntryReadLimit) limit = kEntryReadLimit;
+    int c = std::getc(file_);
+    if (c == EOF) return false;
+    line.Size = 0;
+    line.RawBegin = position_;
+    while (true) {
+        ++position_;
+        if (c == '\r') {
+            // A CR right before the LF is dropped and takes no place in the line.
+            int next = std::getc(file_);
+            if (next == '\n') {
+                ++position_;
+                c = next;
+            } else if (next != EOF) {
+                std::ungetc(next, file_);
+            }
         }
-        layout.Records.push_back(record);
+        line.Bytes[line.Size++] = static_cast<char>(c);
+        if (c == '\n' || line.Size == limit) break;
+        if ((c = std::getc(file_)) == EOF) break;
     }
-    return layout;
+    line.RawEnd = position_;
+    return true;
 }
 
 std::ptrdiff_t SeparatorPosition(std::string_view line, int n) {
@@ -78,34 +74,34 @@ std::int32_t ParseSettingNumber(std::string_view field) {
     return static_cast<std::int32_t>(magnitude > kMax ? kMax : magnitude);
 }
 
-bool SettingRecordMatches(const SettingRecord& record, std::string_view section,
-                          std::string_view key, std::int32_t number) {
-    // The product's reader works so, and its files are written for it.
-    return record.Section == section || record.Key == key || record.Number == number;
-}
-
-SettingRecord CutSettingRecord(std::string_view heading, std::string_view entry) {
-    SettingRecord record;
+SettingFields CutSettingFields(std::string_view heading, std::string_view entry) {
+    SettingFields fields;
     std::ptrdiff_t p1 = SeparatorPosition(heading, 1), p2 = SeparatorPosition(heading, 2);
     std::ptrdiff_t b1 = SeparatorPosition(entry, 1), b2 = SeparatorPosition(entry, 2);
     std::size_t lineEnd = entry.find('\n');
 
-    record.Section = CutField(heading, p1 + 1, p2 - p1 - 1);
+    fields.Section = CutField(heading, p1 + 1, p2 - p1 - 1);
     // Without any ";" there is no number field; the number is 0. A line that
     // starts with ";" cuts the whole line, which reads as 0 as well.
-    record.Number = b1 < 0 ? 0 : ParseSettingNumber(CutField(entry, 0, b1));
-    record.Key = CutField(entry, b1 + 1, b2 - b1 - 1);
+    fields.Number = b1 < 0 ? 0 : ParseSettingNumber(CutField(entry, 0, b1));
+    fields.Key = CutField(entry, b1 + 1, b2 - b1 - 1);
     if (lineEnd == std::string_view::npos) {
         // A line without its line end (the last line, or one cut at the read
         // limit) has no value: its end is what delimits it.
-        record.Value.clear();
+        fields.Value = {};
     } else if (b1 < 0) {
-        record.Value = std::string(entry);
+        fields.Value = entry;
     } else {
         // An empty value (the second ";" right before the line end) stays
         // empty instead of being the LF.
         std::ptrdiff_t length = static_cast<std::ptrdiff_t>(lineEnd) - b2 - 1;
-        record.Value = length > 0 ? std::string(entry.substr(b2 + 1, length)) : std::string();
+        fields.Value = length > 0 ? entry.substr(b2 + 1, length) : std::string_view();
     }
-    return record;
+    return fields;
+}
+
+bool SettingRecordMatches(const SettingFields& record, std::string_view section,
+                          std::string_view key, std::int32_t number) {
+    // The product's reader works so, and its files are written for it.
+    return record.Section == section || record.Key == key || record.Number == number;
 }

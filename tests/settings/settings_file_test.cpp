@@ -311,15 +311,19 @@ TEST(ReadSetting, OpensTheWindowsPathFromTheWorkingDirectory) {
 TEST(ReadSetting, SurvivesRandomFiles) {
     std::mt19937 random(20240607);
     const std::string alphabet = ";;;\n\r\r0123 -+AKx";
+    TempFolder folder;
     for (int round = 0; round < 3000; ++round) {
         std::string content(random() % 600, ' ');
         for (char& c : content) c = alphabet[random() % alphabet.size()];
+        // A file of its own each round: rewriting one would wait for the disk.
+        const std::string path = (folder.Path() / std::to_string(round)).string();
+        WriteBytes(path, content);
         SettingRecord record;
-        if (!FindSettingInText(content, "", "K", 0, record)) {
+        if (!FindSetting("", "K", 0, path, record)) {
             EXPECT_EQ(record.Number, 0);
             EXPECT_TRUE(record.Section.empty() && record.Key.empty() && record.Value.empty());
         }
-        FindSettingInText(content, "A", "", 1, record);
+        FindSetting("A", "", 1, path, record);
     }
 }
 

@@ -1,6 +1,9 @@
 // Drives the built slidepub-settings tool as an operator would.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -120,6 +123,75 @@ TEST(SettingsTool, SetThroughALinkChangesTheLinkedFile) {
     ASSERT_EQ(Tool({"set", link.string(), "LOGIN", "new"}, folder.Path()).exitStatus, 0);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), ";DB;\n1;LOGIN;" + Hex("new") + "\n");
+}
+
+// The settings file holds the database login: the file that set writes
+// keeps the old one's owner, group and mode, so the service that reads it
+// still can and nobody else can.
+TEST(SettingsTool, SetKeepsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempFolder folder;
+    const fs::path file = folder.Path() / "Orvantica.Ini";
+    WriteBytes(file, ";DB;\n1;LOGIN;" + Hex("old") + "\n");
+    ASSERT_EQ(chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+
+    for (const char* key : {"LOGIN", "PASS"}) {  // replaced, then appended
+        SCOPED_TRACE(key);
+        BinaryRun run = Tool({"set", file.string(), key, "new"}, folder.Path());
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        struct stat after;
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, nobody->pw_uid);
+        EXPECT_EQ(after.st_gid, nobody->pw_gid);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+    }
+    EXPECT_EQ(ReadBytes(file),
+              ";DB;\n1;LOGIN;" + Hex("new") + "\n;DB;\n1;PASS;" + Hex("new") + "\n");
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
+}
+
+// Whatever the operator's umask lets others read.
+TEST(SettingsTool, NewFileIsReadableByItsOwnerAlone) {
+    const mode_t previous = umask(0);
+    TempFolder folder;
+    const fs::path file = folder.Path() / "Orvantica.Ini";
+    BinaryRun run = Tool({"set", file.string(), "LOGIN", "operator"}, folder.Path());
+    umask(previous);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Tool({"get", file.string(), "LOGIN"}, folder.Path()).out, "operator\n");
+}
+
+// A user who may replace the file (its folder is open to everyone) but
+// cannot give the new file the old one's owner leaves it as it was.
+TEST(SettingsTool, FileWhoseOwnerCannotBeKeptStaysAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "running the tool as another user needs root";
+    TempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const fs::path file = folder.Path() / "Orvantica.Ini";
+    const std::string content = ";DB;\n1;LOGIN;" + Hex("old") + "\n";
+    WriteBytes(file, content);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+
+    BinaryRun run = RunProgram("/usr/bin/setpriv",
+                               {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                SLIDEPUB_SETTINGS_TOOL, "set", file.string(), "LOGIN", "new"},
+                               folder.Path());
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.err,
+              "slidepub-settings: the new file cannot be given the owner (0), group (0) "
+              "and mode (0666) of " +
+                  file.string() + "; " + file.string() + " left unchanged\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(file), content);
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
 }
 
 struct BadInputCase {

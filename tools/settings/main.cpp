@@ -2,6 +2,10 @@
 // machine without the product's Windows tools. FILE arguments are taken like
 // the installer's own paths (a backslash separates folders).
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -80,14 +84,15 @@ int Decrypt(std::string_view hex) {
 }
 
 int Get(const std::string& file, const std::string& key) {
-    std::string content;
-    if (!ReadSettingsFileBytes(file, content)) {
+    FileHandle in = OpenFile(file, "rb");
+    // Exactly the installer's lookup: empty section, number 0.
+    SettingRecord record;
+    const bool found = in && FindSettingInFile(in.get(), "", key, 0, record);
+    if (!in || (!found && std::ferror(in.get()))) {
         std::fprintf(stderr, kCannotRead, file.c_str());
         return kExitFileError;
     }
-    // Exactly the installer's lookup: empty section, number 0.
-    SettingRecord record;
-    if (!FindSetting("", key, 0, file, record)) {
+    if (!found) {
         std::fprintf(stderr, kNoRecord, file.c_str(), key.c_str());
         return kExitNoRecord;
     }
@@ -95,33 +100,81 @@ int Get(const std::string& file, const std::string& key) {
     return kExitOk;
 }
 
-// Writes the content to a new file beside the target and renames it over the
-// target, so an interrupted run leaves the old file or the new one, never a
-// half-written file.
-bool ReplaceFile(const fs::path& target, const std::string& content, bool keepPermissions) {
-    std::random_device random;
-    fs::path temporary;
-    FileHandle out;
-    for (int attempt = 0; attempt < 10 && !out; ++attempt) {
-        temporary = target;
-        temporary += ".new-" + std::to_string(random());
-        out.reset(std::fopen(temporary.c_str(), "wbx"));
-    }
-    if (!out) return false;
-    bool written = std::fwrite(content.data(), 1, content.size(), out.get()) == content.size();
-    written = std::fflush(out.get()) == 0 && written;
-    written = std::fclose(out.release()) == 0 && written;
-    std::error_code error;
-    if (written && keepPermissions) {
-        fs::perms permissions = fs::status(target, error).permissions();
-        if (!error) fs::permissions(temporary, permissions, error);
-    }
-    if (written && !error) fs::rename(temporary, target, error);
-    if (!written || error) {
-        fs::remove(temporary, error);
+// The old file's owner, group and mode for the new one; a settings file the
+// tool creates is its creator's alone, since the key of its values is the
+// same in every copy of the product.
+bool GiveOwnerAndMode(int descriptor, const struct stat* old) {
+    if (!old) return fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
+    struct stat now;
+    if (fstat(descriptor, &now) != 0) return false;
+    if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
+        fchown(descriptor, old->st_uid, old->st_gid) != 0) {
         return false;
     }
-    return true;
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    return fchmod(descriptor, old->st_mode & 07777) == 0;
+}
+
+// Writes the edited file beside the target and renames it over the target,
+// so an interrupted run leaves the old file or the new one, never a
+// half-written file. The new file is its creator's alone from the start and
+// takes the old file's owner, group and mode before it takes its place, so
+// at no moment can anyone read the settings who could not before.
+int ReplaceFile(const std::string& file, const fs::path& target, std::FILE* in,
+                const SettingEdit& edit, const struct stat* old, const std::string& key,
+                const std::string& hex) {
+    std::random_device random;
+    fs::path temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 10 && descriptor < 0; ++attempt) {
+        temporary = target;
+        temporary += ".new-" + std::to_string(random());
+        descriptor = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    if (descriptor < 0) {
+        std::fprintf(stderr, kCannotWrite, file.c_str());
+        return kExitFileError;
+    }
+    FileHandle out(fdopen(descriptor, "w+b"));
+    if (!out) close(descriptor);
+    // Whatever goes wrong from here on leaves the old file as it was.
+    auto discard = [&](int status) {
+        out.reset();
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return status;
+    };
+    if (!out) {
+        std::fprintf(stderr, kCannotWrite, file.c_str());
+        return discard(kExitFileError);
+    }
+    if (!WriteSettingEdit(in, edit, out.get()) || std::fflush(out.get()) != 0) {
+        std::fprintf(stderr, std::ferror(out.get()) ? kCannotWrite : kCannotRead, file.c_str());
+        return discard(kExitFileError);
+    }
+    // What the installer will read, checked with its own reader.
+    if (!InstallerReadsSetting(out.get(), key, hex)) {
+        std::fprintf(stderr, kNotReadBack, key.c_str(), file.c_str());
+        return discard(kExitRecordsInTheWay);
+    }
+    if (!GiveOwnerAndMode(descriptor, old)) {
+        if (old) {
+            std::fprintf(stderr, kCannotKeepOwner, static_cast<unsigned>(old->st_uid),
+                         static_cast<unsigned>(old->st_gid),
+                         static_cast<unsigned>(old->st_mode & 07777), file.c_str(), file.c_str());
+        } else {
+            std::fprintf(stderr, kCannotWrite, file.c_str());
+        }
+        return discard(kExitFileError);
+    }
+    const bool closed = std::fclose(out.release()) == 0;
+    std::error_code error;
+    if (closed) fs::rename(temporary, target, error);
+    if (!closed || error) {
+        std::fprintf(stderr, kCannotWrite, file.c_str());
+        return discard(kExitFileError);
+    }
+    return kExitOk;
 }
 
 int Set(const std::string& file, const std::string& key, const std::string& value) {
@@ -141,39 +194,44 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
             return kExitFileError;
         }
     }
-    bool exists = fs::exists(fs::symlink_status(target, error));
-    std::string content;
-    if (exists && !ReadSettingsFileBytes(target.string(), content)) {
+    const bool exists = fs::exists(fs::symlink_status(target, error));
+    FileHandle in;
+    struct stat old;
+    if (exists) {
+        in.reset(std::fopen(target.c_str(), "rb"));
+        if (!in || fstat(fileno(in.get()), &old) != 0) {
+            std::fprintf(stderr, kCannotRead, file.c_str());
+            return kExitFileError;
+        }
+    }
+
+    const std::string hex = EncryptSetting(value, kSettingsKey);
+    SettingEdit edit;
+    if (!PlanSettingEdit(in.get(), key, hex, edit)) {
         std::fprintf(stderr, kCannotRead, file.c_str());
         return kExitFileError;
     }
-
-    SetSettingResult result = SetSettingInText(content, key, EncryptSetting(value, kSettingsKey));
-    switch (result.Outcome) {
+    switch (edit.Outcome) {
         case SetSettingOutcome::Replaced:
         case SetSettingOutcome::Appended:
             break;
         case SetSettingOutcome::Shadowed:
-            std::fprintf(stderr, kShadowed, result.Line, file.c_str(), key.c_str(), file.c_str());
+            std::fprintf(stderr, kShadowed, edit.Line, file.c_str(), key.c_str(), file.c_str());
             return kExitRecordsInTheWay;
         case SetSettingOutcome::NoLineEnd:
-            std::fprintf(stderr, kNoLineEnd, file.c_str(), result.Line, file.c_str());
+            std::fprintf(stderr, kNoLineEnd, file.c_str(), edit.Line, file.c_str());
             return kExitRecordsInTheWay;
         case SetSettingOutcome::EntryTooLong:
             std::fprintf(stderr, kEntryTooLong, key.c_str(), kEntryReadLimit - 1, file.c_str());
             return kExitBadInput;
         case SetSettingOutcome::OtherValueChanged:
-            std::fprintf(stderr, kOtherValueChanged, result.OtherKey.c_str(), file.c_str());
+            std::fprintf(stderr, kOtherValueChanged, edit.OtherKey.c_str(), file.c_str());
             return kExitRecordsInTheWay;
         case SetSettingOutcome::NotReadBack:
             std::fprintf(stderr, kNotReadBack, key.c_str(), file.c_str());
             return kExitRecordsInTheWay;
     }
-    if (!ReplaceFile(target, result.Content, exists)) {
-        std::fprintf(stderr, kCannotWrite, file.c_str());
-        return kExitFileError;
-    }
-    return kExitOk;
+    return ReplaceFile(file, target, in.get(), edit, exists ? &old : nullptr, key, hex);
 }
 
 struct Command {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
-// Editing a settings file in memory so that the installer reads a new value
-// for one key, and every other record stays byte for byte as it was.
+// Editing a settings file so that the installer reads a new value for one
+// key, and every other record stays byte for byte as it was. The file is read
+// as a stream, once to plan the edit and once to copy it with the edit made,
+// so the work grows with the file's size and no more.
 
 // Section and number of a record that the tool adds. Both must be non-empty
 // and non-zero: a record with an empty section or number 0 would be taken by
@@ -32,13 +35,29 @@ enum class SetSettingOutcome {
     NotReadBack,        // the installer would still not read the new value
 };
 
-struct SetSettingResult {
+// One edit of a file: its bytes from ReplaceBegin to ReplaceEnd give way to
+// Text. Only a replaced or appended outcome is an edit to make; with
+// OtherValueChanged they are the edit refused.
+struct SettingEdit {
     SetSettingOutcome Outcome = SetSettingOutcome::Replaced;
-    std::string Content;   // the new file when replaced or appended
+    std::size_t ReplaceBegin = 0;
+    std::size_t ReplaceEnd = 0;
+    std::string Text;      // the new entry line, or the new record, with line ends
     std::size_t Line = 0;  // the heading line of the record the message is about
     std::string OtherKey;
 };
 
-// The file's content with the value of key set to the hexadecimal text.
-SetSettingResult SetSettingInText(std::string_view content, std::string_view key,
-                                  std::string_view hexValue);
+// Plans setting key to the hexadecimal text in the file, read from its start
+// as far as the plan needs. A null file stands for one that does not exist
+// yet. False when the file cannot be read.
+bool PlanSettingEdit(std::FILE* file, std::string_view key, std::string_view hexValue,
+                     SettingEdit& edit);
+
+// Writes the file, read from its start (nothing for a null file), with the
+// edit made to out. False on a read or a write error; std::ferror on the two
+// files tells which.
+bool WriteSettingEdit(std::FILE* file, const SettingEdit& edit, std::FILE* out);
+
+// True when the installer's own lookup in the file, read from its start,
+// takes a record of the key with the value of the hexadecimal text.
+bool InstallerReadsSetting(std::FILE* file, std::string_view key, std::string_view hexValue);

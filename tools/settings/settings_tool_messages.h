@@ -28,6 +28,9 @@ inline constexpr char kValueTooLong[] =
     "hexadecimal characters\n";
 inline constexpr char kCannotRead[] = "slidepub-settings: cannot read %s\n";
 inline constexpr char kCannotWrite[] = "slidepub-settings: cannot write %s\n";
+inline constexpr char kCannotKeepOwner[] =
+    "slidepub-settings: the new file cannot be given the owner (%u), group (%u) and mode (%04o) "
+    "of %s; %s left unchanged\n";
 inline constexpr char kNoRecord[] =
     "slidepub-settings: no record of %s is taken for %s; the installer reads an empty value\n";
 inline constexpr char kShadowed[] =
