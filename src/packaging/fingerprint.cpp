@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/md5_digest.h"
 #include "platform/paths.h"
+#include "text/hex.h"
 #include "text/text_case.h"
 
 namespace {
@@ -23,17 +24,6 @@ std::string NamePart(std::string_view path) {
     std::size_t separator = path.find_last_of("\\/");
     if (separator != std::string_view::npos) path.remove_prefix(separator + 1);
     return std::string(path);
-}
-
-std::string HexUpperCase(const Md5Value& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(2 * bytes.size());
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
 }
 
 }  // namespace
@@ -73,5 +63,6 @@ std::string FileFingerprint(std::string_view path) {
 
     Md5Value value;
     if (!digest.Finish(value)) return {};
-    return HexUpperCase(value);
+    return HexUpperCase(
+        std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
 }

@@ -28,11 +28,9 @@ struct ProcessResult {
 // timeLimitMs milliseconds have passed. No handle, descriptor or child of the
 // call outlives it.
 //
-// On POSIX the line is split by the Windows rules (command_line.h), every
-// "\" becomes "/", a program named "x.exe" that does not exist runs as "x",
-// and "*" / "?" arguments are expanded against the current directory, since
-// a Windows program expands its own patterns and a POSIX one expects its
-// caller to.
+// On POSIX the line becomes an argument vector as posix_arguments.h
+// describes; on Windows it goes to the platform unchanged, and the program
+// expands its own patterns.
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs);
 
 // The identifier of this process, as the platform numbers processes.

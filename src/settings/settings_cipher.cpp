@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/hex.h"
+
 namespace {
 
 constexpr std::size_t kGroupCharacters = 16;  // hexadecimal characters of one block
@@ -33,8 +35,6 @@ std::uint32_t LoadLittleEndian(const unsigned char* bytes) {
 void StoreLittleEndian(std::uint32_t word, char* bytes) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((word >> (8 * i)) & 0xFF);
 }
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
@@ -85,10 +85,7 @@ std::string EncryptSetting(std::string_view value, std::string_view key) {
         BlowfishEncryptBlock(CipherContext(), left, right);
         StoreLittleEndian(left, block.data());
         StoreLittleEndian(right, block.data() + 4);
-        for (unsigned char byte : block) {
-            hex += kHexDigits[byte >> 4];
-            hex += kHexDigits[byte & 0x0F];
-        }
+        AppendHexUpperCase(hex, block);
     }
     return hex;
 }

@@ -63,61 +63,15 @@ class ProcessTest : public testing::Test {
     ScopedCurrentDirectory cwd_;
 };
 
-struct ArgumentCase {
-    const char* label;
-    const char* arguments;
-    std::vector<std::string> files;  // created in the working folder first
-    std::vector<std::string> expected;
-};
-
-void PrintTo(const ArgumentCase& c, std::ostream* out) {
-    *out << c.label;
+// The vector itself is worked out in posix_arguments_test.cpp; here, that a
+// program really receives it: quotes, blanks, an empty argument, a pattern.
+TEST_F(ProcessTest, TheProgramReceivesTheMappedAndExpandedArguments) {
+    WriteBytes(Work() / "Name_b.js", "x");
+    WriteBytes(Work() / "Name_a", "x");
+    EXPECT_EQ(ArgumentsSeenBy(R"(-q sub\file.txt "a\"b" "two words" "" "Name_*.*")"),
+              (std::vector<std::string>{"-q", "sub/file.txt", "a\"b", "two words", "", "Name_a",
+                                        "Name_b.js"}));
 }
-
-class ArgumentTable : public ProcessTest, public testing::WithParamInterface<ArgumentCase> {};
-
-TEST_P(ArgumentTable, ReachTheProgramMappedAndExpanded) {
-    for (const std::string& file : GetParam().files) WriteBytes(Work() / file, "x");
-    EXPECT_EQ(ArgumentsSeenBy(GetParam().arguments), GetParam().expected) << GetParam().arguments;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ArgumentTable,
-    testing::Values(
-        // The two patterns of the archive command; a final *.* also takes
-        // names without a dot, and names that only look alike stay out.
-        ArgumentCase{"ArchivePattern2003",
-                     R"("Name_*.*")",
-                     {"Name_b.js", "Name_a", "Name.htm", "Name_", "name_c.js", "Other_d.js"},
-                     {"Name_", "Name_a", "Name_b.js"}},
-        ArgumentCase{"ArchivePattern2000",
-                     R"("Name-Dateien\*.*")",
-                     {"Name-Dateien/b.css", "Name-Dateien/a.js", "Name-Dateien/frame",
-                      "Name-Dateien/.hidden", "Name.htm"},
-                     {"Name-Dateien/.hidden", "Name-Dateien/a.js", "Name-Dateien/b.css",
-                      "Name-Dateien/frame"}},
-        ArgumentCase{
-            "StarDotStarTakesNamesWithoutDot", "*.*", {"README", "a.b"}, {"README", "a.b"}},
-        ArgumentCase{"NameWithBlanks",
-                     R"("Mein Rundgang_*.*" x)",
-                     {"Mein Rundgang_a.js", "Mein Rundgang.htm"},
-                     {"Mein Rundgang_a.js", "x"}},
-        // Sorted byte-wise, so capitals come first.
-        ArgumentCase{"SortedByteWise", "*", {"b", "B", "a"}, {"B", "a", "b"}},
-        ArgumentCase{"QuestionMarkIsOneByte", "a?c", {"abc", "ac", "abbc"}, {"abc"}},
-        ArgumentCase{"BracketIsLiteral", "x[1]*", {"x[1]a", "x1a"}, {"x[1]a"}},
-        ArgumentCase{"CaseCounts", "*.js", {"a.js", "b.json", "c.JS"}, {"a.js"}},
-        // Nothing matches: the pattern arrives as it was (mapped).
-        ArgumentCase{"NoMatchKeepsPattern", R"("Nothing_*.*")", {"Name_a"}, {"Nothing_*.*"}},
-        ArgumentCase{"MissingFolderKeepsPattern", R"("missing\*.*")", {}, {"missing/*.*"}},
-        // Only the last component is a pattern, as on Windows.
-        ArgumentCase{"OnlyLastComponentIsPattern", R"("N*\x")", {"Name/x"}, {"N*/x"}},
-        // Backslashes become slashes, the Windows quoting rules apply.
-        ArgumentCase{"MappedAndUnquoted",
-                     R"(-q sub\file.txt "a\"b" "two words" "")",
-                     {},
-                     {"-q", "sub/file.txt", "a\"b", "two words", ""}}),
-    [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.label); });
 
 struct ProgramCase {
     const char* label;
