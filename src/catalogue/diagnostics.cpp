@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+#include "catalogue/catalogue_connection.h"
 
-DiagRecord& Record() {
-    static DiagRecord record;
-    return record;
-}
+namespace {
 
 // Room for the message in the first attempt, as the product always had.
 constexpr SQLSMALLINT kMessageBufferLength = 1000;
@@ -17,9 +14,8 @@ constexpr SQLSMALLINT kLongestBufferLength = 32767;
 
 }  // namespace
 
-void FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
-    DiagRecord& record = Record();
-    record = DiagRecord{};
+DiagRecord FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+    DiagRecord record;
 
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
     SQLINTEGER nativeError = 0;
@@ -30,7 +26,7 @@ void FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
         message.assign(static_cast<std::size_t>(bufferLength), 0);
         SQLRETURN rc = SQLGetDiagRec(handleType, handle, 1, state, &nativeError, message.data(),
                                      bufferLength, &messageLength);
-        if (!SQL_SUCCEEDED(rc)) return;
+        if (!SQL_SUCCEEDED(rc)) return record;
         // A message that filled the buffer may have been cut. Drivers differ
         // in what they report then: the full length, or (psqlODBC) the cut
         // one. Either way a larger buffer settles it.
@@ -45,14 +41,9 @@ void FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     if (length >= message.size()) length = message.size() - 1;
     record.MessageText.assign(reinterpret_cast<const char*>(message.data()), length);
     record.NativeError = static_cast<std::int32_t>(nativeError);
+    return record;
 }
 
-const DiagRecord& LastDiagRecord() {
-    return Record();
-}
-
-std::int32_t RefusalNumber(SQLSMALLINT handleType, SQLHANDLE handle) {
-    FetchDiagnostics(handleType, handle);
-    std::int32_t nativeError = Record().NativeError;
-    return nativeError != 0 ? nativeError : -1;
+std::int32_t RefusalNumber(const DiagRecord& record) {
+    return record.NativeError != 0 ? record.NativeError : kCatalogueCallFailed;
 }

@@ -1,8 +1,6 @@
 #include "catalogue/presentation_catalogue.h"
 
-#include "catalogue/catalogue_connection.h"
 #include "catalogue/catalogue_statements.h"
-#include "catalogue/diagnostics.h"
 #include "catalogue/odbc_handle.h"
 
 namespace {
@@ -45,12 +43,17 @@ class ManualCommit {
 
 }  // namespace
 
-std::int32_t PresentationExists(std::string_view name, std::string_view lizenz,
-                                std::string_view mandant) {
+std::int32_t PresentationExists(CatalogueConnection& catalogue, std::string_view name,
+                                std::string_view lizenz, std::string_view mandant) {
     OdbcHandle statement;
-    if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, CatalogueConnection()))) return -1;
-    if (ExecuteWithValues(statement, kExistenceQuery, {name, lizenz, mandant}) == SQL_ERROR)
-        return -1;
+    if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle())))
+        return kCatalogueCallFailed;
+    if (ExecuteWithValues(statement, kExistenceQuery, {name, lizenz, mandant}) == SQL_ERROR) {
+        // Any result but 0 lets the run go on; what the query said is kept
+        // for whoever looks.
+        catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
+        return kCatalogueCallFailed;
+    }
 
     // Bound only so the row is fetched the way the product always did; the
     // value itself is not looked at.
@@ -62,14 +65,16 @@ std::int32_t PresentationExists(std::string_view name, std::string_view lizenz,
     return rc == SQL_SUCCESS_WITH_INFO ? 0 : rc;
 }
 
-std::int32_t RegisterPresentation(std::string_view name, std::string_view fingerprint,
-                                  std::string_view lizenz, std::string_view mandant) {
-    SQLHDBC connection = CatalogueConnection();
+std::int32_t RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
+                                  std::string_view fingerprint, std::string_view lizenz,
+                                  std::string_view mandant) {
+    SQLHDBC connection = catalogue.Handle();
     ManualCommit transaction(connection);
 
     {
         OdbcHandle statement;
-        if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, connection))) return -1;
+        if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, connection)))
+            return kCatalogueCallFailed;
         // Whether the delete removed an entry, none (SQL_NO_DATA with some
         // drivers) or failed does not matter. A failed one may have aborted
         // the transaction, though, and the insert needs a clean one.
@@ -80,16 +85,17 @@ std::int32_t RegisterPresentation(std::string_view name, std::string_view finger
     std::int32_t result = 0;
     {
         OdbcHandle statement;
-        if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, connection))) return -1;
+        if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, connection)))
+            return kCatalogueCallFailed;
         SQLRETURN rc = ExecuteWithValues(statement, kInsertStatement,
                                          {name, name, fingerprint, lizenz, mandant});
         if (rc == SQL_ERROR)
-            result = RefusalNumber(SQL_HANDLE_STMT, statement.Get());
+            result = catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
         else if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             result = rc;
     }
 
     if (result == 0 && transaction.Commit() == SQL_ERROR)
-        result = RefusalNumber(SQL_HANDLE_DBC, connection);
+        result = catalogue.NoteRefusal(SQL_HANDLE_DBC, connection);
     return result;
 }

@@ -29,6 +29,21 @@ inline constexpr char kLogMandantTooLong[] = "Mandantennummer zu lang --> Abbruc
 inline constexpr char kLogLizenzMandant[] = "Lizenz: '%s', Mandant: '%s'";
 inline constexpr char kLogWaitingForOtherRun[] = "Warte auf andere Installation";
 
+// Connection: the details of a failed connect. The log text ends with a line
+// end of its own, so the log shows an empty line after it.
+inline constexpr char kConsoleConnectFailed[] = "Datenbankverbindung fehlgeschlagen, Fehler: %d\n";
+inline constexpr char kConsoleConnectDetails[] =
+    "DBSys   : %s\nUser    : %s\nPasswort: %s\nNet8    : %s\nSchema  : %s\n";
+inline constexpr char kLogConnectDetails[] =
+    "DBSys: %s, User: %s, Passwort: %s, Net8: %s, Schema: %s\n";
+// Shown in the connect details only: the statements name their schema
+// themselves.
+inline constexpr char kSchemaName[] = "ovsystem";
+// Stands for a password in the run log, which more people read than the
+// operator at the terminal. An empty password stays empty: it tells that
+// none was found.
+inline constexpr char kMaskedPassword[] = "***";
+
 // Import sequence
 inline constexpr char kLogDbConnectFailed[] = "DbConnect-Fehler %d   --> Abbruch";
 inline constexpr char kConsoleDbConnected[] = "DbConnect\n";

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogue/database_connection.h"
 #include "catalogue/presentation_catalogue.h"
+#include "driver/db_connect.h"
 #include "driver/driver_messages.h"
+#include "driver/exit_codes.h"
 #include "driver/product_folders.h"
 #include "driver/run_log.h"
+#include "export/archive_command.h"
 #include "export/export_detection.h"
 #include "export/export_files.h"
 #include "export/prepare_export.h"
@@ -19,12 +21,15 @@
 
 namespace {
 
-// The sequence's own exit codes; every other failure passes its stage's
-// result on unchanged.
-inline constexpr std::int32_t kExitAlreadyRegistered = 95;
-inline constexpr std::int32_t kExitNoExport = 91;
-inline constexpr std::int32_t kExitArchiveMissing = 92;
 inline constexpr std::size_t kPreviewCopyChunk = 501;
+
+std::string InFolder(std::string_view folder, std::string_view name,
+                     std::string_view extension = {}) {
+    std::string path(folder);
+    path.append(name);
+    path.append(extension);
+    return path;
+}
 
 void Verbose(const RunContext& run, const char* format, ...) SLIDEPUB_PRINTF_FORMAT(2, 3);
 
@@ -50,8 +55,8 @@ std::int32_t RunArchiverInTransferFolder(const std::string& command) {
 // A missing template still leaves an (empty) picture: the product shows the
 // archive with whatever picture is there.
 void CopyPreviewPicture(const RunContext& run) {
-    std::string templatePath = std::string(kPresentationsFolder) + "_Eigene.gif";
-    std::string picturePath = std::string(kPresentationsFolder) + run.PresName + ".gif";
+    const std::string templatePath = InFolder(kPresentationsFolder, kPreviewTemplateName);
+    const std::string picturePath = InFolder(kPresentationsFolder, run.PresName, kPreviewExtension);
     FileHandle source = OpenFile(templatePath, "rb");
     if (!source) {
         LogWrite(kPreviewTemplateMissing);
@@ -72,14 +77,16 @@ void CopyPreviewPicture(const RunContext& run) {
 }  // namespace
 
 std::int32_t InstallPresentation(RunContext& run) {
-    run.LastResult = DbConnect();
+    // Released when the run ends, however it ends.
+    CatalogueConnection catalogue;
+    run.LastResult = DbConnect(catalogue, run.Verbose);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogDbConnectFailed, run.LastResult));
         return run.LastResult;
     }
     Verbose(run, kConsoleDbConnected);
 
-    run.LastResult = PresentationExists(run.PresName, run.Lizenz, run.Mandant);
+    run.LastResult = PresentationExists(catalogue, run.PresName, run.Lizenz, run.Mandant);
     if (run.LastResult == 0) {
         LogWrite(LogLine(kLogAlreadyRegistered, run.PresName.c_str()));
         Verbose(run, kConsoleAlreadyRegistered);
@@ -87,7 +94,7 @@ std::int32_t InstallPresentation(RunContext& run) {
     }
 
     std::string scriptPath;
-    run.ExportVersion = DetectExportVersion(run.PresName, scriptPath);
+    run.ExportVersion = DetectExportVersion(kTransferFolder, run.PresName, scriptPath);
     if (run.ExportVersion == kExportVersion2000) {
         LogWrite(kLogVersion2000);
         Verbose(run, kConsoleVersion2000);
@@ -109,7 +116,7 @@ std::int32_t InstallPresentation(RunContext& run) {
         return kExitNoExport;
     }
 
-    run.LastResult = PrepareExport(scriptPath, run.PresName);
+    run.LastResult = PrepareExport(kTransferFolder, scriptPath, run.PresName);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogPrepareFailed, run.LastResult));
         Verbose(run, kConsolePrepareFailed, run.LastResult);
@@ -117,6 +124,12 @@ std::int32_t InstallPresentation(RunContext& run) {
     }
     LogWrite(kLogPrepared);
     Verbose(run, kConsolePrepared);
+
+    // The archive's path as the command names it, relative to the transfer
+    // folder: from there "..\..\" leads to the same base folder.
+    const std::string archivePath = InFolder(kPresentationsFolder, run.PresName, kArchiveExtension);
+    run.ArchiveCommand =
+        BuildArchiveCommand(kArchiverPath, archivePath, run.PresName, run.ExportVersion);
 
     LogWrite(kLogArchiverCall);
     LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
@@ -131,7 +144,6 @@ std::int32_t InstallPresentation(RunContext& run) {
     // An archiver that reports success without leaving an archive must not
     // lead to a catalogue row for nothing; it is seen before the export
     // folder goes and a picture is put beside an archive that is not there.
-    const std::string archivePath = std::string(kPresentationsFolder) + run.PresName + ".exc";
     const std::string fingerprint = FileFingerprint(archivePath);
     if (fingerprint.empty()) {
         LogWrite(LogLine(kLogArchiveMissing, archivePath.c_str()));
@@ -140,10 +152,11 @@ std::int32_t InstallPresentation(RunContext& run) {
     }
 
     // Only an emptied folder goes; anything the archiver left stays.
-    RemoveEmptyDirectory(std::string(kTransferFolder) + run.PresName + "-Dateien");
+    RemoveEmptyDirectory(InFolder(kTransferFolder, ExportFolderName(run.PresName)));
     CopyPreviewPicture(run);
 
-    run.LastResult = RegisterPresentation(run.PresName, fingerprint, run.Lizenz, run.Mandant);
+    run.LastResult =
+        RegisterPresentation(catalogue, run.PresName, fingerprint, run.Lizenz, run.Mandant);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogRegisterFailed, run.LastResult));
         Verbose(run, kConsoleRegisterFailed, run.LastResult);

@@ -1,10 +1,10 @@
 #include <cstdio>
 
+#include "driver/exit_codes.h"
 #include "driver/run_frame.h"
-#include "platform/exit_status.h"
 
 int main(int argc, char* argv[]) {
-    int status = ExitStatusFor(RunFrame(argc, argv));
+    int status = ExitStatusOf(RunFrame(argc, argv));
     std::fflush(stdout);
     return status;
 }

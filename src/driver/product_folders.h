@@ -14,3 +14,10 @@ inline constexpr std::string_view kSettingsFilePath = "..\\..\\Files\\Orvantica.
 inline constexpr std::string_view kLogFilePath = "..\\..\\Orvantica_php\\log\\SlidePublishLog.txt";
 inline constexpr std::string_view kLogBackupPath =
     "..\\..\\Orvantica_php\\log\\SlidePublishLog.bak";
+
+// In the presentations folder: the archive and the preview picture are the
+// presentation's name with these extensions, the picture a copy of the
+// template.
+inline constexpr std::string_view kArchiveExtension = ".exc";
+inline constexpr std::string_view kPreviewExtension = ".gif";
+inline constexpr std::string_view kPreviewTemplateName = "_Eigene.gif";

@@ -5,8 +5,8 @@
 #include <string>
 
 // The one record of a run: what the command line gave, what detection found
-// and what each stage returned. Every subsystem reaches the same instance
-// through CurrentRun().
+// and what each stage returned. The run frame owns it and hands the stages
+// what they need of it.
 struct RunContext {
     std::string User;
     std::string PresName;
@@ -24,5 +24,3 @@ inline constexpr std::size_t kUserMaxLength = 50;
 inline constexpr std::size_t kPresNameMaxLength = 200;
 inline constexpr std::size_t kLizenzMaxLength = 5;
 inline constexpr std::size_t kMandantMaxLength = 5;
-
-RunContext& CurrentRun();

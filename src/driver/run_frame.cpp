@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/driver_messages.h"
+#include "driver/exit_codes.h"
 #include "driver/install_presentation.h"
 #include "driver/product_folders.h"
 #include "driver/run_context.h"
@@ -38,7 +39,7 @@ std::int32_t RefuseArguments(const char* consoleText, const char* logText, bool 
     std::fputs(consoleText, stdout);
     if (withUsage) PrintUsage();
     LogWrite(logText);
-    return kArgumentError;
+    return kExitArgumentError;
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ std::int32_t RunFrame(int argc, char* argv[]) {
 
     if (argc < 5) return RefuseArguments(kConsoleMissingParameter, kLogWrongParameterCount, true);
 
-    RunContext& run = CurrentRun();
+    RunContext run;
     std::string_view user = argv[1], presName = argv[2], lizenz = argv[3], mandant = argv[4];
 
     if (user.size() > kUserMaxLength)

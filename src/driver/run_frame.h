@@ -3,11 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-// Exit code of every refused command line.
-inline constexpr std::int32_t kArgumentError = 98;
-
 // The program's entry into its own logic: writes the start line of the run
-// log, checks the arguments, fills CurrentRun() and hands over to
+// log, checks the arguments, fills the run context and hands over to
 // InstallPresentation. Returns the run's result; main() alone turns it into
 // the exit status.
 std::int32_t RunFrame(int argc, char* argv[]);

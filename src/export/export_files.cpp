@@ -7,7 +7,8 @@
 namespace {
 
 constexpr std::string_view kMainPageExtension = ".htm";
-constexpr std::string_view kExportFolderFiles2000 = "-Dateien\\*.*";
+constexpr std::string_view kExportFolderSuffix = "-Dateien";
+constexpr std::string_view kExportFolderFiles = "\\*.*";
 constexpr std::string_view kFilesBesideMainPage = "_*.*";
 
 }  // namespace
@@ -18,10 +19,20 @@ std::string MainPageName(std::string_view presName) {
     return name;
 }
 
+std::string ExportFolderName(std::string_view presName) {
+    std::string name(presName);
+    name.append(kExportFolderSuffix);
+    return name;
+}
+
 std::string ExportFilesPattern(std::string_view presName, std::int32_t exportVersion) {
+    if (exportVersion == kExportVersion2000) {
+        std::string pattern = ExportFolderName(presName);
+        pattern.append(kExportFolderFiles);
+        return pattern;
+    }
     std::string pattern(presName);
-    pattern.append(exportVersion == kExportVersion2000 ? kExportFolderFiles2000
-                                                       : kFilesBesideMainPage);
+    pattern.append(kFilesBesideMainPage);
     return pattern;
 }
 

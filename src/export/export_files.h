@@ -11,6 +11,9 @@
 // "<name>.htm".
 std::string MainPageName(std::string_view presName);
 
+// "<name>-Dateien": the 2000 layout's export folder beside the main page.
+std::string ExportFolderName(std::string_view presName);
+
 // The pattern: "<name>-Dateien\*.*" (the export folder's files) for the 2000
 // layout, "<name>_*.*" (every file beside the main page whose name begins
 // with the name and an underscore) for any other version.

@@ -13,10 +13,9 @@ inline constexpr std::string_view kLauncherFileName = "start.html";
 inline constexpr std::string_view kDescriptorFileName = "ExtPres.Orv";
 
 // Makes the export ready for packing: patches the player script at
-// scriptPath (its lines then end with LF only), writes the launcher page and
-// the descriptor file into the transfer folder, and leaves the archiver's
-// command line in CurrentRun().ArchiveCommand, choosing the export's files by
-// CurrentRun().ExportVersion.
+// scriptPath (its lines then end with LF only) and writes the launcher page
+// and the descriptor file into the transfer folder (a Windows path ending in
+// a separator).
 //
 // The three files are first written whole under temporary names in the
 // transfer folder (see StagedFile: such a name matches no pattern of the
@@ -26,13 +25,7 @@ inline constexpr std::string_view kDescriptorFileName = "ExtPres.Orv";
 // player script as it was, byte for byte, and no temporary file behind.
 //
 // Returns 0 when all three are in place, else kPreparationFailed: the script
-// cannot be read or holds no line (then nothing is written and the command
-// is not built), or a write, flush, close or rename failed.
-std::int32_t PrepareExport(std::string_view scriptPath, std::string_view presName);
-
-// The archiver's command line for the presentation, in Windows form: run in
-// the transfer folder, it moves launcher, descriptor, main page and the
-// export's files into the archive in the presentations folder. Any version
-// but 2000 packs the files beside the main page ("<name>_*.*"). Built
-// whole, however long the name.
-std::string BuildArchiveCommand(std::string_view presName, std::int32_t exportVersion);
+// cannot be read or holds no line (then nothing is written), or a write,
+// flush, close or rename failed.
+std::int32_t PrepareExport(std::string_view transferFolder, std::string_view scriptPath,
+                           std::string_view presName);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "catalogue/catalogue_connection.h"
-#include "catalogue/database_connection.h"
 #include "catalogue/odbc_handle.h"
 #include "support/test_database.h"
 
@@ -51,8 +50,8 @@ class Diagnostics : public ::testing::TestWithParam<Engine> {
   protected:
     void SetUp() override {
         db.UseOdbcConfiguration();
-        ASSERT_EQ(OpenConnection(db.Login(), db.Password(), db.Dsn()), 0);
-        ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, CatalogueConnection())));
+        ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), db.Dsn()}), 0);
+        ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle())));
     }
 
     SQLRETURN Execute(std::string text) {
@@ -60,6 +59,7 @@ class Diagnostics : public ::testing::TestWithParam<Engine> {
     }
 
     const TestDatabase& db = TestDatabase::Get(GetParam().engine);
+    CatalogueConnection catalogue;
     OdbcHandle statement;
 };
 
@@ -69,8 +69,7 @@ class LongDiagnostics : public Diagnostics {};
 // read whole.
 TEST_P(LongDiagnostics, LongMessagesArriveWhole) {
     ASSERT_EQ(Execute(GetParam().longMessageStatement), SQL_ERROR);
-    FetchDiagnostics(SQL_HANDLE_STMT, statement.Get());
-    const DiagRecord& record = LastDiagRecord();
+    const DiagRecord record = FetchDiagnostics(SQL_HANDLE_STMT, statement.Get());
     EXPECT_EQ(record.SqlState, GetParam().longMessageState);
     EXPECT_NE(record.NativeError, 0);
     EXPECT_NE(record.MessageText.find(std::string(3000, 'x') + kMarker), std::string::npos)
@@ -87,17 +86,17 @@ std::vector<Engine> EnginesWithLongMessages() {
 INSTANTIATE_TEST_SUITE_P(Engines, LongDiagnostics, ::testing::ValuesIn(EnginesWithLongMessages()),
                          EngineLabel);
 
-TEST_P(Diagnostics, HandleWithoutRecordClearsTheLastOne) {
+TEST_P(Diagnostics, HandleWithoutRecordGivesTheEmptyRecord) {
     ASSERT_EQ(Execute("SELECT * FROM Ovsystem.NoSuchTable"), SQL_ERROR);
-    FetchDiagnostics(SQL_HANDLE_STMT, statement.Get());
-    ASSERT_EQ(LastDiagRecord().SqlState, GetParam().missingTableState);
+    ASSERT_EQ(FetchDiagnostics(SQL_HANDLE_STMT, statement.Get()).SqlState,
+              GetParam().missingTableState);
 
     OdbcHandle fresh;
-    ASSERT_TRUE(SQL_SUCCEEDED(fresh.Allocate(SQL_HANDLE_STMT, CatalogueConnection())));
-    FetchDiagnostics(SQL_HANDLE_STMT, fresh.Get());
-    EXPECT_EQ(LastDiagRecord().SqlState, "");
-    EXPECT_EQ(LastDiagRecord().MessageText, "");
-    EXPECT_EQ(LastDiagRecord().NativeError, 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(fresh.Allocate(SQL_HANDLE_STMT, catalogue.Handle())));
+    const DiagRecord record = FetchDiagnostics(SQL_HANDLE_STMT, fresh.Get());
+    EXPECT_EQ(record.SqlState, "");
+    EXPECT_EQ(record.MessageText, "");
+    EXPECT_EQ(record.NativeError, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Diagnostics, ::testing::ValuesIn(kEngines), EngineLabel);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/database_connection.h"
+#include "catalogue/catalogue_connection.h"
 #include "catalogue/presentation_catalogue.h"
 #include "support/test_database.h"
 
@@ -55,7 +55,7 @@ class HostileValues : public ::testing::TestWithParam<DatabaseEngine> {
   protected:
     void SetUp() override {
         db.UseOdbcConfiguration();
-        ASSERT_EQ(OpenConnection(db.Login(), db.Password(), db.Dsn()), 0);
+        ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), db.Dsn()}), 0);
         RemoveOwnRows();
         for (const char* row : kBystanderRows)
             db.Query(std::string("INSERT INTO Ovsystem.O2006TrmDatei VALUES (") + row + ")");
@@ -100,6 +100,7 @@ class HostileValues : public ::testing::TestWithParam<DatabaseEngine> {
     }
 
     const TestDatabase& db = TestDatabase::Get(GetParam());
+    CatalogueConnection catalogue;
 };
 
 TEST_P(HostileValues, EachRowHoldsItsBytesAndNoOtherRowIsTouched) {
@@ -114,24 +115,24 @@ TEST_P(HostileValues, EachRowHoldsItsBytesAndNoOtherRowIsTouched) {
         InsertTwin(c, 4, otherMandant);
         const std::vector<std::string> before = Catalogue();
 
-        EXPECT_EQ(PresentationExists(c.name, c.lizenz, c.mandant), 100);
-        EXPECT_EQ(RegisterPresentation(c.name, c.fingerprint, c.lizenz, c.mandant), 0);
+        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant), 100);
+        EXPECT_EQ(RegisterPresentation(catalogue, c.name, c.fingerprint, c.lizenz, c.mandant), 0);
 
         std::vector<std::string> expected = before;
         expected.push_back(db.StoredText(c.name + "|" + c.name + "|1|4| |" + c.fingerprint + "|" +
                                          c.lizenz + "|" + c.mandant));
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Catalogue(), expected);
-        EXPECT_EQ(PresentationExists(c.name, c.lizenz, c.mandant), 0);
+        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant), 0);
 
         // Registered again: the delete takes the entry and nothing else.
-        EXPECT_EQ(RegisterPresentation(c.name, c.fingerprint, c.lizenz, c.mandant), 0);
+        EXPECT_EQ(RegisterPresentation(catalogue, c.name, c.fingerprint, c.lizenz, c.mandant), 0);
         EXPECT_EQ(Catalogue(), expected);
 
         DeleteRow(c, 4, c.mandant);
         DeleteRow(c, 3, c.mandant);
         DeleteRow(c, 4, otherMandant);
-        EXPECT_EQ(PresentationExists(c.name, c.lizenz, c.mandant), 100);
+        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant), 100);
         EXPECT_EQ(Catalogue(), untouched);
     }
 }

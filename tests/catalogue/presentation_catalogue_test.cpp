@@ -9,7 +9,6 @@
 
 #include "catalogue/catalogue_connection.h"
 #include "catalogue/catalogue_statements.h"
-#include "catalogue/database_connection.h"
 #include "catalogue/diagnostics.h"
 #include "catalogue/odbc_handle.h"
 #include "support/test_database.h"
@@ -104,7 +103,7 @@ class PresentationCatalogue : public ::testing::TestWithParam<Engine> {
   protected:
     void SetUp() override {
         db.UseOdbcConfiguration();
-        ASSERT_EQ(OpenConnection(db.Login(), db.Password(), DataSource()), 0);
+        ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), DataSource()}), 0);
         // Ended by a mark, so that no name of another test begins with it
         // ("X/PostgreSQL" would begin "X/PostgreSQLNoDriverRollback"): the
         // cleanup takes every row whose name begins with it.
@@ -147,15 +146,16 @@ class PresentationCatalogue : public ::testing::TestWithParam<Engine> {
             SqlLiteral(rowName) + " ORDER BY TrdTyp, TrdLiz, TrdMnd");
     }
 
-    static bool AutoCommitIsOn() {
+    bool AutoCommitIsOn() const {
         SQLULEN mode = 0;
-        SQLGetConnectAttr(CatalogueConnection(), SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr);
+        SQLGetConnectAttr(catalogue.Handle(), SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr);
         return mode == SQL_AUTOCOMMIT_ON;
     }
 
     static constexpr char kOwnPassword[] = "Eigene-Rechte1";
 
     const TestDatabase& db = TestDatabase::Get(GetParam().engine);
+    CatalogueConnection catalogue;
     std::string name;
 };
 
@@ -163,23 +163,23 @@ TEST_P(PresentationCatalogue, ExistenceNeedsNameTypeFourLicenceAndClient) {
     InsertRow(name, 4, kOldFingerprint);
     InsertRow(name + " typ3", 3, kOldFingerprint);
 
-    EXPECT_EQ(PresentationExists(name, "12345", "001"), 0);
-    EXPECT_EQ(PresentationExists(name + " typ3", "12345", "001"), 100);
-    EXPECT_EQ(PresentationExists(name, "12345", "002"), 100);
-    EXPECT_EQ(PresentationExists(name, "54321", "001"), 100);
-    EXPECT_EQ(PresentationExists(name + "x", "12345", "001"), 100);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), 0);
+    EXPECT_EQ(PresentationExists(catalogue, name + " typ3", "12345", "001"), 100);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "002"), 100);
+    EXPECT_EQ(PresentationExists(catalogue, name, "54321", "001"), 100);
+    EXPECT_EQ(PresentationExists(catalogue, name + "x", "12345", "001"), 100);
 }
 
 TEST_P(PresentationCatalogue, ExistenceQueryWithoutTheTableFails) {
     testing_support::ConnectionSettings without = db.SettingsWithoutCatalogue();
-    ASSERT_EQ(OpenConnection(without.Login, without.Password, without.Database), 0);
-    EXPECT_EQ(PresentationExists(name, "12345", "001"), -1);
+    ASSERT_EQ(catalogue.Open({without.Login, without.Password, without.Database}), 0);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
 }
 
 TEST_P(PresentationCatalogue, NewEntryCarriesTheGivenValues) {
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
-    EXPECT_EQ(PresentationExists(name, "12345", "001"), 0);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), 0);
     EXPECT_TRUE(AutoCommitIsOn());
 }
 
@@ -188,7 +188,7 @@ TEST_P(PresentationCatalogue, ExistingEntryIsReplacedOthersKept) {
     InsertRow(name, 3, kOldFingerprint);
     InsertRow(name, 4, kOldFingerprint, "12345", "002");
 
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|3|[ ]|" + kOldFingerprint + "|12345|001\n" +
                               name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001\n" +
                               name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|002");
@@ -196,9 +196,9 @@ TEST_P(PresentationCatalogue, ExistingEntryIsReplacedOthersKept) {
 
 TEST_P(PresentationCatalogue, SingleQuotesAreStoredAndFound) {
     std::string quoted = name + " O'Brien''s";
-    EXPECT_EQ(PresentationExists(quoted, "1'2", "'"), 100);
-    EXPECT_EQ(RegisterPresentation(quoted, kNewFingerprint, "1'2", "'"), 0);
-    EXPECT_EQ(PresentationExists(quoted, "1'2", "'"), 0);
+    EXPECT_EQ(PresentationExists(catalogue, quoted, "1'2", "'"), 100);
+    EXPECT_EQ(RegisterPresentation(catalogue, quoted, kNewFingerprint, "1'2", "'"), 0);
+    EXPECT_EQ(PresentationExists(catalogue, quoted, "1'2", "'"), 0);
     EXPECT_EQ(db.Query("SELECT TrdNam || '|' || TrdLiz || '|' || TrdMnd FROM "
                        "Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                        SqlLiteral(name + " O%")),
@@ -211,8 +211,8 @@ TEST_P(PresentationCatalogue, WindowsLettersArriveAsLetters) {
     std::string umlauts = name +
                           " Pr\xE4sentation \xDC"
                           "bersicht";
-    EXPECT_EQ(RegisterPresentation(umlauts, kNewFingerprint, "12345", "001"), 0);
-    EXPECT_EQ(PresentationExists(umlauts, "12345", "001"), 0);
+    EXPECT_EQ(RegisterPresentation(catalogue, umlauts, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(PresentationExists(catalogue, umlauts, "12345", "001"), 0);
     EXPECT_EQ(db.Query("SELECT TrdNam FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                        SqlLiteral(name + " Pr%")),
               GetParam().storesUtf8 ? name +
@@ -226,15 +226,16 @@ TEST_P(PresentationCatalogue, WindowsLettersArriveAsLetters) {
 // SQLite, which has no lengths, stores every byte.
 TEST_P(PresentationCatalogue, LongValuesAreCarriedWhole) {
     std::string longName = name + " " + std::string(2000, 'x') + "'end";
-    std::int32_t result = RegisterPresentation(longName, kNewFingerprint, "12345", "001");
+    std::int32_t result =
+        RegisterPresentation(catalogue, longName, kNewFingerprint, "12345", "001");
     if (GetParam().storesOverlongValues) {
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(PresentationExists(longName, "12345", "001"), 0);
+        EXPECT_EQ(PresentationExists(catalogue, longName, "12345", "001"), 0);
         EXPECT_EQ(Rows(longName),
                   longName + "|" + longName + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
     } else {
         EXPECT_EQ(result, GetParam().refusedNative);
-        EXPECT_EQ(LastDiagRecord().SqlState, "22001");
+        EXPECT_EQ(catalogue.LastFailure().SqlState, "22001");
         EXPECT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                            SqlLiteral(name + "%")),
                   "0");
@@ -250,17 +251,18 @@ TEST_P(PresentationCatalogue, RefusedInsertKeepsTheOlderEntry) {
     db.Query("UPDATE Ovsystem.O2006TrmDatei SET TrdNam = " + SqlLiteral(refused) +
              ", TrdTxt = " + SqlLiteral(refused) + " WHERE TrdNam = " + SqlLiteral(name + " alt"));
 
-    std::int32_t result = RegisterPresentation(refused, engine.refusedFingerprint, "12345", "001");
+    std::int32_t result =
+        RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001");
     EXPECT_EQ(result, engine.refusedNative);
-    EXPECT_EQ(LastDiagRecord().SqlState, engine.refusedState);
-    EXPECT_NE(LastDiagRecord().MessageText.find(engine.refusedMessage), std::string::npos)
-        << LastDiagRecord().MessageText;
+    EXPECT_EQ(catalogue.LastFailure().SqlState, engine.refusedState);
+    EXPECT_NE(catalogue.LastFailure().MessageText.find(engine.refusedMessage), std::string::npos)
+        << catalogue.LastFailure().MessageText;
     EXPECT_EQ(Rows(refused),
               refused + "|" + refused + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 
     // The connection is usable afterwards, and still commits on its own.
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
 }
 
@@ -270,32 +272,32 @@ TEST_P(PresentationCatalogue, RefusedInsertKeepsTheOlderEntry) {
 // record is what such a driver leaves.
 TEST_P(PresentationCatalogue, RefusalWithoutDiagnosticRecordIsMinusOne) {
     OdbcHandle statement;
-    ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, CatalogueConnection())));
-    EXPECT_EQ(RefusalNumber(SQL_HANDLE_STMT, statement.Get()), -1);
-    EXPECT_EQ(LastDiagRecord().SqlState, "");
+    ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle())));
+    EXPECT_EQ(catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get()), -1);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
 
     // A record with a number gives that number.
     ASSERT_EQ(ExecuteWithValues(statement, "SELECT NoSuchColumn FROM Ovsystem.O2006TrmDatei", {}),
               SQL_ERROR);
-    EXPECT_NE(RefusalNumber(SQL_HANDLE_STMT, statement.Get()), -1);
-    EXPECT_NE(LastDiagRecord().SqlState, "");
+    EXPECT_NE(catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get()), -1);
+    EXPECT_NE(catalogue.LastFailure().SqlState, "");
 }
 
 // The delete's own return code plays no part: MariaDB's driver reports a
 // delete of no row as SQL_SUCCESS, the others as SQL_NO_DATA.
 TEST_P(PresentationCatalogue, DeleteOfNoRowIsNoFailure) {
     OdbcHandle statement;
-    ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, CatalogueConnection())));
+    ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle())));
     EXPECT_EQ(ExecuteWithValues(statement, kDeleteStatement, {name, "12345", "001"}),
               GetParam().deleteOfNoRow);
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
 }
 
 TEST_P(PresentationCatalogue, WithoutConnectionNothingRuns) {
-    ASSERT_EQ(OpenConnection(db.Login(), db.Password(), "SlidePubNoSuchSource"), -1);
-    EXPECT_EQ(PresentationExists(name, "12345", "001"), -1);
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), -1);
+    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), -1);
     EXPECT_EQ(Rows(name), "");
 }
 
@@ -309,12 +311,12 @@ class CatalogueRights : public PresentationCatalogue {};
 TEST_P(CatalogueRights, InsertWithoutRightKeepsTheOlderEntry) {
     std::string login = OwnLogin("noinsert");
     db.RevokeRight("INSERT", login);
-    ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
+    ASSERT_EQ(catalogue.Open({login, kOwnPassword, DataSource()}), 0);
     InsertRow(name, 4, kOldFingerprint);
 
-    std::int32_t result = RegisterPresentation(name, kNewFingerprint, "12345", "001");
+    std::int32_t result = RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001");
     EXPECT_EQ(result, GetParam().noRightNative);
-    EXPECT_EQ(LastDiagRecord().SqlState, GetParam().noRightState);  // insufficient privilege
+    EXPECT_EQ(catalogue.LastFailure().SqlState, GetParam().noRightState);  // insufficient privilege
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 }
@@ -324,9 +326,9 @@ TEST_P(CatalogueRights, InsertWithoutRightKeepsTheOlderEntry) {
 TEST_P(CatalogueRights, RefusedDeleteStillLetsTheInsertRun) {
     std::string login = OwnLogin("nodelete");
     db.RevokeRight("DELETE", login);
-    ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
+    ASSERT_EQ(catalogue.Open({login, kOwnPassword, DataSource()}), 0);
 
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 }
@@ -336,9 +338,9 @@ TEST_P(CatalogueRights, RefusedDeleteStillLetsTheInsertRun) {
 // and the older entry stays.
 TEST_P(CatalogueRights, RegistrationOnAnEndedSessionFails) {
     std::string login = OwnLogin("ended");
-    ASSERT_EQ(OpenConnection(login, kOwnPassword, DataSource()), 0);
+    ASSERT_EQ(catalogue.Open({login, kOwnPassword, DataSource()}), 0);
     InsertRow(name, 4, kOldFingerprint);
-    ASSERT_EQ(PresentationExists(name, "12345", "001"), 0);
+    ASSERT_EQ(PresentationExists(catalogue, name, "12345", "001"), 0);
 
     db.Query(GetParam().endSessionsSql + SqlLiteral(login));
     // Both servers end a session a moment after they were told to.
@@ -346,7 +348,7 @@ TEST_P(CatalogueRights, RegistrationOnAnEndedSessionFails) {
         if (db.Query(GetParam().countSessionsSql + SqlLiteral(login)) == "0") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(RegisterPresentation(name, kNewFingerprint, "12345", "001"),
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"),
               GetParam().endedSessionResult);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
 }
@@ -369,10 +371,10 @@ TEST_P(CatalogueCommit, RefusedCommitIsNoSuccessAndKeepsTheOlderEntry) {
     db.Query("SET session_replication_role = replica; " +
              InsertRowSql(refused, 4, kOldFingerprint));
 
-    std::int32_t result = RegisterPresentation(refused, kNewFingerprint, "12345", "001");
+    std::int32_t result = RegisterPresentation(catalogue, refused, kNewFingerprint, "12345", "001");
     EXPECT_NE(result, 0);
-    EXPECT_NE(LastDiagRecord().MessageText.find("refused at commit"), std::string::npos)
-        << LastDiagRecord().MessageText;
+    EXPECT_NE(catalogue.LastFailure().MessageText.find("refused at commit"), std::string::npos)
+        << catalogue.LastFailure().MessageText;
     EXPECT_EQ(Rows(refused),
               refused + "|" + refused + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "catalogue/database_connection.h"
+#include "catalogue/catalogue_connection.h"
 #include "catalogue/presentation_catalogue.h"
 #include "support/test_database.h"
 
@@ -20,13 +20,14 @@ TEST_P(CatalogueServerDown, ConnectFailsWhileTheServerIsAway) {
     const TestDatabase& db = TestDatabase::Get(GetParam());
     db.UseOdbcConfiguration();
 
+    CatalogueConnection catalogue;
     db.StopServer();
-    std::int32_t whileDown = OpenConnection(db.Login(), db.Password(), db.Dsn());
+    std::int32_t whileDown = catalogue.Open({db.Login(), db.Password(), db.Dsn()});
     db.StartServer();
     EXPECT_EQ(whileDown, -1);
 
-    ASSERT_EQ(OpenConnection(db.Login(), db.Password(), db.Dsn()), 0);
-    EXPECT_EQ(PresentationExists("CatServerDown", "1", "1"), 100);
+    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), db.Dsn()}), 0);
+    EXPECT_EQ(PresentationExists(catalogue, "CatServerDown", "1", "1"), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogueServerDown,

@@ -9,6 +9,8 @@
 
 namespace {
 
+using testing_support::kTransferFolderPath;
+
 using testing_support::kExportLayout2000;
 using testing_support::kExportLayout2003;
 using testing_support::PlaceExport;
@@ -39,8 +41,8 @@ TEST(DetectExportVersion, ProbesTheLayoutsInOrderAndLeavesTheLastPath) {
             if (c.with2000) PlaceExport(tree.Transfer(), name, kExportLayout2000);
 
             std::string scriptPath = "vorher";
-            EXPECT_EQ(DetectExportVersion(name, scriptPath), c.version);
-            EXPECT_EQ(scriptPath, "..\\..\\Transfer\\Vidazara Dirodav\\" + name + c.scriptSuffix);
+            EXPECT_EQ(DetectExportVersion(kTransferFolderPath, name, scriptPath), c.version);
+            EXPECT_EQ(scriptPath, kTransferFolderPath + name + c.scriptSuffix);
         }
     }
 }
@@ -53,12 +55,12 @@ TEST(DetectExportVersion, NeedsThePlayerScriptItself) {
     testing_support::WriteBytes(tree.Transfer() / "Rundgang.htm", "<html></html>\r\n");
     std::filesystem::create_directories(tree.Transfer() / "Rundgang-Dateien");
     std::string scriptPath;
-    EXPECT_EQ(DetectExportVersion("Rundgang", scriptPath), -1);
+    EXPECT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath), -1);
 
     // A folder that carries the 2003 script's name is no script either.
     std::filesystem::create_directories(tree.Transfer() / "Rundgang_script.js");
     PlaceExport(tree.Transfer(), "Rundgang", kExportLayout2000);
-    EXPECT_EQ(DetectExportVersion("Rundgang", scriptPath), 2000);
+    EXPECT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath), 2000);
 }
 
 }  // namespace

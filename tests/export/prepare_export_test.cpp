@@ -5,19 +5,18 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/run_context.h"
 #include "export/export_detection.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
 
 namespace {
 
-using testing_support::ExpectedArchiveCommand;
 using testing_support::ExpectedDescriptorBytes;
 using testing_support::ExpectedLauncherBytes;
 using testing_support::ExportFiles;
 using testing_support::kExportLayout2000;
 using testing_support::kExportLayout2003;
+using testing_support::kTransferFolderPath;
 using testing_support::PatchedPlayerScriptBytes;
 using testing_support::PlaceExport;
 using testing_support::PlayerScriptName;
@@ -26,22 +25,14 @@ using testing_support::ReadBytes;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::WriteBytes;
 
-constexpr char kUntouchedCommand[] = "bisheriges Kommando";
-
 class PrepareExportTest : public ::testing::Test {
   protected:
-    PrepareExportTest() {
-        CurrentRun().ExportVersion = 0;
-        CurrentRun().ArchiveCommand = kUntouchedCommand;
-    }
-
     // Places the export, detects it as the run does and prepares it.
     std::int32_t PlaceAndPrepare(const std::string& name, int layout) {
         PlaceExport(tree.Transfer(), name, layout);
         std::string scriptPath;
-        CurrentRun().ExportVersion = DetectExportVersion(name, scriptPath);
-        EXPECT_EQ(CurrentRun().ExportVersion, layout);
-        return PrepareExport(scriptPath, name);
+        EXPECT_EQ(DetectExportVersion(kTransferFolderPath, name, scriptPath), layout);
+        return PrepareExport(kTransferFolderPath, scriptPath, name);
     }
 
     std::filesystem::path Launcher() const { return tree.Transfer() / "start.html"; }
@@ -52,30 +43,17 @@ class PrepareExportTest : public ::testing::Test {
 };
 
 TEST_F(PrepareExportTest, PreparesRundgangInBothLayoutsExactly) {
-    const struct {
-        int layout;
-        const char* command;
-    } cases[] = {
-        {2003,
-         "..\\..\\cgi-bin\\zip.exe -q -m \"..\\..\\Zusatzmodule\\ExternePraesentationen\\"
-         "Rundgang.exc\" \"start.html\" \"ExtPres.Orv\" \"Rundgang.htm\" \"Rundgang_*.*\""},
-        {2000,
-         "..\\..\\cgi-bin\\zip.exe -q -m \"..\\..\\Zusatzmodule\\ExternePraesentationen\\"
-         "Rundgang.exc\" \"start.html\" \"ExtPres.Orv\" \"Rundgang.htm\" "
-         "\"Rundgang-Dateien\\*.*\""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.layout);
+    for (int layout : {kExportLayout2003, kExportLayout2000}) {
+        SCOPED_TRACE(layout);
         ProductTree fresh;
         ScopedCurrentDirectory inFresh(fresh.WorkDir());
-        PlaceExport(fresh.Transfer(), "Rundgang", c.layout);
+        PlaceExport(fresh.Transfer(), "Rundgang", layout);
         std::string scriptPath;
-        CurrentRun().ExportVersion = DetectExportVersion("Rundgang", scriptPath);
+        ASSERT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath), layout);
 
-        EXPECT_EQ(PrepareExport(scriptPath, "Rundgang"), 0);
-        EXPECT_EQ(CurrentRun().ArchiveCommand, c.command);
-        EXPECT_EQ(ReadBytes(fresh.Transfer() / PlayerScriptName("Rundgang", c.layout)),
-                  PatchedPlayerScriptBytes(c.layout));
+        EXPECT_EQ(PrepareExport(kTransferFolderPath, scriptPath, "Rundgang"), 0);
+        EXPECT_EQ(ReadBytes(fresh.Transfer() / PlayerScriptName("Rundgang", layout)),
+                  PatchedPlayerScriptBytes(layout));
         EXPECT_EQ(ReadBytes(fresh.Transfer() / "start.html"),
                   "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n"
                   "<HTML><HEAD></HEAD><BODY>\n"
@@ -100,7 +78,6 @@ TEST_F(PrepareExportTest, NameWithBlanksAndUmlautLeavesTheRestOfTheExportAlone) 
         EXPECT_EQ(ReadBytes(tree.Transfer() / PlayerScriptName(name, layout)),
                   PatchedPlayerScriptBytes(layout));
         EXPECT_EQ(ReadBytes(Launcher()), ExpectedLauncherBytes(name));
-        EXPECT_EQ(CurrentRun().ArchiveCommand, ExpectedArchiveCommand(name, layout));
     }
 }
 
@@ -110,12 +87,11 @@ TEST_F(PrepareExportTest, LongNamesAreCarriedWhole) {
     const struct {
         const std::string& name;
         int layout;
-        std::size_t commandLength;
     } cases[] = {
-        {name128, kExportLayout2000, 509},
-        {name128, kExportLayout2003, 501},
-        {name200, kExportLayout2000, 725},
-        {name200, kExportLayout2003, 717},
+        {name128, kExportLayout2000},
+        {name128, kExportLayout2003},
+        {name200, kExportLayout2000},
+        {name200, kExportLayout2003},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.name.size()) + " " + std::to_string(c.layout));
@@ -123,11 +99,9 @@ TEST_F(PrepareExportTest, LongNamesAreCarriedWhole) {
         ScopedCurrentDirectory inFresh(fresh.WorkDir());
         WriteBytes(fresh.Transfer() / PlayerScriptName(c.name, c.layout), "x\r\n");
         std::string scriptPath;
-        CurrentRun().ExportVersion = DetectExportVersion(c.name, scriptPath);
+        ASSERT_EQ(DetectExportVersion(kTransferFolderPath, c.name, scriptPath), c.layout);
 
-        ASSERT_EQ(PrepareExport(scriptPath, c.name), 0);
-        EXPECT_EQ(CurrentRun().ArchiveCommand.size(), c.commandLength);
-        EXPECT_EQ(CurrentRun().ArchiveCommand, ExpectedArchiveCommand(c.name, c.layout));
+        ASSERT_EQ(PrepareExport(kTransferFolderPath, scriptPath, c.name), 0);
         const std::string launcher = ReadBytes(fresh.Transfer() / "start.html");
         EXPECT_EQ(launcher, ExpectedLauncherBytes(c.name));
         const std::size_t line4 = launcher.find("var temp_win");
@@ -137,16 +111,14 @@ TEST_F(PrepareExportTest, LongNamesAreCarriedWhole) {
 
 TEST_F(PrepareExportTest, UnreadableScriptChangesNothing) {
     WriteBytes(Launcher(), "alter Starter\r\n");
-    const std::string scriptPath = "..\\..\\Transfer\\Vidazara Dirodav\\Rundgang_script.js";
+    const std::string scriptPath = std::string(kTransferFolderPath) + "Rundgang_script.js";
     for (const char* what : {"missing", "zero bytes"}) {
         SCOPED_TRACE(what);
         if (std::string(what) == "zero bytes")
             WriteBytes(tree.Transfer() / "Rundgang_script.js", "");
-        CurrentRun().ExportVersion = kExportLayout2003;
 
-        EXPECT_EQ(PrepareExport(scriptPath, "Rundgang"), kPreparationFailed);
+        EXPECT_EQ(PrepareExport(kTransferFolderPath, scriptPath, "Rundgang"), kPreparationFailed);
         EXPECT_EQ(kPreparationFailed, 90);
-        EXPECT_EQ(CurrentRun().ArchiveCommand, kUntouchedCommand);
         EXPECT_EQ(ReadBytes(Launcher()), "alter Starter\r\n");
         EXPECT_FALSE(std::filesystem::exists(Descriptor()));
     }
@@ -173,7 +145,6 @@ TEST_F(PrepareExportTest, FailedWriteChangesNothingAndLeavesNoTemporaryFile) {
         EXPECT_FALSE(std::filesystem::exists(Descriptor()));
         for (const auto& file : ExportFiles("Rundgang", layout))
             EXPECT_EQ(ReadBytes(tree.Transfer() / file.name), file.bytes) << file.name;
-        EXPECT_EQ(CurrentRun().ArchiveCommand, kUntouchedCommand);
         for (const auto& entry : std::filesystem::directory_iterator(tree.Transfer()))
             EXPECT_EQ(entry.path().filename().string().find("SlidePub-"), std::string::npos)
                 << entry.path();
@@ -186,25 +157,14 @@ TEST_F(PrepareExportTest, ScriptWithoutKioskLinesOnlyLosesItsCarriageReturns) {
         "    g_scaleHyperlinks = false, g_allowAdvOnClick = true, g_showInBrowser = false;\n"
         "var g_hasTrans = false, g_autoTrans = false, g_transSecs = 0; \r\n}";
     WriteBytes(tree.Transfer() / "Rundgang-Dateien" / "script.js", script);
-    CurrentRun().ExportVersion = kExportLayout2000;
-    ASSERT_EQ(PrepareExport("..\\..\\Transfer\\Vidazara Dirodav\\Rundgang-Dateien\\script.js",
-                            "Rundgang"),
-              0);
+    ASSERT_EQ(
+        PrepareExport(kTransferFolderPath,
+                      std::string(kTransferFolderPath) + "Rundgang-Dateien\\script.js", "Rundgang"),
+        0);
     EXPECT_EQ(ReadBytes(tree.Transfer() / "Rundgang-Dateien" / "script.js"),
               "// Pr\xE4sentation\n\tif( !IsFramesMode() ) EndShow()\n\n"
               "    g_scaleHyperlinks = false, g_allowAdvOnClick = true, g_showInBrowser = false;\n"
               "var g_hasTrans = false, g_autoTrans = false, g_transSecs = 0; \n}\n");
-}
-
-// Any version but 2000 packs the files beside the main page.
-TEST(BuildArchiveCommand, OnlyVersion2000PacksTheExportFolder) {
-    for (std::int32_t version : {2003, -1, 0, 2001}) {
-        EXPECT_EQ(BuildArchiveCommand("R", version),
-                  "..\\..\\cgi-bin\\zip.exe -q -m "
-                  "\"..\\..\\Zusatzmodule\\ExternePraesentationen\\R.exc\" "
-                  "\"start.html\" \"ExtPres.Orv\" \"R.htm\" \"R_*.*\"")
-            << version;
-    }
 }
 
 }  // namespace

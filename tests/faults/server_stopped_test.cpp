@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/exit_codes.h"
 #include "fault_run.h"
-#include "platform/exit_status.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(FaultRun, ServerStoppedWhileArchivingLeavesTheArchiveAndNoRow) {
     const std::string number =
         log.substr(at + failure.size(), log.find("\r\n", at) - at - failure.size());
     EXPECT_NE(number, "0");
-    EXPECT_EQ(run.exitStatus, ExitStatusFor(std::stoi(number))) << log;
+    EXPECT_EQ(run.exitStatus, ExitStatusOf(std::stoi(number))) << log;
     EXPECT_EQ(log.substr(0, at),
               "PP-Version 2003\r\nPP-Dateien modifiziert\r\nAufruf Zip-Programm:\r\n    " +
                   ExpectedArchiveCommand(name, kExportLayout2003) + "\r\n");

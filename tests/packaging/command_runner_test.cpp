@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
 #include "packaging/console_capture.h"
 #include "support/test_files.h"
 
@@ -98,18 +97,6 @@ TEST_F(CommandRunnerTest, AFileThatCannotBeExecutedIsAStartFailure) {
     ConsoleCapture console;
     EXPECT_EQ(RunCommand(R"(prog\run.exe)"), -1);
     EXPECT_EQ(console.Finish(), kNotStarted);
-}
-
-TEST_F(CommandRunnerTest, PrintsItsLinesWhateverTheVerboseFlag) {
-    WriteScript(temp_.Path() / "run", "exit 0");
-    const bool verbose = CurrentRun().Verbose;
-    for (bool flag : {false, true}) {
-        CurrentRun().Verbose = flag;
-        ConsoleCapture console;
-        EXPECT_EQ(RunCommand("run"), 0);
-        EXPECT_EQ(console.Finish(), kEnded) << "verbose " << flag;
-    }
-    CurrentRun().Verbose = verbose;
 }
 
 TEST_F(CommandRunnerTest, ConsoleLinesAndTheProgramsOutputStayInOrder) {

@@ -19,6 +19,10 @@ struct BinaryRun {
     std::string err;
 };
 
+// The transfer folder as the installer names it: a Windows path relative to
+// the working directory, ending in a separator.
+inline constexpr char kTransferFolderPath[] = "..\\..\\Transfer\\Vidazara Dirodav\\";
+
 // A temporary product tree as the installer expects it: a base folder with
 // the transfer, presentations, cgi-bin, settings and log folders, and a
 // working directory two levels below the base. Removed with the object.

@@ -5,7 +5,6 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run_context.h"
 #include "packaging/command_runner.h"
 #include "platform/process_record_win32.h"
 #include "support/test_files.h"
@@ -127,16 +126,6 @@ TEST_F(CommandRunnerWin32, HandsTheLineOverUnchanged) {
     EXPECT_EQ(std::filesystem::path(record.substr(first + 1, second - first - 1)),
               std::filesystem::current_path());
     ExpectNothingLeftOf(std::stoul(record.substr(second + 1)), 0);
-}
-
-TEST_F(CommandRunnerWin32, PrintsItsLinesWhateverTheVerboseFlag) {
-    const bool verbose = CurrentRun().Verbose;
-    for (bool flag : {false, true}) {
-        CurrentRun().Verbose = flag;
-        EXPECT_EQ(Run(R"(..\..\cgi-bin\exit_with.exe 0)", kCommandTimeLimitMs), 0);
-        EXPECT_EQ(console_, kEnded) << "verbose " << flag;
-    }
-    CurrentRun().Verbose = verbose;
 }
 
 }  // namespace

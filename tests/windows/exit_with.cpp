@@ -2,9 +2,9 @@
 // give for the result named by the first argument (0 without one).
 #include <cstdlib>
 
-#include "platform/exit_status.h"
+#include "driver/exit_codes.h"
 
 int main(int argc, char* argv[]) {
     long result = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
-    return ExitStatusFor(static_cast<std::int32_t>(result));
+    return ExitStatusOf(static_cast<std::int32_t>(result));
 }

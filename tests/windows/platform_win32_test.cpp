@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/exit_codes.h"
 #include "host_link.h"
 #include "platform/directory.h"
-#include "platform/exit_status.h"
 #include "platform/file_pattern.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
@@ -41,7 +41,7 @@ TEST(ExitStatusWin32, TheProcessEndsWithTheFull32BitResult) {
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
-        EXPECT_EQ(ExitStatusFor(c.result), c.result);
+        EXPECT_EQ(ExitStatusOf(c.result), c.result);
         BinaryRun run = RunProgram(kExitWith, {std::to_string(c.result)}, folder.Path());
         EXPECT_EQ(static_cast<std::uint32_t>(run.exitStatus), c.unsignedStatus);
     }

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
 #include "export/prepare_export.h"
 #include "platform/files.h"
 
@@ -88,9 +87,8 @@ int main(int argc, char** argv) {
     fs::current_path(workDir);
 
     int status = 0;
-    CurrentRun().ExportVersion = 2003;
-    const std::string scriptPath =
-        std::string("..\\..\\Transfer\\Vidazara Dirodav\\") + kName + "_script.js";
+    const std::string transferFolder = "..\\..\\Transfer\\Vidazara Dirodav\\";
+    const std::string scriptPath = transferFolder + kName + "_script.js";
     for (std::size_t megabytes : sizes) {
         const std::string script = PlayerScript(megabytes);
         std::vector<double> times;
@@ -101,7 +99,7 @@ int main(int argc, char** argv) {
                 break;
             }
             const auto start = std::chrono::steady_clock::now();
-            const int result = PrepareExport(scriptPath, kName);
+            const int result = PrepareExport(transferFolder, scriptPath, kName);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             if (result != 0) {
                 std::fprintf(stderr, "slidepub-bench-prepare: PrepareExport gave %d\n", result);

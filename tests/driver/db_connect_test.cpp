@@ -1,4 +1,4 @@
-#include "catalogue/database_connection.h"
+#include "driver/db_connect.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "catalogue/presentation_catalogue.h"
-#include "driver/run_context.h"
 #include "support/product_tree.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
@@ -48,14 +47,11 @@ std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
 // captured.
 class DbConnectTest : public ::testing::TestWithParam<Engine> {
   protected:
-    void SetUp() override {
-        db.UseOdbcConfiguration();
-        CurrentRun().Verbose = false;
-    }
+    void SetUp() override { db.UseOdbcConfiguration(); }
 
     std::int32_t Connect() {
         ::testing::internal::CaptureStdout();
-        std::int32_t result = DbConnect();
+        std::int32_t result = DbConnect(catalogue, verbose);
         console = ::testing::internal::GetCapturedStdout();
         return result;
     }
@@ -63,6 +59,8 @@ class DbConnectTest : public ::testing::TestWithParam<Engine> {
     const TestDatabase& db = TestDatabase::Get(GetParam().engine);
     ProductTree tree;
     ScopedCurrentDirectory inWorkDir{tree.WorkDir()};
+    CatalogueConnection catalogue;
+    bool verbose = false;
     std::string console;
 };
 
@@ -71,11 +69,11 @@ TEST_P(DbConnectTest, FourSettingsConnectWithoutAWord) {
     EXPECT_EQ(Connect(), 0);
     EXPECT_EQ(console, "");
     EXPECT_FALSE(std::filesystem::exists(tree.LogFile()));
-    EXPECT_EQ(PresentationExists("Conn nobody", "12345", "001"), 100);
+    EXPECT_EQ(PresentationExists(catalogue, "Conn nobody", "12345", "001"), 100);
 }
 
 TEST_P(DbConnectTest, WithoutSettingsFileEveryValueIsEmptyButTheSchema) {
-    CurrentRun().Verbose = true;
+    verbose = true;
     EXPECT_EQ(Connect(), -1);
     EXPECT_EQ(console, std::string(kFailedLine) +
                            "DBSys   : \nUser    : \nPasswort: \nNet8    : \nSchema  : OVSYSTEM\n");
@@ -141,7 +139,7 @@ TEST_P(DbConnectLoginTest, WrongPasswordIsMaskedInTheLog) {
                               ", Passwort: ***, Net8: " + db.Dsn() + ", Schema: OVSYSTEM\r\n\r\n";
     EXPECT_EQ(tree.ReadLog(), expectedLog);
 
-    CurrentRun().Verbose = true;
+    verbose = true;
     EXPECT_EQ(Connect(), -1);
     EXPECT_EQ(console,
               std::string(kFailedLine) + "DBSys   : " + dbSystem + "\nUser    : " + db.Login() +

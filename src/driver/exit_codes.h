@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "catalogue/catalogue_connection.h"
+#include "export/prepare_export.h"
+#include "packaging/command_runner.h"
+
+// The installer's results, which the calling parts of the product receive as
+// its exit code: the one table of them (the README's table mirrors it). The
+// driver's own codes are 98, 95, 92 and 91; every other failure is its
+// stage's number, passed through unchanged.
+inline constexpr std::int32_t kExitInstalled = 0;
+inline constexpr std::int32_t kExitArgumentError = 98;      // missing, too long or unsafe argument
+inline constexpr std::int32_t kExitAlreadyRegistered = 95;  // for this licence and client
+inline constexpr std::int32_t kExitArchiveMissing = 92;     // the archiver left no archive
+inline constexpr std::int32_t kExitNoExport = 91;  // no export, or one holding a foreign file
+inline constexpr std::int32_t kExitPreparationFailed = kPreparationFailed;  // 90
+// -1: the connect or a catalogue statement could not be made.
+inline constexpr std::int32_t kExitCatalogueFailed = kCatalogueCallFailed;
+// -1: the archiver could not be started or awaited.
+inline constexpr std::int32_t kExitArchiverNotRun = kCommandFailed;
+inline constexpr std::int32_t kExitArchiverStopped = kCommandTimedOut;  // -99, after five minutes
+// Any other result: the archiver's own exit code (128 + n when signal n ended
+// it), or the native error number of a refused registration.
+
+// The status the process exits with for the result. Where the platform's exit
+// status has 8 bits, the negative codes of the table keep their low byte (-1
+// as 255, -99 as 157), and any other result outside 0..255 becomes 1, so that
+// no failure arrives as 0.
+int ExitStatusOf(std::int32_t result);

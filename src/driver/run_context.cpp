@@ -1,6 +1,0 @@
-#include "driver/run_context.h"
-
-RunContext& CurrentRun() {
-    static RunContext run;
-    return run;
-}
