@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
-#include "platform/windows_quoting.h"
+#include "support/windows_quoting.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string quoted;
     for (const std::string& argument : arguments) {
         if (!quoted.empty()) quoted += ' ';
-        quoted += platform_testing::QuoteForWindows(argument);
+        quoted += testing_support::QuoteForWindows(argument);
     }
     Check(SplitCommandLine(quoted) == arguments);
     return 0;

@@ -33,7 +33,7 @@ class ConcurrentRuns : public FaultRun {
 
     // The archiver still runs after a second: the runs overlap for certain.
     void InstallSlowArchiver() const {
-        InstallStandInArchiver(tree, "sleep 1\nexec /usr/bin/zip \"$@\"\n");
+        tree.InstallStandInArchiver("sleep 1\nexec /usr/bin/zip \"$@\"\n");
     }
 };
 
@@ -85,7 +85,7 @@ TEST_F(ConcurrentRuns, SameNameTwiceAtOnceInstallsOnce) {
 // outlives the killed run here, never holds it.
 TEST_F(ConcurrentRuns, KilledRunLeavesNoLockBehind) {
     const fs::path archiverPid = tree.Base() / "archiver.pid";
-    InstallStandInArchiver(tree, "echo $$ > '" + archiverPid.string() + "'\nexec sleep 60\n");
+    tree.InstallStandInArchiver("echo $$ > '" + archiverPid.string() + "'\nexec sleep 60\n");
     const std::string killed = "FLT Abgebrochen", next = "FLT Danach";
     PlaceExport(tree.Transfer(), killed, kExportLayout2003);
 
@@ -118,9 +118,9 @@ TEST_F(ConcurrentRuns, KilledRunLeavesNoLockBehind) {
 TEST_F(ConcurrentRuns, WaitingRunLogsOneLineAndGoesOn) {
     const fs::path archiverStarted = tree.Base() / "archiver.started";
     const fs::path archiverGo = tree.Base() / "archiver.go";
-    InstallStandInArchiver(tree, "touch '" + archiverStarted.string() + "'\nwhile [ ! -e '" +
-                                     archiverGo.string() +
-                                     "' ]; do sleep 0.05; done\nexec /usr/bin/zip \"$@\"\n");
+    tree.InstallStandInArchiver("touch '" + archiverStarted.string() + "'\nwhile [ ! -e '" +
+                                archiverGo.string() +
+                                "' ]; do sleep 0.05; done\nexec /usr/bin/zip \"$@\"\n");
     const std::string first = "FLT Zuerst", second = "FLT Wartet";
     PlaceExport(tree.Transfer(), first, kExportLayout2003);
     PlaceExport(tree.Transfer(), second, kExportLayout2000);

@@ -1,7 +1,5 @@
 #include "fault_run.h"
 
-#include <algorithm>
-
 namespace fault_testing {
 
 namespace fs = std::filesystem;
@@ -9,13 +7,6 @@ using namespace testing_support;
 
 std::string TemplatePicture() {
     return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + "Vorschau";
-}
-
-std::string LogAfterArguments(const ProductTree& tree) {
-    const std::string log = tree.ReadLog();
-    const std::size_t at = log.rfind("Lizenz: '");
-    if (at == std::string::npos) return "<no argument lines>" + log;
-    return log.substr(log.find("\r\n", at) + 2);
 }
 
 std::string ArchiverLines(const std::string& name, int layout) {
@@ -38,21 +29,6 @@ std::map<std::string, std::string> TreeSnapshot(const ProductTree& tree) {
             snapshot[relative] = ReadBytes(entry.path());
     }
     return snapshot;
-}
-
-std::vector<std::string> FolderNames(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void InstallStandInArchiver(const ProductTree& tree, const std::string& body) {
-    const fs::path archiver = tree.CgiBin() / "zip";
-    fs::remove(archiver);
-    WriteBytes(archiver, "#!/bin/sh\n" + body);
-    fs::permissions(archiver, fs::perms::owner_all);
 }
 
 void FaultRun::SetUp() {

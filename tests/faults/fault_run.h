@@ -25,11 +25,9 @@ using testing_support::TestDatabase;
 // The template of the preview picture that every tree gets.
 std::string TemplatePicture();
 
-// The lines of the run log after the start line and the two argument lines
-// of the last run.
-std::string LogAfterArguments(const ProductTree& tree);
-
 using testing_support::ArchiveMembers;
+using testing_support::FolderNames;
+using testing_support::LogAfterArguments;
 
 // The log lines of the archiver's call: the heading and the indented command.
 std::string ArchiverLines(const std::string& name, int layout);
@@ -40,12 +38,6 @@ std::string ArchiverLines(const std::string& name, int layout);
 // snapshots shows any file that a run created, changed or removed, inside
 // the tree or behind a link into another part of it.
 std::map<std::string, std::string> TreeSnapshot(const ProductTree& tree);
-
-// Names in a folder, sorted.
-std::vector<std::string> FolderNames(const std::filesystem::path& folder);
-
-// Replaces the tree's archiver by a shell script with this body.
-void InstallStandInArchiver(const ProductTree& tree, const std::string& body);
 
 // A tree with the real archiver, the preview template and the settings of
 // the database, and the database's rows for this run's names.

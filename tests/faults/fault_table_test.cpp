@@ -31,7 +31,7 @@ TEST_P(ArchiverKilled, EndsTheRunWithTheSignalAndKeepsThePreparedExport) {
     const int signal = GetParam().signal;
     const std::string name = std::string("FLT Signal ") + GetParam().label;
     PlaceExport(tree.Transfer(), name, kExportLayout2003);
-    InstallStandInArchiver(tree, "kill -" + std::to_string(signal) + " $$\nexit 0\n");
+    tree.InstallStandInArchiver("kill -" + std::to_string(signal) + " $$\nexit 0\n");
 
     BinaryRun run = Run(name, "1");
 

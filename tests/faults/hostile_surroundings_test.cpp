@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostileRun, ArchiverWithoutArchiveEndsWith92AndRegistersNothing) {
     const std::string name = "FLT Kein Archiv";
     PlaceExport(tree.Transfer(), name, kExportLayout2003);
-    InstallStandInArchiver(tree, "exit 0\n");
+    tree.InstallStandInArchiver("exit 0\n");
 
     BinaryRun run = GuardedRun(name, "5");
 

@@ -29,9 +29,9 @@ TEST_F(FaultRun, ServerStoppedWhileArchivingLeavesTheArchiveAndNoRow) {
     ASSERT_NE(stateDir, nullptr) << "needs the private server of the fixture faults_private_db";
     const std::string script = std::string(SLIDEPUB_SOURCE_DIR) + "/tests/support/testdb/testdb.sh";
     // The real archiver does its work, then the server stops.
-    InstallStandInArchiver(tree, "/usr/bin/zip \"$@\"\nstatus=$?\nbash " + ShellQuoted(script) +
-                                     " pg_ctl " + ShellQuoted(stateDir) +
-                                     " stop >/dev/null 2>&1\nexit $status\n");
+    tree.InstallStandInArchiver("/usr/bin/zip \"$@\"\nstatus=$?\nbash " + ShellQuoted(script) +
+                                " pg_ctl " + ShellQuoted(stateDir) +
+                                " stop >/dev/null 2>&1\nexit $status\n");
 
     BinaryRun run = Run(name, "6", true);
     db.StartServer();

@@ -3,7 +3,6 @@
 // catalogue's engines: the throwaway PostgreSQL and MariaDB servers and the
 // embedded SQLite catalogue.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "support/archive_members.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
+#include "support/reference_md5.h"
 #include "support/test_database.h"
 
 namespace {
@@ -23,36 +23,6 @@ using namespace testing_support;
 
 const std::string kTemplateGif =
     std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string(500, '\x7F') + "Vorschau;";
-
-// MD5 of the lower-cased archive name followed by the archive's bytes,
-// computed in one go, independent of the installer's streaming.
-std::string ReferenceFingerprint(std::string lowerName, const std::string& archiveBytes) {
-    std::string input = lowerName + archiveBytes;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(input.data(), input.size(), digest, &length, EVP_md5(), nullptr);
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        text += kHex[digest[i] >> 4];
-        text += kHex[digest[i] & 15];
-    }
-    return text;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// Lines of the run log after the start line and the two argument lines.
-std::string LogAfterArguments(const ProductTree& tree) {
-    std::string log = tree.ReadLog();
-    std::size_t at = log.find("Lizenz: '");
-    if (at == std::string::npos) return "<no argument lines>" + log;
-    return log.substr(log.find("\r\n", at) + 2);
-}
 
 struct Engine {
     const char* label;  // begins with the engine's name: slidepub_add_engine_tests
@@ -181,8 +151,7 @@ TEST_P(InstallLayouts, InstallsRegistersAndCleansUp) {
 
     EXPECT_EQ(ReadBytes(tree.Presentations() / (c.name + ".gif")), kTemplateGif);
 
-    const std::string fingerprint =
-        ReferenceFingerprint(Lower(c.name + ".exc"), ReadBytes(archive));
+    const std::string fingerprint = ReferenceFingerprint(c.name + ".exc", ReadBytes(archive));
     EXPECT_EQ(
         CatalogueRow(c.name, "E2E", "1"),
         db.StoredText(c.name) + "|" + db.StoredText(c.name) + "|1|4| |" + fingerprint + "|E2E|1");
@@ -249,8 +218,7 @@ TEST_P(Install, ArchiverFailuresEndTheRunWithTheirCode) {
     const std::string name = "E2E Zip kaputt";
     PlaceExport(tree.Transfer(), name, kExportLayout2000);
     fs::remove(tree.CgiBin() / "zip");
-    WriteBytes(tree.CgiBin() / "zip", "#!/bin/sh\nexit 12\n");
-    fs::permissions(tree.CgiBin() / "zip", fs::perms::owner_all);
+    tree.InstallStandInArchiver("exit 12");
 
     BinaryRun failed = Run(name, "E2E", "5", true);
     EXPECT_EQ(failed.exitStatus, 12);

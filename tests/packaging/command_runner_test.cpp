@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "packaging/console_capture.h"
+#include "support/console_capture.h"
 #include "support/test_files.h"
 
 namespace {
 
-using packaging_testing::ConsoleCapture;
-using packaging_testing::WriteScript;
+using testing_support::ConsoleCapture;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
+using testing_support::WriteScript;
 
 constexpr char kEnded[] = "Programm beendet \n";
 constexpr char kNotStarted[] = "Programm konnte nicht ausgefuehrt werden \nProgramm beendet \n";

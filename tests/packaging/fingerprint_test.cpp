@@ -6,12 +6,14 @@
 #include <ostream>
 #include <string>
 
-#include "packaging/reference_md5.h"
+#include "support/console_capture.h"
+#include "support/reference_md5.h"
 #include "support/test_files.h"
 
 namespace {
 
-using packaging_testing::ReferenceMd5;
+using testing_support::ConsoleCapture;
+using testing_support::ReferenceMd5;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
@@ -98,13 +100,13 @@ TEST_F(FingerprintTest, DependsOnNameAndContentOnly) {
 
 TEST_F(FingerprintTest, AFileThatCannotBeReadGivesTheEmptyText) {
     std::filesystem::create_directories(temp_.Path() / "Folder.exc");
-    testing::internal::CaptureStdout();
+    ConsoleCapture console;
     testing::internal::CaptureStderr();
     EXPECT_EQ(FileFingerprint("Missing.exc"), "");
     EXPECT_EQ(FileFingerprint("no-such-folder\\Demo.exc"), "");
     EXPECT_EQ(FileFingerprint("Folder.exc"), "");
     EXPECT_EQ(FileFingerprint(""), "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(console.Finish(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

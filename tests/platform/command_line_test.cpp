@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "windows_quoting.h"
+#include "support/windows_quoting.h"
 
 namespace {
 
-using platform_testing::QuoteForWindows;
+using testing_support::QuoteForWindows;
 
 struct SplitCase {
     const char* label;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "text/hex.h"
+#include "text/text_case.h"
+
 namespace {
 
+// The reference suite writes its digests in lower case.
 std::string Hex(const Md5Value& value) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : value) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
+    std::string text =
+        HexUpperCase(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
+    return LowerCaseText(text);
 }
 
 std::string DigestInRuns(const std::string& bytes, const std::vector<std::size_t>& runs) {

@@ -27,11 +27,7 @@ using testing_support::ReadBytes;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
-
-void WriteScript(const std::filesystem::path& path, const std::string& body) {
-    WriteBytes(path, "#!/bin/sh\n" + body + "\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-}
+using testing_support::WriteScript;
 
 // Every case runs in <temp>/work; the argument printer lives one level up
 // and writes what it got, one argument a line, to <temp>/args.txt.

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::BinaryRun;
+using testing_support::FolderNames;
 using testing_support::ProductTree;
 using testing_support::ReadBytes;
 using testing_support::RunProgram;
@@ -31,14 +32,6 @@ BinaryRun Tool(const std::vector<std::string>& args, const fs::path& workDir) {
 
 std::string Hex(const std::string& value) {
     return EncryptSetting(value, kSettingsKey);
-}
-
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
 }
 
 TEST(SettingsTool, EncryptAndDecryptPrintOneLine) {
@@ -75,7 +68,7 @@ TEST(SettingsTool, SetThenGetRoundTripsTheConnectionSettings) {
               ";DB;\r\n1;LOGIN;" + Hex("operator") + "\r\n;DB;\r\n1;PASS;" + Hex("geheim123") +
                   "\r\n;DB;\r\n1;DB_SYSTEM;" + Hex("PostgreSQL Unicode(x64)") +
                   "\r\n;DB;\r\n1;DATABASE;" + Hex("Pr\xE4sentationen") + "\r\n");
-    EXPECT_EQ(FolderEntries(tree.Files()), std::vector<std::string>{"Orvantica.Ini"});
+    EXPECT_EQ(FolderNames(tree.Files()), std::vector<std::string>{"Orvantica.Ini"});
 
     ScopedCurrentDirectory inWorkDir(tree.WorkDir());
     for (const auto& [key, value] : settings) {
@@ -112,7 +105,7 @@ TEST(SettingsTool, SetKeepsEveryOtherLineByteForByte) {
               head + replaced + tail + ";DB;\r\n1;DATABASE;" + Hex("dsn") + "\r\n" + unpaired);
     EXPECT_EQ(Tool({"get", file.string(), "DATABASE"}, folder.Path()).out, "dsn\n");
     EXPECT_EQ(Tool({"get", file.string(), "PASS"}, folder.Path()).out, "new pass\n");
-    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
 }
 
 TEST(SettingsTool, SetThroughALinkChangesTheLinkedFile) {
@@ -150,7 +143,7 @@ TEST(SettingsTool, SetKeepsOwnerGroupAndMode) {
     }
     EXPECT_EQ(ReadBytes(file),
               ";DB;\n1;LOGIN;" + Hex("new") + "\n;DB;\n1;PASS;" + Hex("new") + "\n");
-    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
 }
 
 // Whatever the operator's umask lets others read.
@@ -187,7 +180,7 @@ TEST(SettingsTool, FileWhoseOwnerCannotBeKeptStaysAsItWas) {
                   file.string() + "; " + file.string() + " left unchanged\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadBytes(file), content);
-    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
     struct stat after;
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 0u);
@@ -274,7 +267,7 @@ TEST(SettingsTool, BadInputLeavesTheFileAsItWas) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(ReadBytes(file), c.content);
-        EXPECT_EQ(FolderEntries(folder.Path()).size(), c.content.empty() ? 0u : 1u);
+        EXPECT_EQ(FolderNames(folder.Path()).size(), c.content.empty() ? 0u : 1u);
     }
 }
 

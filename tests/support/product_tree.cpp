@@ -14,4 +14,11 @@ BinaryRun ProductTree::Run(const std::vector<std::string>& args,
     return RunProgram(SLIDEPUB_BINARY, args, WorkDir(), extraEnvironment);
 }
 
+std::string LogAfterArguments(const ProductTree& tree) {
+    const std::string log = tree.ReadLog();
+    const std::size_t at = log.rfind("Lizenz: '");
+    if (at == std::string::npos) return "<no argument lines>" + log;
+    return log.substr(log.find("\r\n", at) + 2);
+}
+
 }  // namespace testing_support

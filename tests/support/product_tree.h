@@ -49,6 +49,9 @@ class ProductTree {
     // only: the Windows tests install a stand-in zip.exe (tests/windows).
     void InstallRealArchiver() const;
 
+    // Puts a shell script with this body in place of the archiver. POSIX only.
+    void InstallStandInArchiver(const std::string& body) const;
+
     // Runs the real SlidePub_ODBC binary in the working directory with these
     // arguments (argument 0 is added) and these extra NAME=value environment
     // entries; waits for it and captures both output streams.
@@ -58,6 +61,10 @@ class ProductTree {
   private:
     TempFolder temp_;
 };
+
+// The lines of the run log after the start line and the two argument lines
+// of the tree's last run.
+std::string LogAfterArguments(const ProductTree& tree);
 
 // Runs any program with arguments in a folder, capturing its output.
 BinaryRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,

@@ -13,6 +13,11 @@ void ProductTree::InstallRealArchiver() const {
     std::filesystem::create_symlink("/usr/bin/zip", CgiBin() / "zip");
 }
 
+void ProductTree::InstallStandInArchiver(const std::string& body) const {
+    std::filesystem::remove(CgiBin() / "zip");
+    WriteScript(CgiBin() / "zip", body);
+}
+
 BinaryRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workDir,
                      const std::vector<std::string>& extraEnvironment) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -10,6 +11,13 @@ std::string ReadBytes(const std::filesystem::path& path);
 
 // Creates or replaces the file with exactly these bytes (parent folders too).
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// The names in a folder, sorted byte-wise.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
+
+// Creates or replaces a shell script ("#!/bin/sh" and the body) that its
+// owner may run.
+void WriteScript(const std::filesystem::path& path, const std::string& body);
 
 // A fresh empty folder under the system's temporary folder, removed with the
 // object.

@@ -7,6 +7,7 @@
 
 #include "packaging/command_runner.h"
 #include "platform/process_record_win32.h"
+#include "support/console_capture.h"
 #include "support/test_files.h"
 
 namespace {
@@ -34,11 +35,11 @@ std::filesystem::path MakeTree(const std::filesystem::path& base) {
 class CommandRunnerWin32 : public testing::Test {
   protected:
     std::int32_t Run(const std::string& commandLine, std::uint32_t timeLimitMs) {
-        testing::internal::CaptureStdout();
+        testing_support::ConsoleCapture console;
         std::int32_t result = timeLimitMs == kCommandTimeLimitMs
                                   ? RunCommand(commandLine)
                                   : RunCommandWithLimit(commandLine, timeLimitMs);
-        console_ = testing::internal::GetCapturedStdout();
+        console_ = console.Finish();
         return result;
     }
 

@@ -12,28 +12,22 @@
 #include <vector>
 
 #include "host_link.h"
-#include "packaging/reference_md5.h"
 #include "platform/folder_lock.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
+#include "support/reference_md5.h"
 #include "support/test_database.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support;
-using packaging_testing::ReferenceMd5;
+using testing_support::ReferenceFingerprint;
 
 const fs::path kHelpers = SLIDEPUB_WINDOWS_HELPERS;
 
 const std::string kTemplateGif =
     std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string(500, '\x7F') + "Vorschau;";
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // The members of a stand-in archive (see zip_stand_in.cpp), sorted by name,
 // with "/" between folders as ExpectedArchiveMembers names them.
@@ -54,14 +48,6 @@ std::vector<ExportFile> ArchiveMembers(const std::string& archive) {
     std::sort(members.begin(), members.end(),
               [](const ExportFile& a, const ExportFile& b) { return a.name < b.name; });
     return members;
-}
-
-// Lines of the run log after the start line and the two argument lines.
-std::string LogAfterArguments(const ProductTree& tree) {
-    std::string log = tree.ReadLog();
-    std::size_t at = log.find("Lizenz: '");
-    if (at == std::string::npos) return "<no argument lines>" + log;
-    return log.substr(log.find("\r\n", at) + 2);
 }
 
 class InstallWin32 : public testing::Test {
@@ -164,7 +150,7 @@ TEST_P(InstallLayoutsWin32, InstallsRegistersAndCleansUp) {
     EXPECT_EQ(ReadBytes(tree.Presentations() / (c.name + ".gif")), kTemplateGif);
 
     // Texts reach the catalogue in Windows-1252, as they left the program.
-    const std::string fingerprint = ReferenceMd5(Lower(c.name + ".exc") + archiveBytes);
+    const std::string fingerprint = ReferenceFingerprint(c.name + ".exc", archiveBytes);
     EXPECT_EQ(db().Query("SELECT TrdNam || '|' || TrdTxt || '|' || TrdArt || '|' || TrdTyp || "
                          "'|' || TrdVer || '|' || TrdTcn || '|' || TrdLiz || '|' || TrdMnd "
                          "FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +

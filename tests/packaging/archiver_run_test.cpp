@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "packaging/command_runner.h"
-#include "packaging/console_capture.h"
 #include "packaging/fingerprint.h"
-#include "packaging/reference_md5.h"
+#include "support/console_capture.h"
 #include "support/product_tree.h"
+#include "support/reference_md5.h"
 
 namespace {
 
-using packaging_testing::ConsoleCapture;
-using packaging_testing::ReferenceMd5;
+using testing_support::ConsoleCapture;
 using testing_support::ProductTree;
 using testing_support::ReadBytes;
+using testing_support::ReferenceFingerprint;
 using testing_support::RunProgram;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::WriteBytes;
@@ -88,13 +88,10 @@ TEST_P(ArchiveCommand, PacksExactlyTheExportAndMovesItIntoTheArchive) {
     }
 
     // The fingerprint the import sequence registers, from the working directory.
-    std::string lowerName = row.archive;
-    std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     ScopedCurrentDirectory inWorkDir(tree.WorkDir());
     EXPECT_EQ(FileFingerprint(std::string("..\\..\\Zusatzmodule\\ExternePraesentationen\\") +
                               row.archive),
-              ReferenceMd5(lowerName + ReadBytes(archive)));
+              ReferenceFingerprint(row.archive, ReadBytes(archive)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

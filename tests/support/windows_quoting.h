@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace platform_testing {
+namespace testing_support {
 
 // How a Windows caller quotes one argument so that the C runtime gives it
 // back unchanged: quotes around it, each quote escaped, and the backslashes
@@ -27,4 +27,4 @@ inline std::string QuoteForWindows(const std::string& argument) {
     return quoted + '"';
 }
 
-}  // namespace platform_testing
+}  // namespace testing_support
