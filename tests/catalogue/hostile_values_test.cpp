@@ -138,10 +138,7 @@ TEST_P(HostileValues, EachRowHoldsItsBytesAndNoOtherRowIsTouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HostileValues,
-                         ::testing::Values(DatabaseEngine::PostgreSQL, DatabaseEngine::MariaDB,
-                                           DatabaseEngine::SQLite),
-                         [](const ::testing::TestParamInfo<DatabaseEngine>& info) {
-                             return testing_support::EngineName(info.param);
-                         });
+                         ::testing::ValuesIn(testing_support::kDatabaseEngines),
+                         testing_support::EngineTestName);
 
 }  // namespace

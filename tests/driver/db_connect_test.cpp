@@ -15,6 +15,9 @@ namespace {
 
 using testing_support::ConnectionSettings;
 using testing_support::DatabaseEngine;
+using testing_support::EngineHasLogins;
+using testing_support::EngineTestName;
+using testing_support::kDatabaseEngines;
 using testing_support::ProductTree;
 using testing_support::ReadBytes;
 using testing_support::ScopedCurrentDirectory;
@@ -24,28 +27,9 @@ using testing_support::WriteConnectionSettings;
 
 constexpr char kFailedLine[] = "Datenbankverbindung fehlgeschlagen, Fehler: -1\n";
 
-// The engines, and whether they check a login: SQLite takes any.
-struct Engine {
-    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
-    DatabaseEngine engine;
-    bool hasLogins;
-};
-
-const Engine kEngines[] = {{"PostgreSQL", DatabaseEngine::PostgreSQL, true},
-                           {"MariaDB", DatabaseEngine::MariaDB, true},
-                           {"SQLite", DatabaseEngine::SQLite, false}};
-
-void PrintTo(const Engine& engine, std::ostream* out) {
-    *out << engine.label;
-}
-
-std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param.label;
-}
-
 // DbConnect in a product tree, from its working directory, with the console
 // captured.
-class DbConnectTest : public ::testing::TestWithParam<Engine> {
+class DbConnectTest : public ::testing::TestWithParam<DatabaseEngine> {
   protected:
     void SetUp() override { db.UseOdbcConfiguration(); }
 
@@ -56,7 +40,7 @@ class DbConnectTest : public ::testing::TestWithParam<Engine> {
         return result;
     }
 
-    const TestDatabase& db = TestDatabase::Get(GetParam().engine);
+    const TestDatabase& db = TestDatabase::Get(GetParam());
     ProductTree tree;
     ScopedCurrentDirectory inWorkDir{tree.WorkDir()};
     CatalogueConnection catalogue;
@@ -120,7 +104,8 @@ TEST_P(DbConnectTest, DataSourceNameOfAtMost41Characters) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DbConnectTest, ::testing::ValuesIn(kEngines), EngineLabel);
+INSTANTIATE_TEST_SUITE_P(Engines, DbConnectTest, ::testing::ValuesIn(kDatabaseEngines),
+                         EngineTestName);
 
 // Cases that need a login check, which SQLite does not have.
 class DbConnectLoginTest : public DbConnectTest {};
@@ -159,14 +144,14 @@ TEST_P(DbConnectLoginTest, LongLoginAndPasswordAreCarriedWhole) {
     EXPECT_EQ(console, "");
 }
 
-std::vector<Engine> EnginesWithLogins() {
-    std::vector<Engine> engines;
-    for (const Engine& engine : kEngines)
-        if (engine.hasLogins) engines.push_back(engine);
+std::vector<DatabaseEngine> EnginesWithLogins() {
+    std::vector<DatabaseEngine> engines;
+    for (DatabaseEngine engine : kDatabaseEngines)
+        if (EngineHasLogins(engine)) engines.push_back(engine);
     return engines;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DbConnectLoginTest, ::testing::ValuesIn(EnginesWithLogins()),
-                         EngineLabel);
+                         EngineTestName);
 
 }  // namespace

@@ -36,10 +36,7 @@ TEST_P(InstallServerDown, ConnectFailureIsReportedWithoutThePassword) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InstallServerDown,
-                         ::testing::Values(DatabaseEngine::PostgreSQL, DatabaseEngine::MariaDB,
-                                           DatabaseEngine::SQLite),
-                         [](const ::testing::TestParamInfo<DatabaseEngine>& info) {
-                             return EngineName(info.param);
-                         });
+                         ::testing::ValuesIn(testing_support::kDatabaseEngines),
+                         testing_support::EngineTestName);
 
 }  // namespace

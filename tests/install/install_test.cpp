@@ -24,31 +24,10 @@ using namespace testing_support;
 const std::string kTemplateGif =
     std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string(500, '\x7F') + "Vorschau;";
 
-struct Engine {
-    const char* label;  // begins with the engine's name: slidepub_add_engine_tests
-    DatabaseEngine engine;
-    // How a registration is refused: with a login that may not insert, or,
-    // in SQLite, which has no logins, by its test catalogue's refusal of
-    // names marked "(refused at insert)".
-    bool hasLogins;
-};
-
-const Engine kEngines[] = {{"PostgreSQL", DatabaseEngine::PostgreSQL, true},
-                           {"MariaDB", DatabaseEngine::MariaDB, true},
-                           {"SQLite", DatabaseEngine::SQLite, false}};
-
-void PrintTo(const Engine& engine, std::ostream* out) {
-    *out << engine.label;
-}
-
-std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param.label;
-}
-
 // The installation against one engine's catalogue.
 class InstallOn {
   protected:
-    explicit InstallOn(const Engine& engine) : db(TestDatabase::Get(engine.engine)) {}
+    explicit InstallOn(DatabaseEngine engine) : db(TestDatabase::Get(engine)) {}
 
     void Prepare() {
         tree.InstallRealArchiver();
@@ -92,7 +71,7 @@ class InstallOn {
     ProductTree tree;
 };
 
-class Install : public ::testing::TestWithParam<Engine>, public InstallOn {
+class Install : public ::testing::TestWithParam<DatabaseEngine>, public InstallOn {
   protected:
     Install() : InstallOn(GetParam()) {}
     void SetUp() override { Prepare(); }
@@ -110,7 +89,7 @@ void PrintTo(const InstallCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class InstallLayouts : public ::testing::TestWithParam<std::tuple<Engine, InstallCase>>,
+class InstallLayouts : public ::testing::TestWithParam<std::tuple<DatabaseEngine, InstallCase>>,
                        public InstallOn {
   protected:
     InstallLayouts() : InstallOn(std::get<0>(GetParam())) {}
@@ -160,15 +139,15 @@ TEST_P(InstallLayouts, InstallsRegistersAndCleansUp) {
 INSTANTIATE_TEST_SUITE_P(
     Engines, InstallLayouts,
     ::testing::Combine(
-        ::testing::ValuesIn(kEngines),
+        ::testing::ValuesIn(kDatabaseEngines),
         ::testing::Values(
             InstallCase{"Layout2003", "E2E Rundgang 2003", kExportLayout2003, false},
             InstallCase{"Layout2000Verbose", "E2E-Rundgang-2000", kExportLayout2000, true},
             InstallCase{"UmlautBlanks2003Verbose", "E2E Pr\xE4sentation 2003", kExportLayout2003,
                         true},
             InstallCase{"Umlaut2000", "E2E F\xFChrung 2000", kExportLayout2000, false})),
-    [](const ::testing::TestParamInfo<std::tuple<Engine, InstallCase>>& info) {
-        return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+    [](const ::testing::TestParamInfo<std::tuple<DatabaseEngine, InstallCase>>& info) {
+        return EngineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).label;
     });
 
 TEST_P(Install, AlreadyRegisteredStopsBeforeAnyFileIsTouched) {
@@ -273,7 +252,7 @@ TEST_P(Install, PreviewPictureFollowsTheTemplate) {
 
 TEST_P(Install, RefusedRegistrationKeepsArchiveAndPicture) {
     std::string name = "E2E Abgelehnt";
-    if (GetParam().hasLogins) {
+    if (db.HasLogins()) {
         // A login that may read and delete catalogue rows but not insert them.
         db.CreateLoginRole("e2e_noinsert", "Ohne-Insert.1");
         db.RevokeRight("INSERT", "e2e_noinsert");
@@ -300,6 +279,6 @@ TEST_P(Install, RefusedRegistrationKeepsArchiveAndPicture) {
     EXPECT_EQ(CatalogueRow(name, "E2E", "7"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Install, ::testing::ValuesIn(kEngines), EngineLabel);
+INSTANTIATE_TEST_SUITE_P(Engines, Install, ::testing::ValuesIn(kDatabaseEngines), EngineTestName);
 
 }  // namespace

@@ -67,6 +67,14 @@ void PrintTo(DatabaseEngine engine, std::ostream* out) {
     *out << EngineName(engine);
 }
 
+std::string EngineTestName(const ::testing::TestParamInfo<DatabaseEngine>& info) {
+    return EngineName(info.param);
+}
+
+bool EngineHasLogins(DatabaseEngine engine) {
+    return engine != DatabaseEngine::SQLite;
+}
+
 const TestDatabase& TestDatabase::Get(DatabaseEngine engine) {
     if (engine == DatabaseEngine::PostgreSQL) return PostgresTestDatabase::Get();
     return OtherEngineTestDatabase(engine);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <iosfwd>
 #include <map>
@@ -17,6 +19,18 @@ std::string EngineName(DatabaseEngine engine);
 
 // Names the engine in GoogleTest's messages and test lists.
 void PrintTo(DatabaseEngine engine, std::ostream* out);
+
+// Every engine, for tests parameterised over them:
+//   INSTANTIATE_TEST_SUITE_P(Engines, X, ::testing::ValuesIn(kDatabaseEngines), EngineTestName);
+inline constexpr DatabaseEngine kDatabaseEngines[] = {
+    DatabaseEngine::PostgreSQL, DatabaseEngine::MariaDB, DatabaseEngine::SQLite};
+
+// The engine's name as the test's name, which slidepub_add_engine_tests
+// reads to give the test its engine's fixture.
+std::string EngineTestName(const ::testing::TestParamInfo<DatabaseEngine>& info);
+
+// Whether the engine has logins and rights; SQLite has neither.
+bool EngineHasLogins(DatabaseEngine engine);
 
 class PostgresTestDatabase;
 
@@ -118,7 +132,7 @@ class TestDatabase {
 
     // SQLite has no logins and no rights: HasLogins() is false there, and the
     // two functions below throw.
-    virtual bool HasLogins() const { return true; }
+    bool HasLogins() const { return EngineHasLogins(engine_); }
     // A further login with the same rights as Login(), created afresh.
     virtual void CreateLoginRole(std::string_view name, std::string_view password) const = 0;
     // Takes one of the login's rights on the table away ("INSERT", "DELETE").

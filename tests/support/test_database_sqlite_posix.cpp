@@ -46,7 +46,6 @@ class SqliteTestDatabase : public TestDatabase {
         return std::string(windows1252);
     }
 
-    bool HasLogins() const override { return false; }
     void CreateLoginRole(std::string_view, std::string_view) const override {
         throw std::logic_error("SQLite has no logins");
     }
