@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -67,6 +68,8 @@ BinaryRun StartedProgram::Wait() {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(killAfterSeconds_);
     int status = 0;
+    // Most programs end within milliseconds: look often at first.
+    auto pause = std::chrono::microseconds(200);
     for (;;) {
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) break;
@@ -77,7 +80,8 @@ BinaryRun StartedProgram::Wait() {
             }
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(2 * pause, std::chrono::milliseconds(10));
     }
     reaped_ = true;
     run_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
