@@ -10,14 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/command_line.h"
 #include "support/windows_quoting.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz_support::Check;
 
 // The rules as a walk over one character at a time, kept apart from the
 // splitter's own structure on purpose.

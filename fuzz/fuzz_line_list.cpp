@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "export/line_list.h"
+#include "fuzz_support.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz_support::Check;
 
 const std::string& ScratchFolder() {
     static const std::string folder = [] {

@@ -9,14 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "settings/blowfish.h"
 #include "settings/settings_cipher.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz_support::Check;
 
 bool ContextIsWiped() {
     const BlowfishContext& context = SettingCipherContext();

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "settings/settings_cipher.h"
 #include "settings/settings_file.h"
 #include "settings/settings_layout.h"
@@ -22,15 +23,8 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-std::FILE* OpenContent(std::string_view content) {
-    std::FILE* file = fmemopen(const_cast<char*>(content.data()), content.size(), "rb");
-    Check(file != nullptr);
-    return file;
-}
+using fuzz_support::Check;
+using fuzz_support::OpenContent;
 
 // The file with the edit made, as the tool writes it.
 std::string EditedContent(std::string_view content, const SettingEdit& edit) {

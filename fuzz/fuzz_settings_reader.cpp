@@ -10,22 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "settings/settings_cipher.h"
 #include "settings/settings_file.h"
 #include "settings/settings_layout.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-// The content as the reader's stream, from memory.
-std::FILE* OpenContent(std::string_view content) {
-    std::FILE* file = fmemopen(const_cast<char*>(content.data()), content.size(), "rb");
-    Check(file != nullptr);
-    return file;
-}
+using fuzz_support::Check;
+using fuzz_support::OpenContent;
 
 struct RecordLines {
     SettingsLine Heading, Entry;
