@@ -151,9 +151,7 @@ TEST_F(ConcurrentRuns, WaitingRunLogsOneLineAndGoesOn) {
     ASSERT_NE(firstEnd, std::string::npos) << log;
     EXPECT_LT(waiting, firstEnd);
     EXPECT_EQ(log.substr(firstEnd + firstEndLines.size()),
-              "PP-Version 2000\r\nPP-Dateien modifiziert\r\n" +
-                  ArchiverLines(second, kExportLayout2000) + "Pr\xE4sentation '" + second +
-                  "' installiert.\r\nProgramm-Ende\r\n");
+              ExpectedInstalledLog(second, kExportLayout2000));
     EXPECT_EQ(log.find(kWaitingLine, waiting + secondArguments.size() + 1), std::string::npos);
     EXPECT_EQ(ArchiveMembers(tree.Presentations() / (second + ".exc")),
               ExpectedArchiveMembers(second, kExportLayout2000));

@@ -196,10 +196,7 @@ TEST_F(FaultRun, TwoPresentationsOneAfterTheOtherInTheSameTree) {
     ASSERT_NE(firstEnd, std::string::npos) << log;
     ASSERT_NE(secondStart, std::string::npos) << log;
     EXPECT_LT(firstEnd, secondStart);
-    EXPECT_EQ(LogAfterArguments(tree), "PP-Version 2000\r\nPP-Dateien modifiziert\r\n" +
-                                           ArchiverLines(second, kExportLayout2000) +
-                                           "Pr\xE4sentation '" + second +
-                                           "' installiert.\r\nProgramm-Ende\r\n");
+    EXPECT_EQ(LogAfterArguments(tree), ExpectedInstalledLog(second, kExportLayout2000));
 }
 
 }  // namespace

@@ -42,10 +42,7 @@ TEST_F(FaultRun, SettingsFileLargerThanTheAddressSpaceLimit) {
 
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err << tree.ReadLog();
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
-              "DbConnect\nPP-Version 2003\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
-              "Programm beendet \nPraesentation '" +
-                  name + "' installiert.\n");
+    EXPECT_EQ(run.out, ExpectedInstalledConsole(name, kExportLayout2003, true));
     EXPECT_EQ(ArchiveMembers(tree.Presentations() / (name + ".exc")),
               ExpectedArchiveMembers(name, kExportLayout2003));
     EXPECT_EQ(CatalogueRows(name, "3"), 1);

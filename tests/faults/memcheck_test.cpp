@@ -38,10 +38,7 @@ TEST_F(FaultRun, WholeInstallationUnderMemcheck) {
     EXPECT_NE(memcheck.find("ERROR SUMMARY: 0 errors"), std::string::npos) << memcheck;
     EXPECT_EQ(memcheck.find("definitely lost: "), memcheck.find("definitely lost: 0 bytes"))
         << memcheck;
-    EXPECT_EQ(run.out,
-              "DbConnect\nPP-Version 2000\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
-              "Programm beendet \nPraesentation '" +
-                  name + "' installiert.\n");
+    EXPECT_EQ(run.out, ExpectedInstalledConsole(name, kExportLayout2000, true));
     EXPECT_EQ(ArchiveMembers(tree.Presentations() / (name + ".exc")),
               ExpectedArchiveMembers(name, kExportLayout2000));
     EXPECT_EQ(CatalogueRows(name, "7"), 1);

@@ -106,18 +106,8 @@ TEST_P(InstallLayouts, InstallsRegistersAndCleansUp) {
 
     EXPECT_EQ(run.exitStatus, 0) << run.out << tree.ReadLog();
     EXPECT_EQ(run.err, "");
-    const std::string version = c.layout == kExportLayout2000 ? "2000" : "2003";
-    EXPECT_EQ(run.out, c.verbose ? "DbConnect\nPP-Version " + version +
-                                       "\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
-                                       "Programm beendet \nPraesentation '" +
-                                       c.name + "' installiert.\n"
-                                 : "Programm beendet \n");
-    EXPECT_EQ(LogAfterArguments(tree), "PP-Version " + version +
-                                           "\r\nPP-Dateien modifiziert\r\n"
-                                           "Aufruf Zip-Programm:\r\n    " +
-                                           ExpectedArchiveCommand(c.name, c.layout) +
-                                           "\r\nPr\xE4sentation '" + c.name +
-                                           "' installiert.\r\nProgramm-Ende\r\n");
+    EXPECT_EQ(run.out, ExpectedInstalledConsole(c.name, c.layout, c.verbose));
+    EXPECT_EQ(LogAfterArguments(tree), ExpectedInstalledLog(c.name, c.layout));
 
     const fs::path archive = tree.Presentations() / (c.name + ".exc");
     EXPECT_EQ(ArchiveMembers(archive), ExpectedArchiveMembers(c.name, c.layout));

@@ -102,6 +102,22 @@ std::string ExpectedArchiveCommand(const std::string& presName, int layout) {
            exportFiles + "\"";
 }
 
+std::string ExpectedInstalledConsole(const std::string& presName, int layout, bool verbose) {
+    if (!verbose) return "Programm beendet \n";
+    LayoutFolder(layout);
+    return "DbConnect\nPP-Version " + std::to_string(layout) +
+           "\nPP-Dateien modifiziert\nAufruf Zip-Programm\nProgramm beendet \nPraesentation '" +
+           presName + "' installiert.\n";
+}
+
+std::string ExpectedInstalledLog(const std::string& presName, int layout) {
+    LayoutFolder(layout);
+    return "PP-Version " + std::to_string(layout) +
+           "\r\nPP-Dateien modifiziert\r\nAufruf Zip-Programm:\r\n    " +
+           ExpectedArchiveCommand(presName, layout) + "\r\nPr\xE4sentation '" + presName +
+           "' installiert.\r\nProgramm-Ende\r\n";
+}
+
 std::vector<ExportFile> ExpectedArchiveMembers(const std::string& presName, int layout) {
     std::vector<ExportFile> members = ExportFiles(presName, layout);
     const std::string scriptName = PlayerScriptName(presName, layout);

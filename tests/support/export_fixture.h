@@ -63,6 +63,11 @@ std::string ExpectedDescriptorBytes();
 // The archiver's command line, Windows form, as the run log shows it.
 std::string ExpectedArchiveCommand(const std::string& presName, int layout);
 
+// What a run that installs the presentation shows: its console, verbose or
+// not, and the run log after the start line and the two argument lines.
+std::string ExpectedInstalledConsole(const std::string& presName, int layout, bool verbose);
+std::string ExpectedInstalledLog(const std::string& presName, int layout);
+
 // Every file the archive must hold after the installation, with its bytes,
 // sorted byte-wise by name: the launcher page, the descriptor, the main page
 // and the export's files, the player script patched.

@@ -6,32 +6,11 @@
 #include <stdexcept>
 
 #include "support/product_tree.h"
+#include "support/windows_quoting.h"
 
 namespace testing_support {
 
 namespace {
-
-// The quoting that the C runtime's argument splitter undoes: quotes around an
-// argument with blanks or quotes (or an empty one), a backslash before every
-// quote inside, and the backslashes right before a quote doubled.
-std::string QuoteArgument(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos)
-        return argument;
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(2 * backslashes, '\\');
-    quoted += '"';
-    return quoted;
-}
 
 struct CaseInsensitive {
     bool operator()(const std::string& a, const std::string& b) const {
@@ -109,8 +88,8 @@ BinaryRun RunProgram(const std::filesystem::path& program, const std::vector<std
         Handle err = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
         Handle in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
 
-        std::string commandLine = QuoteArgument(program.string());
-        for (const auto& argument : args) commandLine += " " + QuoteArgument(argument);
+        std::string commandLine = QuoteForWindows(program.string());
+        for (const auto& argument : args) commandLine += " " + QuoteForWindows(argument);
         std::string environment = EnvironmentBlock(extraEnvironment);
 
         STARTUPINFOA startup{};

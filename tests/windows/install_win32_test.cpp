@@ -108,18 +108,9 @@ TEST_P(InstallLayoutsWin32, InstallsRegistersAndCleansUp) {
 
     ASSERT_EQ(run.exitStatus, 0) << run.out << tree.ReadLog();
     EXPECT_EQ(run.err, "");
-    const std::string version = c.layout == kExportLayout2000 ? "2000" : "2003";
-    EXPECT_EQ(run.out, c.verbose ? "DbConnect\nPP-Version " + version +
-                                       "\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
-                                       "Programm beendet \nPraesentation '" +
-                                       c.name + "' installiert.\n"
-                                 : "Programm beendet \n");
+    EXPECT_EQ(run.out, ExpectedInstalledConsole(c.name, c.layout, c.verbose));
     const std::string command = ExpectedArchiveCommand(c.name, c.layout);
-    EXPECT_EQ(LogAfterArguments(tree), "PP-Version " + version +
-                                           "\r\nPP-Dateien modifiziert\r\n"
-                                           "Aufruf Zip-Programm:\r\n    " +
-                                           command + "\r\nPr\xE4sentation '" + c.name +
-                                           "' installiert.\r\nProgramm-Ende\r\n");
+    EXPECT_EQ(LogAfterArguments(tree), ExpectedInstalledLog(c.name, c.layout));
 
     // The archiver got the line byte for byte and split it itself, in the
     // transfer folder.
