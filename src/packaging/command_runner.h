@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/process.h"
+
 // How long the archiver may run before it is stopped: five minutes.
 inline constexpr std::uint32_t kCommandTimeLimitMs = 300000;
 
-// Result of a program stopped at the time limit.
-inline constexpr std::int32_t kCommandTimedOut = -99;
+// Result of a program stopped at the time limit: the exit code the platform
+// gives a program it stops.
+inline constexpr std::int32_t kCommandTimedOut = kStoppedProgramExitCode;
 // Result of a program that could not be started or awaited.
 inline constexpr std::int32_t kCommandFailed = -1;
 

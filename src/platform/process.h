@@ -17,6 +17,10 @@ enum class ProcessOutcome {
     Signalled,    // a signal ended it; ProcessResult::value is the signal number
 };
 
+// The exit code a program stopped at its time limit gets where the platform
+// gives it one (Windows); on POSIX a killed program has none of its own.
+inline constexpr std::int32_t kStoppedProgramExitCode = -99;
+
 struct ProcessResult {
     ProcessOutcome outcome = ProcessOutcome::StartFailed;
     std::int32_t value = 0;

@@ -8,9 +8,6 @@
 
 namespace {
 
-// The exit code of a program stopped by the runner.
-constexpr UINT kStoppedExitCode = static_cast<UINT>(-99);
-
 // A stopped program releases its files only once it has gone; the wait for
 // that is bounded, since a program stuck in the system may never go.
 constexpr DWORD kStopWaitMs = 10000;
@@ -41,7 +38,7 @@ void CloseProcessRecord() {
 }
 
 void StopProgram() {
-    TerminateProcess(processRecord.hProcess, kStoppedExitCode);
+    TerminateProcess(processRecord.hProcess, static_cast<UINT>(kStoppedProgramExitCode));
     WaitForSingleObject(processRecord.hProcess, kStopWaitMs);
 }
 
