@@ -130,6 +130,7 @@ const PostgresTestDatabase& PostgresTestDatabase::Get() {
     database->TakeCommonState(stateDir, values);
     database->emptyDsn_ = RequiredState(values, "SLIDEPUB_TESTDB_EMPTY_DSN");
     database->rawDsn_ = RequiredState(values, "SLIDEPUB_TESTDB_RAW_DSN");
+    database->utf8Dsn_ = RequiredState(values, "SLIDEPUB_TESTDB_UTF8_DSN");
     database->host_ = RequiredState(values, "SLIDEPUB_TESTDB_HOST");
     database->port_ = std::stoi(RequiredState(values, "SLIDEPUB_TESTDB_PORT"));
     database->database_ = RequiredState(values, "SLIDEPUB_TESTDB_DATABASE");

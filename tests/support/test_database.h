@@ -170,6 +170,8 @@ class PostgresTestDatabase : public TestDatabase {
     // The catalogue database with psqlODBC's rollback level 0: a failed
     // statement leaves the transaction aborted, as the server has it.
     const std::string& RawDsn() const { return rawDsn_; }
+    // The catalogue database with client encoding UTF8 instead of WIN1252.
+    const std::string& Utf8Dsn() const { return utf8Dsn_; }
     const std::string& Host() const { return host_; }  // loopback address for TCP clients
     int Port() const { return port_; }
     const std::string& Database() const { return database_; }
@@ -192,7 +194,7 @@ class PostgresTestDatabase : public TestDatabase {
   private:
     PostgresTestDatabase() : TestDatabase(DatabaseEngine::PostgreSQL) {}
 
-    std::string emptyDsn_, rawDsn_, host_, database_, emptyDatabase_, superuser_;
+    std::string emptyDsn_, rawDsn_, utf8Dsn_, host_, database_, emptyDatabase_, superuser_;
     int port_ = 0;
     std::filesystem::path socketDir_, pgBin_;
 };

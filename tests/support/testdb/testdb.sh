@@ -27,6 +27,7 @@ state_dir=${1:-${SLIDEPUB_TESTDB_DIR:-$here/../../../build/testdb}}
 readonly dsn=SlidePubCatalogue
 readonly empty_dsn=SlidePubNoCatalogue
 readonly raw_dsn=SlidePubCatalogueRaw
+readonly utf8_dsn=SlidePubCatalogueUtf8
 readonly database=slidepub
 readonly empty_database=slidepub_empty
 readonly login=slidepub
@@ -122,7 +123,8 @@ EOF
         echo "$dsn = catalogue database of the tests"
         echo "$empty_dsn = same server, without the catalogue table"
         echo "$raw_dsn = catalogue database, failed statements not rolled back by the driver"
-        for name in "$dsn" "$empty_dsn" "$raw_dsn"; do
+        echo "$utf8_dsn = catalogue database, texts exchanged in UTF-8"
+        for name in "$dsn" "$empty_dsn" "$raw_dsn" "$utf8_dsn"; do
             db=$database
             [ "$name" = "$empty_dsn" ] && db=$empty_database
             echo
@@ -132,11 +134,19 @@ EOF
             echo "Port = $port"
             echo "Database = $db"
             echo "SSLmode = disable"
-            echo "ConnSettings = SET client_encoding TO 'WIN1252'"
+            # The installer's texts are Windows-1252; a caller that passes
+            # UTF-8 names (a Linux shell, file names) needs a UTF-8 session.
+            if [ "$name" = "$utf8_dsn" ]; then
+                echo "ConnSettings = SET client_encoding TO 'UTF8'"
+            else
+                echo "ConnSettings = SET client_encoding TO 'WIN1252'"
+            fi
             # psqlODBC's default wraps every statement in a savepoint and
             # hides what a failed statement does to a transaction; level 0
             # leaves that to the application, as other drivers do.
-            [ "$name" = "$raw_dsn" ] && echo "Protocol = 7.4-0"
+            if [ "$name" = "$raw_dsn" ]; then
+                echo "Protocol = 7.4-0"
+            fi
         done
     } >"$state_dir/odbc.ini"
 }
@@ -237,6 +247,7 @@ EOF
 SLIDEPUB_TESTDB_DSN=$dsn
 SLIDEPUB_TESTDB_EMPTY_DSN=$empty_dsn
 SLIDEPUB_TESTDB_RAW_DSN=$raw_dsn
+SLIDEPUB_TESTDB_UTF8_DSN=$utf8_dsn
 SLIDEPUB_TESTDB_LOGIN=$login
 SLIDEPUB_TESTDB_PASSWORD=$password
 SLIDEPUB_TESTDB_HOST=$host
