@@ -33,10 +33,9 @@ readonly no_rights_login=slidepub_none
 readonly no_rights_password=Ohne-Rechte.1
 readonly host=127.0.0.1
 
-fail() {
-    echo "testdb-mariadb: $*" >&2
-    exit 1
-}
+testdb_name=testdb-mariadb
+# shellcheck source=tests/support/testdb/testdb-common.sh
+. "$here/testdb-common.sh"
 
 find_program() {
     local name candidate
@@ -51,16 +50,6 @@ find_program() {
     return 1
 }
 
-find_odbc_driver() {
-    local candidate
-    for candidate in /usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so /usr/lib/*/odbc/libmaodbc.so \
-        /usr/lib/odbc/libmaodbc.so /usr/lib64/libmaodbc.so /usr/local/lib/libmaodbc.so \
-        /usr/lib/*/libmaodbc.so; do
-        [ -f "$candidate" ] && { echo "$candidate"; return; }
-    done
-    fail "MariaDB Connector/ODBC (libmaodbc.so) not found; install the package odbc-mariadb"
-}
-
 # The server never runs as root: as the mysql user when root starts it,
 # otherwise as the caller.
 server_user() {
@@ -68,29 +57,7 @@ server_user() {
 }
 
 as_server_user() {
-    if [ "$(id -u)" -eq 0 ]; then
-        (cd / && runuser -u mysql -- "$@")
-    else
-        (cd / && "$@")
-    fi
-}
-
-load_state() {
-    [ -f "$state_dir/testdb.env" ] || fail "not started: no $state_dir/testdb.env"
-    # shellcheck disable=SC1091
-    . "$state_dir/testdb.env"
-}
-
-pick_port() {
-    local port
-    while :; do
-        port=$(shuf -i 20000-60999 -n 1)
-        if command -v ss >/dev/null 2>&1 && [ -n "$(ss -Htln "sport = :$port" 2>/dev/null)" ]; then
-            continue
-        fi
-        echo "$port"
-        return
-    done
+    as_user mysql "$@"
 }
 
 # The superuser's client: root over the server's own socket (unix_socket
@@ -164,7 +131,7 @@ cmd_stop() {
 
 write_odbc_files() {
     local driver
-    driver=$(find_odbc_driver)
+    driver=$(find_odbc_driver libmaodbc.so odbc-mariadb)
     cat >"$state_dir/odbcinst.ini" <<EOF
 [$driver_name]
 Description = MariaDB Connector/ODBC
@@ -292,11 +259,6 @@ cmd_status() {
     fi
 }
 
-cmd_env() {
-    load_state
-    echo "export ODBCSYSINI='$ODBCSYSINI' ODBCINI='$ODBCINI'"
-}
-
 # Stops or starts the server of an existing folder, keeping data and port;
 # for tests that need it gone for a moment.
 cmd_server() {
@@ -322,8 +284,5 @@ sql)
     run_client "$@"
     ;;
 server) cmd_server "$@" ;;
-*)
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
-    exit 2
-    ;;
+*) usage "$0" 14 ;;
 esac

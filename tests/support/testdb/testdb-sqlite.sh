@@ -29,26 +29,9 @@ readonly driver_name=SQLite3
 readonly login=slidepub
 readonly password=Kat-2006.Probe
 
-fail() {
-    echo "testdb-sqlite: $*" >&2
-    exit 1
-}
-
-find_odbc_driver() {
-    local candidate
-    for candidate in /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so \
-        /usr/lib/*/odbc/libsqlite3odbc.so /usr/lib/odbc/libsqlite3odbc.so \
-        /usr/lib64/libsqlite3odbc.so /usr/local/lib/libsqlite3odbc.so; do
-        [ -f "$candidate" ] && { echo "$candidate"; return; }
-    done
-    fail "the SQLite ODBC driver libsqlite3odbc.so not found; install the package libsqliteodbc"
-}
-
-load_state() {
-    [ -f "$state_dir/testdb.env" ] || fail "not started: no $state_dir/testdb.env"
-    # shellcheck disable=SC1091
-    . "$state_dir/testdb.env"
-}
+testdb_name=testdb-sqlite
+# shellcheck source=tests/support/testdb/testdb-common.sh
+. "$here/testdb-common.sh"
 
 cmd_stop() {
     [ -f "$state_dir/testdb.env" ] || { echo "testdb-sqlite: nothing to stop in $state_dir"; return 0; }
@@ -91,7 +74,7 @@ EOF
     cat >"$state_dir/odbcinst.ini" <<EOF
 [$driver_name]
 Description = SQLite ODBC driver
-Driver = $(find_odbc_driver)
+Driver = $(find_odbc_driver libsqlite3odbc.so libsqliteodbc)
 EOF
     cat >"$state_dir/odbc.ini" <<EOF
 [ODBC Data Sources]
@@ -123,11 +106,6 @@ EOF
     echo "testdb-sqlite: catalogue $catalogue, data source $dsn"
 }
 
-cmd_env() {
-    load_state
-    echo "export ODBCSYSINI='$ODBCSYSINI' ODBCINI='$ODBCINI'"
-}
-
 case "$command" in
 start) cmd_start "$@" ;;
 stop) cmd_stop ;;
@@ -136,8 +114,5 @@ sql)
     load_state
     sqlite3 -cmd ".timeout 60000" -cmd "ATTACH '$SLIDEPUB_TESTDB_CATALOGUE' AS Ovsystem" :memory: "$@"
     ;;
-*)
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
-    exit 2
-    ;;
+*) usage "$0" 17 ;;
 esac

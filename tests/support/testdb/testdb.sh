@@ -35,10 +35,9 @@ readonly password=Kat-2006.Probe
 readonly host=127.0.0.1
 readonly superuser=postgres
 
-fail() {
-    echo "testdb: $*" >&2
-    exit 1
-}
+testdb_name=testdb
+# shellcheck source=tests/support/testdb/testdb-common.sh
+. "$here/testdb-common.sh"
 
 find_pg_bin() {
     local candidate
@@ -50,40 +49,9 @@ find_pg_bin() {
     fail "no PostgreSQL server binaries (initdb) found; install the package postgresql"
 }
 
-find_odbc_driver() {
-    local candidate
-    for candidate in /usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so /usr/lib/*/odbc/psqlodbca.so \
-        /usr/lib/odbc/psqlodbca.so /usr/lib64/psqlodbca.so /usr/local/lib/psqlodbca.so; do
-        [ -f "$candidate" ] && { echo "$candidate"; return; }
-    done
-    fail "psqlODBC's ANSI driver psqlodbca.so not found; install the package odbc-postgresql"
-}
-
 # initdb and the server refuse to run as root.
 as_server_user() {
-    if [ "$(id -u)" -eq 0 ]; then
-        (cd / && runuser -u "$superuser" -- "$@")
-    else
-        (cd / && "$@")
-    fi
-}
-
-load_state() {
-    [ -f "$state_dir/testdb.env" ] || fail "not started: no $state_dir/testdb.env"
-    # shellcheck disable=SC1091
-    . "$state_dir/testdb.env"
-}
-
-pick_port() {
-    local port
-    while :; do
-        port=$(shuf -i 20000-60999 -n 1)
-        if command -v ss >/dev/null 2>&1 && [ -n "$(ss -Htln "sport = :$port" 2>/dev/null)" ]; then
-            continue
-        fi
-        echo "$port"
-        return
-    done
+    as_user "$superuser" "$@"
 }
 
 stop_cluster() {
@@ -109,7 +77,7 @@ cmd_stop() {
 
 write_odbc_files() {
     local driver
-    driver=$(find_odbc_driver)
+    driver=$(find_odbc_driver psqlodbca.so odbc-postgresql)
     cat >"$state_dir/odbcinst.ini" <<EOF
 [PostgreSQL ANSI]
 Description = psqlODBC, ANSI entry points
@@ -269,11 +237,6 @@ cmd_status() {
     "$SLIDEPUB_TESTDB_PG_BIN/pg_isready" -h "$SLIDEPUB_TESTDB_SOCKET_DIR" -p "$SLIDEPUB_TESTDB_PORT"
 }
 
-cmd_env() {
-    load_state
-    echo "export ODBCSYSINI='$ODBCSYSINI' ODBCINI='$ODBCINI'"
-}
-
 # Stops or starts the server of an existing cluster, keeping data and port;
 # for tests that need it gone for a moment.
 cmd_pg_ctl() {
@@ -300,8 +263,5 @@ psql)
     run_psql -d "$SLIDEPUB_TESTDB_DATABASE" "$@"
     ;;
 pg_ctl) cmd_pg_ctl "$@" ;;
-*)
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
-    exit 2
-    ;;
+*) usage "$0" 13 ;;
 esac
