@@ -18,18 +18,11 @@
 #include "packaging/fingerprint.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
 inline constexpr std::size_t kPreviewCopyChunk = 501;
-
-std::string InFolder(std::string_view folder, std::string_view name,
-                     std::string_view extension = {}) {
-    std::string path(folder);
-    path.append(name);
-    path.append(extension);
-    return path;
-}
 
 void Verbose(const RunContext& run, const char* format, ...) SLIDEPUB_PRINTF_FORMAT(2, 3);
 
@@ -55,8 +48,9 @@ std::int32_t RunArchiverInTransferFolder(const std::string& command) {
 // A missing template still leaves an (empty) picture: the product shows the
 // archive with whatever picture is there.
 void CopyPreviewPicture(const RunContext& run) {
-    const std::string templatePath = InFolder(kPresentationsFolder, kPreviewTemplateName);
-    const std::string picturePath = InFolder(kPresentationsFolder, run.PresName, kPreviewExtension);
+    const std::string templatePath = PathInFolder(kPresentationsFolder, kPreviewTemplateName);
+    const std::string picturePath =
+        PathInFolder(kPresentationsFolder, run.PresName, kPreviewExtension);
     FileHandle source = OpenFile(templatePath, "rb");
     if (!source) {
         LogWrite(kPreviewTemplateMissing);
@@ -127,7 +121,8 @@ std::int32_t InstallPresentation(RunContext& run) {
 
     // The archive's path as the command names it, relative to the transfer
     // folder: from there "..\..\" leads to the same base folder.
-    const std::string archivePath = InFolder(kPresentationsFolder, run.PresName, kArchiveExtension);
+    const std::string archivePath =
+        PathInFolder(kPresentationsFolder, run.PresName, kArchiveExtension);
     run.ArchiveCommand =
         BuildArchiveCommand(kArchiverPath, archivePath, run.PresName, run.ExportVersion);
 
@@ -152,7 +147,7 @@ std::int32_t InstallPresentation(RunContext& run) {
     }
 
     // Only an emptied folder goes; anything the archiver left stays.
-    RemoveEmptyDirectory(InFolder(kTransferFolder, ExportFolderName(run.PresName)));
+    RemoveEmptyDirectory(PathInFolder(kTransferFolder, ExportFolderName(run.PresName)));
     CopyPreviewPicture(run);
 
     run.LastResult =

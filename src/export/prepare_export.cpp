@@ -4,6 +4,7 @@
 
 #include "export/line_list.h"
 #include "export/script_patches.h"
+#include "platform/paths.h"
 #include "platform/staged_file.h"
 
 namespace {
@@ -36,12 +37,6 @@ LineListHandle LinesOf(std::initializer_list<std::string_view> lines) {
     return list;
 }
 
-std::string InFolder(std::string_view folder, std::string_view fileName) {
-    std::string path(folder);
-    path.append(fileName);
-    return path;
-}
-
 }  // namespace
 
 std::int32_t PrepareExport(std::string_view transferFolder, std::string_view scriptPath,
@@ -68,8 +63,8 @@ std::int32_t PrepareExport(std::string_view transferFolder, std::string_view scr
     LineListDispose(script);
     if (!written) return kPreparationFailed;
     // The script last: whatever fails before, it is still the original.
-    if (!stagedLauncher.PutInPlaceOf(InFolder(transferFolder, kLauncherFileName)) ||
-        !stagedDescriptor.PutInPlaceOf(InFolder(transferFolder, kDescriptorFileName)) ||
+    if (!stagedLauncher.PutInPlaceOf(PathInFolder(transferFolder, kLauncherFileName)) ||
+        !stagedDescriptor.PutInPlaceOf(PathInFolder(transferFolder, kDescriptorFileName)) ||
         !stagedScript.PutInPlaceOf(scriptPath))
         return kPreparationFailed;
 

@@ -7,3 +7,9 @@
 // directory ("..\..\Files\Orvantica.Ini"). NativePath turns such a path into
 // one the platform's file calls accept; the relative layout stays the same.
 std::string NativePath(std::string_view windowsPath);
+
+// The Windows path of a file in a folder: the folder (a path ending in a
+// separator, or empty for the current directory), then the name and the
+// suffix, as they are.
+std::string PathInFolder(std::string_view folder, std::string_view name,
+                         std::string_view suffix = {});
