@@ -82,7 +82,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "packs it with Info-ZIP zip into an archive in the presentations folder,"
     "fingerprints the archive (MD5) and registers it in the product's catalogue"
     "table over ODBC. slidepub-settings writes and reads the encrypted database"
-    "login in the product's settings file.")
+    "login in the product's settings file. slidepub-check checks a product tree"
+    "before a run: folders, archiver, settings, data source, catalogue table"
+    "and the login's rights, and changes nothing that stays.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${slidepub_directory_permissions})
 set(CPACK_STRIP_FILES ON)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,10 @@
 // Result of a catalogue call that could not be made or whose failure has no
 // number of its own; never 0, so it never reads as success.
 inline constexpr std::int32_t kCatalogueCallFailed = -1;
+
+// The longest data-source name the driver manager takes (SQL_MAX_DSN_LENGTH);
+// a longer one is refused before any driver is asked.
+inline constexpr std::size_t kDataSourceNameMaxLength = SQL_MAX_DSN_LENGTH;
 
 // What a connection needs, read by the caller from wherever it keeps it.
 struct ConnectionSettings {

@@ -26,6 +26,15 @@ inline constexpr char kInsertStatement[] =
     "INSERT INTO Ovsystem.O2006TrmDatei   (TrdNam, TrdTxt, TrdArt, TrdTyp,    TrdVer, TrdTcn, "
     "TrdLiz, TrdMnd)  VALUES   (?, ?, 1, 4,     ' ', ?, ?, ?)";
 
+// How each engine names the character set in which it takes and gives texts
+// on this connection, tried in this order: PostgreSQL, MariaDB (and MySQL),
+// SQLite. Each of them refuses the others' queries.
+inline constexpr const char* kClientEncodingQueries[] = {
+    "SHOW client_encoding",
+    "SELECT @@character_set_client",
+    "PRAGMA encoding",
+};
+
 // Prepares the statement on the handle, binds the values in order to its
 // markers and runs it. Each value goes as a single-byte text of exactly its
 // bytes (an empty one as an empty text, never NULL); the data source decides

@@ -18,15 +18,22 @@ class ManualCommit {
     }
     ~ManualCommit() {
         if (!active_) return;
-        if (!committed_) Rollback();
+        // Switching auto-commit on commits whatever is open. After a rollback
+        // that was refused the connection stays as it is, and its end rolls
+        // the transaction back.
+        if (!committed_ && !Rollback()) return;
         SQLSetConnectAttr(connection_, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     }
     ManualCommit(const ManualCommit&) = delete;
     ManualCommit& operator=(const ManualCommit&) = delete;
 
-    void Rollback() {
-        if (active_) SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+    // False when auto-commit stays on: every statement then stands at once.
+    bool Active() const { return active_; }
+
+    // False when the rollback was refused.
+    bool Rollback() {
+        return !active_ || SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK) != SQL_ERROR;
     }
     SQLRETURN Commit() {
         if (!active_) return SQL_SUCCESS;
@@ -40,6 +47,20 @@ class ManualCommit {
     bool active_ = false;
     bool committed_ = false;
 };
+
+// Runs one statement of the catalogue with its values on a handle of its own.
+// SQL_ERROR when it could not be made, its diagnostics then noted.
+SQLRETURN RunCatalogueStatement(CatalogueConnection& catalogue, const char* text,
+                                std::initializer_list<std::string_view> values) {
+    OdbcHandle statement;
+    if (!SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle()))) {
+        catalogue.NoteRefusal(SQL_HANDLE_DBC, catalogue.Handle());
+        return SQL_ERROR;
+    }
+    SQLRETURN rc = ExecuteWithValues(statement, text, values);
+    if (rc == SQL_ERROR) catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
+    return rc;
+}
 
 }  // namespace
 
@@ -61,6 +82,7 @@ std::int32_t PresentationExists(CatalogueConnection& catalogue, std::string_view
     SQLLEN indicator = 0;
     SQLBindCol(statement.Get(), 1, SQL_C_SHORT, &type, sizeof type, &indicator);
     SQLRETURN rc = SQLFetch(statement.Get());
+    if (rc == SQL_ERROR) catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
     statement.Release();
     return rc == SQL_SUCCESS_WITH_INFO ? 0 : rc;
 }
@@ -98,4 +120,25 @@ std::int32_t RegisterPresentation(CatalogueConnection& catalogue, std::string_vi
     if (result == 0 && transaction.Commit() == SQL_ERROR)
         result = catalogue.NoteRefusal(SQL_HANDLE_DBC, connection);
     return result;
+}
+
+RegistrationProbe ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,
+                                    std::string_view fingerprint, std::string_view lizenz,
+                                    std::string_view mandant) {
+    ManualCommit transaction(catalogue.Handle());
+    // Without a transaction the probe would stay in the catalogue.
+    if (!transaction.Active()) return RegistrationProbe::NoTransaction;
+
+    RegistrationProbe outcome = RegistrationProbe::Allowed;
+    if (RunCatalogueStatement(catalogue, kDeleteStatement, {name, lizenz, mandant}) == SQL_ERROR)
+        outcome = RegistrationProbe::DeleteRefused;
+    else if (RunCatalogueStatement(catalogue, kInsertStatement,
+                                   {name, name, fingerprint, lizenz, mandant}) == SQL_ERROR)
+        outcome = RegistrationProbe::InsertRefused;
+
+    if (!transaction.Rollback() && outcome == RegistrationProbe::Allowed) {
+        catalogue.NoteRefusal(SQL_HANDLE_DBC, catalogue.Handle());
+        outcome = RegistrationProbe::RollbackRefused;
+    }
+    return outcome;
 }

@@ -23,3 +23,21 @@ std::int32_t PresentationExists(CatalogueConnection& catalogue, std::string_view
 std::int32_t RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
                                   std::string_view fingerprint, std::string_view lizenz,
                                   std::string_view mandant);
+
+// What a probe of the registration found.
+enum class RegistrationProbe {
+    Allowed,          // the delete and the insert ran, and were rolled back
+    NoTransaction,    // auto-commit cannot be switched off: nothing was run
+    DeleteRefused,    // the delete was refused; the insert was not tried
+    InsertRefused,    // the delete ran, the insert was refused
+    RollbackRefused,  // both ran; the rollback was refused (the connection's end undoes them)
+};
+
+// Runs the registration's delete and insert for the entry, the way
+// RegisterPresentation does, inside a transaction that is rolled back
+// whatever happens: tells whether the login may register presentations and
+// leaves the catalogue as it was. Runs nothing where auto-commit cannot be
+// switched off. A refusal leaves its diagnostics in LastFailure().
+RegistrationProbe ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,
+                                    std::string_view fingerprint, std::string_view lizenz,
+                                    std::string_view mandant);

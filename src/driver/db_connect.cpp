@@ -11,23 +11,38 @@
 
 namespace {
 
+// Each value is asked for with an empty section and number 0.
+constexpr std::string_view kSettingSection = "";
+constexpr std::int32_t kSettingNumber = 0;
+
 std::string SettingValue(const char* key) {
-    return ReadSetting("", key, 0, kSettingsFilePath).Value;
+    return ReadSetting(kSettingSection, key, kSettingNumber, kSettingsFilePath).Value;
 }
 
 }  // namespace
 
-std::int32_t DbConnect(CatalogueConnection& catalogue, bool verbose) {
-    // Values longer than the product's fields are carried whole; only the
-    // data-source name keeps its length rule, which decides what connects.
-    ConnectionSettings settings;
-    settings.User = SettingValue(kSettingLogin);
-    settings.Password = SettingValue(kSettingPassword);
-    const std::string dbSystem = SettingValue(kSettingDbSystem);
-    std::string schema = kSchemaName;
+bool FindStoredLoginSetting(const char* key, SettingRecord& record) {
+    return FindStoredSetting(kSettingSection, key, kSettingNumber, kSettingsFilePath, record);
+}
+
+SettingsLogin ReadSettingsLogin() {
+    SettingsLogin login;
+    login.Connection.User = SettingValue(kSettingLogin);
+    login.Connection.Password = SettingValue(kSettingPassword);
+    login.DbSystem = SettingValue(kSettingDbSystem);
+    // Only the data-source name keeps its length rule, which decides what
+    // connects.
     const std::string database = SettingValue(kSettingDatabase);
     if (!database.empty() && database.size() <= kDataSourceMaxLength)
-        settings.DataSource = database;
+        login.Connection.DataSource = database;
+    return login;
+}
+
+std::int32_t DbConnect(CatalogueConnection& catalogue, bool verbose) {
+    const SettingsLogin login = ReadSettingsLogin();
+    const ConnectionSettings& settings = login.Connection;
+    const std::string& dbSystem = login.DbSystem;
+    std::string schema = kSchemaName;
     UpperCaseText(schema);
 
     std::int32_t result = catalogue.Open(settings);

@@ -23,3 +23,7 @@ std::vector<std::string> PosixArguments(std::string_view windowsCommandLine);
 // bare name is looked for in the current directory first, then along PATH,
 // as Windows does.
 std::string ResolveProgram(const std::string& program);
+
+// True when the path, links followed, is a regular file that this process
+// may execute (for root too, only with an execute permission set).
+bool IsExecutableFile(const std::string& path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Starting one external program from a Windows command line and waiting for
@@ -26,16 +27,36 @@ struct ProcessResult {
     std::int32_t value = 0;
 };
 
+// Where the program's standard streams lead.
+enum class ProcessStreams {
+    Console,    // the caller's console, as the archiver of an installation has it
+    Discarded,  // nowhere: input reads as empty, output and errors are dropped
+};
+
 // Runs the command line as a new process with the caller's environment,
-// current directory and console, flushing standard output first so the
-// caller's console lines stay in order. Blocks until the program ends or
+// current directory and (unless discarded) console, flushing standard output
+// first so the caller's console lines stay in order. Blocks until the program ends or
 // timeLimitMs milliseconds have passed. No handle, descriptor or child of the
 // call outlives it.
 //
 // On POSIX the line becomes an argument vector as posix_arguments.h
 // describes; on Windows it goes to the platform unchanged, and the program
 // expands its own patterns.
-ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs);
+ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
+                         ProcessStreams streams = ProcessStreams::Console);
+
+// The file that RunProcess starts for a program named by a Windows path with
+// a folder, as a command line's first argument names it.
+struct ProgramFile {
+    // Native form; empty when nothing is there. On POSIX the path itself, or
+    // the path without its ".exe" when only that exists; on Windows the path.
+    std::string path;
+    // A file (links followed) that this process may start: on POSIX a
+    // regular file with an execute permission that applies to this process,
+    // on Windows any file.
+    bool startable = false;
+};
+ProgramFile FindProgramFile(std::string_view windowsProgramPath);
 
 // The identifier of this process, as the platform numbers processes.
 std::uint32_t CurrentProcessId();

@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
 
@@ -163,7 +166,8 @@ bool AwaitEnd(pid_t child, std::uint32_t timeLimitMs, bool* waitFailed) {
 
 }  // namespace
 
-ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs) {
+ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
+                         ProcessStreams streams) {
     std::fflush(stdout);
     // A parent that ignores SIGCHLD hands that on through exec, and the
     // kernel would then reap the program itself: its end could not be
@@ -189,6 +193,13 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     if (!actions.Ok() || posix_spawn_file_actions_addclosefrom_np(actions.Get(), 3) != 0) {
         return {ProcessOutcome::StartFailed, 0};
     }
+    if (streams == ProcessStreams::Discarded) {
+        for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            const int mode = stream == STDIN_FILENO ? O_RDONLY : O_WRONLY;
+            if (posix_spawn_file_actions_addopen(actions.Get(), stream, "/dev/null", mode, 0) != 0)
+                return {ProcessOutcome::StartFailed, 0};
+        }
+    }
     pid_t child = 0;
     // posix_spawn reports a failed exec (missing, not executable) itself.
     if (posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ) != 0) {
@@ -204,6 +215,16 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     if (WaitForEnd(child, &status) < 0) return {ProcessOutcome::WaitFailed, 0};
     if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status)};
     return {ProcessOutcome::Exited, WEXITSTATUS(status)};
+}
+
+ProgramFile FindProgramFile(std::string_view windowsProgramPath) {
+    ProgramFile file;
+    const std::string path = ResolveProgram(NativePath(windowsProgramPath));
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0) return file;
+    file.path = path;
+    file.startable = IsExecutableFile(path);
+    return file;
 }
 
 std::uint32_t CurrentProcessId() {

@@ -73,6 +73,22 @@ std::string DecryptSetting(std::string_view text, std::string_view key) {
     return bytes;
 }
 
+StoredValueCheck CheckStoredValue(std::string_view text, std::string_view key) {
+    if (text.empty()) return StoredValueCheck::Empty;
+    if (text.size() % kGroupCharacters != 0 ||
+        text.find_first_not_of("0123456789ABCDEF") != std::string_view::npos)
+        return StoredValueCheck::NotHexadecimal;
+    const std::string bytes = DecryptSettingBytes(text, key);
+    const std::size_t end = bytes.find('\0');
+    if (end == 0) return StoredValueCheck::DecryptsToNothing;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const bool fits = i < end ? byte >= 0x20 && byte != 0x7F : byte == 0;
+        if (!fits) return StoredValueCheck::DecryptsToGarbage;
+    }
+    return StoredValueCheck::Decrypts;
+}
+
 std::string EncryptSetting(std::string_view value, std::string_view key) {
     ScopedKeySchedule schedule(key);
     std::string hex;

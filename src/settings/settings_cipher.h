@@ -29,6 +29,20 @@ std::string DecryptSettingBytes(std::string_view text, std::string_view key);
 // The decrypted value as text: the bytes up to the first zero byte.
 std::string DecryptSetting(std::string_view text, std::string_view key);
 
+// What a stored value decrypts to, judged by what the product's tools write:
+// whole groups of 16 upper-case hexadecimal digits whose bytes under the key
+// are a text without control bytes, followed by zero bytes only. A value the
+// installer cannot have been meant to read shows up here as wrong, not as a
+// login that the database refuses for no clear reason.
+enum class StoredValueCheck {
+    Decrypts,
+    Empty,              // no text at all
+    NotHexadecimal,     // not whole groups of 16 upper-case hexadecimal digits
+    DecryptsToNothing,  // its first byte is a zero byte
+    DecryptsToGarbage,  // control bytes, or other bytes behind the text's end
+};
+StoredValueCheck CheckStoredValue(std::string_view text, std::string_view key);
+
 // The inverse, for writing settings files: the value padded with zero bytes
 // to a multiple of 8, each block encrypted, written as upper-case hexadecimal.
 std::string EncryptSetting(std::string_view value, std::string_view key);

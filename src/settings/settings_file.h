@@ -31,6 +31,11 @@ const SettingRecord& ReadSetting(std::string_view section, std::string_view key,
 bool FindSetting(std::string_view section, std::string_view key, std::int32_t number,
                  std::string_view path, SettingRecord& record) noexcept;
 
+// The same lookup, the value left as the file stores it (the hexadecimal
+// text, not decrypted), so that a caller can tell whether it decrypts at all.
+bool FindStoredSetting(std::string_view section, std::string_view key, std::int32_t number,
+                       std::string_view path, SettingRecord& record) noexcept;
+
 // The same lookup over an open file, from its current position on, one
 // record at a time: it stops at the first record taken and holds no more
 // than one record in memory. A read error before that gives the cleared

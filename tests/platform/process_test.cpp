@@ -118,6 +118,57 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"BlankLine", "  ", ProcessOutcome::StartFailed, 0}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.label); });
 
+// What a caller checks before a run: the file the runner would start.
+TEST_F(ProcessTest, FindsTheFileThatTheRunnerStarts) {
+    WriteScript(Work() / "bin" / "tool", "exit 7");
+    WriteScript(Work() / "bin" / "both.exe", "exit 1");
+    WriteScript(Work() / "bin" / "both", "exit 2");
+    WriteScript(Work() / "bin" / "UPPER", "exit 3");
+    WriteBytes(Work() / "bin" / "plain", "#!/bin/sh\nexit 0\n");  // not executable
+    std::filesystem::create_directories(Work() / "bin" / "folder");
+    std::filesystem::create_symlink("tool", Work() / "bin" / "link");
+    std::filesystem::create_symlink("nowhere", Work() / "bin" / "dangling");
+    struct {
+        const char* program;
+        const char* file;
+        bool startable;
+    } cases[] = {
+        {R"(bin\tool.exe)", "bin/tool", true},   {R"(bin\both.exe)", "bin/both.exe", true},
+        {R"(bin\UPPER.EXE)", "bin/UPPER", true}, {R"(bin\link.exe)", "bin/link", true},
+        {R"(bin\plain)", "bin/plain", false},    {R"(bin\folder)", "bin/folder", false},
+        {R"(bin\missing.exe)", "", false},       {R"(bin\dangling)", "", false},
+    };
+    for (const auto& c : cases) {
+        const ProgramFile file = FindProgramFile(c.program);
+        EXPECT_EQ(file.path, c.file) << c.program;
+        EXPECT_EQ(file.startable, c.startable) << c.program;
+    }
+}
+
+// A check that runs a program to see that it works keeps its output off the
+// caller's console, and the program cannot wait for input there.
+TEST_F(ProcessTest, DiscardedStreamsKeepTheProgramOffTheConsole) {
+    WriteScript(Work() / "talk", "echo out; echo err >&2; exit 3");
+    WriteScript(Work() / "read", "cat; echo out; exit 4");
+    for (const ProcessStreams streams : {ProcessStreams::Console, ProcessStreams::Discarded}) {
+        const bool discarded = streams == ProcessStreams::Discarded;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const ProcessResult talk = RunProcess("talk", 10000, streams);
+        const ProcessResult read = discarded ? RunProcess("read", 10000, streams) : talk;
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(talk.outcome, ProcessOutcome::Exited);
+        EXPECT_EQ(talk.value, 3);
+        EXPECT_EQ(out, discarded ? "" : "out\n");
+        EXPECT_EQ(err, discarded ? "" : "err\n");
+        if (discarded) {
+            EXPECT_EQ(read.outcome, ProcessOutcome::Exited);
+            EXPECT_EQ(read.value, 4);
+        }
+    }
+}
+
 TEST_F(ProcessTest, TheProgramGetsNoneOfTheCallersOtherDescriptors) {
     // A descriptor without close-on-exec, as a Windows handle marked
     // inheritable would be; the start does not pass it on all the same.

@@ -121,4 +121,37 @@ TEST(EncryptSetting, PadsToWholeBlocksAndRoundTrips) {
               std::string("a\0\0\0\0\0\0\0\0", 9));
 }
 
+// Values as the product's tools write them decrypt; anything else - another
+// key, a cut or damaged value, a typing error - is told apart from them.
+TEST(CheckStoredValue, TellsValuesThatDecryptFromDamagedOnes) {
+    const std::string login = EncryptSetting("catalogue", kSettingsKey);  // two groups
+    struct Case {
+        const char* label;
+        std::string text;
+        StoredValueCheck expected;
+    } cases[] = {
+        {"written by the tools", login, StoredValueCheck::Decrypts},
+        {"eight bytes, no padding", EncryptSetting("12345678", kSettingsKey),
+         StoredValueCheck::Decrypts},
+        {"Windows-1252 letter", EncryptSetting("Pr\xE4sentation", kSettingsKey),
+         StoredValueCheck::Decrypts},
+        {"empty", "", StoredValueCheck::Empty},
+        {"a group cut short", login.substr(0, 24), StoredValueCheck::NotHexadecimal},
+        {"lower-case digits", "18d48a6d1679b7d8", StoredValueCheck::NotHexadecimal},
+        {"a blank inside", "18D48A6D 679B7D8", StoredValueCheck::NotHexadecimal},
+        {"the value in plain text", "catalogue-secret", StoredValueCheck::NotHexadecimal},
+        {"a zero byte first", EncryptSetting(std::string("\0abc", 4), kSettingsKey),
+         StoredValueCheck::DecryptsToNothing},
+        {"under another key", EncryptSetting("catalogue", "ANDERER"),
+         StoredValueCheck::DecryptsToGarbage},
+        {"a control byte", EncryptSetting("cata\tlogue", kSettingsKey),
+         StoredValueCheck::DecryptsToGarbage},
+        {"bytes behind the end", EncryptSetting(std::string("ab\0cd", 5), kSettingsKey),
+         StoredValueCheck::DecryptsToGarbage},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckStoredValue(c.text, kSettingsKey), c.expected) << c.label;
+    EXPECT_TRUE(ContextIsAllZero());
+}
+
 }  // namespace

@@ -296,6 +296,28 @@ TEST(ReadSetting, MissingFileGivesTheClearedRecordSilently) {
     EXPECT_FALSE(FindSetting("", "LOGIN", 0, folder.Path().string(), record));
 }
 
+// The record the installer takes, its value as the file stores it: what a
+// check needs to tell a value that decrypts from one that does not.
+TEST(FindStoredSetting, TakesTheInstallersRecordAndLeavesItsValueStored) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "Orvantica.Ini").string();
+    WriteBytes(path, ";DB;\r\n1;LOGIN;" + Hex(kLogin) + "\r\n;DB;\r\n2;PASS;NICHT-HEX\r\n" +
+                         "Kopf\r\n3;ANDERES;" + Hex("x") + "\r\n");
+    SettingRecord record;
+    ASSERT_TRUE(FindStoredSetting("", "LOGIN", 0, path, record));
+    EXPECT_EQ(record.Key, "LOGIN");
+    EXPECT_EQ(record.Value, Hex(kLogin));
+    ASSERT_TRUE(FindStoredSetting("", "PASS", 0, path, record));
+    EXPECT_EQ(record.Value, "NICHT-HEX");
+    // A heading without separators gives the last record an empty section,
+    // which makes it the one taken for a key that no earlier record has.
+    ASSERT_TRUE(FindStoredSetting("", "DATABASE", 0, path, record));
+    EXPECT_EQ(record.Key, "ANDERES");
+    EXPECT_EQ(record.Value, Hex("x"));
+    EXPECT_FALSE(FindStoredSetting("", "LOGIN", 0, path + ".missing", record));
+    EXPECT_EQ(record.Key, "");
+}
+
 // The installer names the file by its Windows path relative to its working
 // directory.
 TEST(ReadSetting, OpensTheWindowsPathFromTheWorkingDirectory) {

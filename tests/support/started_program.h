@@ -21,6 +21,9 @@ struct StartOptions {
     // that hangs fails its test instead of stalling the suite. Generous: it
     // guards against a hang, it does not measure anything.
     int killAfterSeconds = 120;
+    // The user the program runs as, with that user's group and no others;
+    // empty for the caller's own. Only root may name another user.
+    std::string runAsUser;
 };
 
 // A program running beside the test, its output captured as RunProgram

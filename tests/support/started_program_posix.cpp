@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +30,16 @@ StartedProgram::StartedProgram(const std::filesystem::path& program,
     for (auto& text : argvText) argv.push_back(text.data());
     argv.push_back(nullptr);
 
+    // Looked up before the fork: the child may only make plain system calls.
+    uid_t user = 0;
+    gid_t group = 0;
+    if (!options.runAsUser.empty()) {
+        const passwd* entry = getpwnam(options.runAsUser.c_str());
+        if (entry == nullptr) throw std::runtime_error("no user " + options.runAsUser);
+        user = entry->pw_uid;
+        group = entry->pw_gid;
+    }
+
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -45,6 +57,9 @@ StartedProgram::StartedProgram(const std::filesystem::path& program,
                                static_cast<rlim_t>(options.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(202);
         }
+        if (!options.runAsUser.empty() &&
+            (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0))
+            _exit(203);
         for (const auto& entry : options.extraEnvironment) putenv(const_cast<char*>(entry.c_str()));
         execv(argv[0], argv.data());
         _exit(201);

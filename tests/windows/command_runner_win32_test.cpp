@@ -6,6 +6,7 @@
 #include <string>
 
 #include "packaging/command_runner.h"
+#include "platform/process.h"
 #include "platform/process_record_win32.h"
 #include "support/console_capture.h"
 #include "support/test_files.h"
@@ -127,6 +128,24 @@ TEST_F(CommandRunnerWin32, HandsTheLineOverUnchanged) {
     EXPECT_EQ(std::filesystem::path(record.substr(first + 1, second - first - 1)),
               std::filesystem::current_path());
     ExpectNothingLeftOf(std::stoul(record.substr(second + 1)), 0);
+}
+
+// A program run only to see that it works gets the null device for its
+// streams; the run and its end are the same as with the console.
+TEST_F(CommandRunnerWin32, RunsWithDiscardedStreams) {
+    testing::internal::CaptureStdout();
+    const ProcessResult result =
+        RunProcess(R"(..\..\cgi-bin\exit_with.exe 12)", 10000, ProcessStreams::Discarded);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(result.outcome, ProcessOutcome::Exited);
+    EXPECT_EQ(result.value, 12);
+    ExpectNothingLeftOf(0, 0);
+
+    EXPECT_TRUE(FindProgramFile(R"(..\..\cgi-bin\exit_with.exe)").startable);
+    EXPECT_EQ(FindProgramFile(R"(..\..\cgi-bin\zip.exe)").path, "");
+    const ProgramFile folder = FindProgramFile(R"(..\..\cgi-bin)");
+    EXPECT_EQ(folder.path, R"(..\..\cgi-bin)");
+    EXPECT_FALSE(folder.startable);
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The data source and the catalogue, reached with the installer's own
+// connection code and statements. Whatever the probes write is rolled back.
+#include <string>
+
+#include "catalogue/client_encoding.h"
+#include "catalogue/presentation_catalogue.h"
+#include "check_messages.h"
+#include "driver/db_connect.h"
+#include "preflight_checks.h"
+
+namespace {
+
+// The probes' entry. No installation can register it - the installer refuses
+// a name with ":" - so it never meets a real one.
+constexpr char kProbeName[] = "slidepub-check: probe";
+constexpr char kProbeLizenz[] = "00000";
+constexpr char kProbeMandant[] = "00000";
+constexpr char kProbeFingerprint[] = "00000000000000000000000000000000";
+
+// State, native error and message of the connection's last refusal.
+std::string Diagnostics(const CatalogueConnection& catalogue) {
+    const DiagRecord& record = catalogue.LastFailure();
+    if (record.SqlState.empty()) return kNoDiagnostics;
+    return Text(kDiagnostics, record.SqlState.c_str(), static_cast<int>(record.NativeError),
+                record.MessageText.c_str());
+}
+
+// Every check here needs the connection.
+bool SkippedWithoutConnection(CheckReport& report, const CheckState& state, const char* what) {
+    if (state.connected) return false;
+    report.Add(Verdict::Skipped, what, state.inWorkDir ? kSkippedNoConnection : kSkippedNoWorkDir);
+    return true;
+}
+
+}  // namespace
+
+void CheckConnection(CheckReport& report, CheckState& state) {
+    if (!state.inWorkDir) return report.Add(Verdict::Skipped, kWhatConnection, kSkippedNoWorkDir);
+    if (!state.settingsFile)
+        return report.Add(Verdict::Skipped, kWhatConnection, kSkippedNoSettingsFile);
+    if (!state.unusableLoginKeys.empty()) {
+        std::string keys;
+        for (const std::string& key : state.unusableLoginKeys)
+            keys += (keys.empty() ? "" : ", ") + key;
+        return report.Add(Verdict::Skipped, kWhatConnection, Text(kSkippedSettings, keys.c_str()));
+    }
+    const SettingsLogin login = ReadSettingsLogin();
+    const ConnectionSettings& settings = login.Connection;
+    if (state.catalogue.Open(settings) != 0) {
+        return report.Add(Verdict::Failed, kWhatConnection,
+                          Text(kConnectFailed, settings.DataSource.c_str(), settings.User.c_str(),
+                               Diagnostics(state.catalogue).c_str()));
+    }
+    state.connected = true;
+    report.Add(Verdict::Ok, kWhatConnection,
+               Text(kConnected, settings.DataSource.c_str(), settings.User.c_str()));
+}
+
+void CheckClientEncoding(CheckReport& report, CheckState& state) {
+    if (SkippedWithoutConnection(report, state, kWhatClientEncoding)) return;
+    const std::string encoding = ClientEncoding(state.catalogue);
+    if (encoding.empty())
+        return report.Add(Verdict::Warning, kWhatClientEncoding, kEncodingUnknown);
+    report.Add(Verdict::Ok, kWhatClientEncoding, encoding);
+}
+
+void CheckCatalogueTable(CheckReport& report, CheckState& state) {
+    if (SkippedWithoutConnection(report, state, kWhatCatalogueTable)) return;
+    const std::int32_t result =
+        PresentationExists(state.catalogue, kProbeName, kProbeLizenz, kProbeMandant);
+    // 0: the entry is there, 100 (SQL_NO_DATA): it is not; both are answers.
+    if (result == 0 || result == SQL_NO_DATA) {
+        state.tableAnswers = true;
+        return report.Add(Verdict::Ok, kWhatCatalogueTable, kTableAnswers);
+    }
+    if (result == kCatalogueCallFailed) {
+        return report.Add(Verdict::Failed, kWhatCatalogueTable,
+                          Text(kTableRefused, Diagnostics(state.catalogue).c_str()));
+    }
+    report.Add(Verdict::Failed, kWhatCatalogueTable, Text(kTableOtherCode, result));
+}
+
+void CheckRights(CheckReport& report, CheckState& state) {
+    if (SkippedWithoutConnection(report, state, kWhatRights)) return;
+    if (!state.tableAnswers) return report.Add(Verdict::Skipped, kWhatRights, kSkippedNoTable);
+    switch (ProbeRegistration(state.catalogue, kProbeName, kProbeFingerprint, kProbeLizenz,
+                              kProbeMandant)) {
+        case RegistrationProbe::Allowed:
+            return report.Add(Verdict::Ok, kWhatRights, kRightsGranted);
+        case RegistrationProbe::NoTransaction:
+            return report.Add(Verdict::Warning, kWhatRights, kRightsNoTransaction);
+        case RegistrationProbe::DeleteRefused:
+            return report.Add(Verdict::Failed, kWhatRights,
+                              Text(kDeleteRefused, Diagnostics(state.catalogue).c_str()));
+        case RegistrationProbe::InsertRefused:
+            return report.Add(Verdict::Failed, kWhatRights,
+                              Text(kInsertRefused, Diagnostics(state.catalogue).c_str()));
+        case RegistrationProbe::RollbackRefused:
+            return report.Add(Verdict::Failed, kWhatRights,
+                              Text(kRollbackRefused, Diagnostics(state.catalogue).c_str()));
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// Texts of slidepub-check. A line of the report is its verdict, what was
+// checked and, after ": ", the detail or the reason; %s and %d are filled in.
+// Usage errors go to standard error, everything else to standard output.
+
+inline constexpr char kUsage[] =
+    "usage: slidepub-check [DIR]\n"
+    "       slidepub-check --help\n"
+    "Checks the product tree around DIR, the working directory of SlidePub_ODBC\n"
+    "(the current directory when omitted): folders, archiver, log folder,\n"
+    "settings, data source, catalogue table, rights and lock. Changes nothing\n"
+    "that stays. Prints one line per check (ok, warning, FAILED or skipped) and\n"
+    "a summary; exit status 0 when nothing failed, 1 otherwise, 2 for wrong usage.\n";
+inline constexpr char kUnknownOption[] = "slidepub-check: unknown option '%s'\n";
+inline constexpr char kMoreThanOneDir[] = "slidepub-check: more than one DIR\n";
+
+// Verdicts, as the first column shows them.
+inline constexpr char kVerdictOk[] = "ok";
+inline constexpr char kVerdictWarning[] = "warning";
+inline constexpr char kVerdictFailed[] = "FAILED";
+inline constexpr char kVerdictSkipped[] = "skipped";
+
+inline constexpr char kSummary[] = "%d checks: %d ok, %d warning, %d FAILED, %d skipped\n";
+
+// Stands wherever the password would.
+inline constexpr char kHiddenSecret[] = "***";
+
+// What is checked.
+inline constexpr char kWhatWorkDir[] = "working directory %s";
+inline constexpr char kWhatProductFolders[] = "product folders";
+inline constexpr char kWhatTransferFolder[] = "transfer folder %s";
+inline constexpr char kWhatPresentationsFolder[] = "presentations folder %s";
+inline constexpr char kWhatPreviewTemplate[] = "preview template %s";
+inline constexpr char kWhatArchiver[] = "archiver %s";
+inline constexpr char kWhatLogFolder[] = "log folder %s";
+inline constexpr char kWhatSettingsFile[] = "settings file %s";
+inline constexpr char kWhatSetting[] = "setting %s";
+inline constexpr char kWhatConnection[] = "connection";
+inline constexpr char kWhatClientEncoding[] = "client encoding";
+inline constexpr char kWhatCatalogueTable[] = "catalogue table";
+inline constexpr char kWhatRights[] = "login's rights";
+inline constexpr char kWhatLock[] = "transfer folder's lock";
+
+// Working directory and folders.
+inline constexpr char kWorkDirBelowBase[] = "two levels below the base folder %s";
+inline constexpr char kWorkDirNotEntered[] = "cannot be entered (%s)";
+inline constexpr char kWorkDirNoBase[] = "no folder lies two levels above it";
+inline constexpr char kFoldersPresent[] = "%s";
+inline constexpr char kFoldersMissing[] = "missing: %s";
+inline constexpr char kFoldersNotFolders[] = "not a folder: %s";
+inline constexpr char kWritable[] = "writable";
+inline constexpr char kCannotCreateFile[] = "a new file cannot be created in it";
+inline constexpr char kCannotWriteFile[] = "a new file in it cannot be written";
+inline constexpr char kCannotRemoveFile[] = "the new file %s cannot be removed from it";
+inline constexpr char kTemplatePresent[] = "present";
+inline constexpr char kTemplateMissing[] =
+    "missing; installations still succeed, with an empty preview picture";
+inline constexpr char kLogFolderMissing[] = "missing; runs go unlogged";
+inline constexpr char kLogFolderNotWritable[] = "%s; runs go unlogged";
+inline constexpr char kLogFileNotAppendable[] =
+    "the log %s cannot be appended to; runs go unlogged";
+
+// Archiver.
+inline constexpr char kArchiverRuns[] = "runs (-v, exit status 0)";
+inline constexpr char kArchiverMissing[] = "missing (neither %s nor %s)";
+inline constexpr char kArchiverNotExecutable[] = "not executable";
+inline constexpr char kArchiverNotStarted[] = "cannot be started";
+inline constexpr char kArchiverExitStatus[] = "-v ended with exit status %d";
+inline constexpr char kArchiverSignal[] = "-v was ended by signal %d";
+inline constexpr char kArchiverTimedOut[] = "-v did not end within %d seconds";
+inline constexpr char kArchiverNotAwaited[] = "its end could not be awaited";
+
+// Settings.
+inline constexpr char kSettingsReadable[] = "readable";
+inline constexpr char kSettingsMissing[] = "missing";
+inline constexpr char kSettingsNotAFile[] = "not a file";
+inline constexpr char kSettingsUnreadable[] = "cannot be read";
+inline constexpr char kSettingValue[] = "%s";
+inline constexpr char kSettingHidden[] = "set (not shown)";
+inline constexpr char kSettingNotFound[] = "no record of %s in the settings file";
+inline constexpr char kSettingShadowed[] =
+    "the record taken for %s is one of key '%s' (its empty section or its number 0 makes it "
+    "match every key)";
+inline constexpr char kSettingEmpty[] = "%s has an empty value";
+inline constexpr char kSettingNotHex[] =
+    "%s does not decrypt: its value is not whole groups of 16 upper-case hexadecimal digits";
+inline constexpr char kSettingDecryptsToNothing[] = "%s does not decrypt: it decrypts to nothing";
+inline constexpr char kSettingDecryptsToGarbage[] =
+    "%s does not decrypt: it decrypts to control bytes (another key, or a damaged value)";
+inline constexpr char kDatabaseTooLongForInstaller[] =
+    "'%s' has %zu characters; the installer takes at most %zu";
+inline constexpr char kDatabaseTooLongForDriverManager[] =
+    "'%s' has %zu characters; the driver manager takes at most %zu";
+
+// Database.
+inline constexpr char kConnected[] = "data source '%s', login '%s'";
+inline constexpr char kConnectFailed[] = "data source '%s', login '%s': %s";
+inline constexpr char kDiagnostics[] = "SQL state %s, native error %d: %s";
+inline constexpr char kNoDiagnostics[] = "refused without a diagnostic record";
+inline constexpr char kEncodingUnknown[] = "the data source names none";
+inline constexpr char kTableAnswers[] = "answers the installer's existence query";
+inline constexpr char kTableRefused[] = "the existence query failed: %s";
+inline constexpr char kTableOtherCode[] = "the existence query ended with code %d";
+inline constexpr char kRightsGranted[] = "may delete and insert (the probe row was rolled back)";
+inline constexpr char kRightsNoTransaction[] =
+    "not probed, since the data source cannot switch auto-commit off";
+inline constexpr char kDeleteRefused[] = "the delete was refused: %s";
+inline constexpr char kInsertRefused[] = "the insert was refused: %s";
+inline constexpr char kRollbackRefused[] =
+    "the rollback was refused (the connection's end undoes the probe): %s";
+
+// Lock.
+inline constexpr char kLockFree[] = "free (no installation is running)";
+inline constexpr char kLockBusy[] = "an installation is running now";
+inline constexpr char kLockUnavailable[] = "cannot be locked; installations are not kept apart";
+
+// Why a check was skipped.
+inline constexpr char kSkippedNoWorkDir[] = "no working directory";
+inline constexpr char kSkippedNoFolder[] = "no folder %s";
+inline constexpr char kSkippedNoSettingsFile[] = "no settings file";
+inline constexpr char kSkippedSettings[] = "no usable %s";
+inline constexpr char kSkippedNoConnection[] = "no connection";
+inline constexpr char kSkippedNoTable[] = "the catalogue table did not answer";

@@ -1,0 +1,91 @@
+#include "check_report.h"
+
+#include <cstdarg>
+#include <vector>
+
+#include "check_messages.h"
+
+namespace {
+
+// Wide enough for the longest verdict and a blank.
+constexpr int kVerdictWidth = 8;
+
+const char* VerdictText(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Ok:
+            return kVerdictOk;
+        case Verdict::Warning:
+            return kVerdictWarning;
+        case Verdict::Failed:
+            return kVerdictFailed;
+        case Verdict::Skipped:
+            return kVerdictSkipped;
+    }
+    return kVerdictFailed;
+}
+
+void Hide(std::string& line, const std::string& secret) {
+    if (secret.empty()) return;
+    const std::string_view hidden = kHiddenSecret;
+    for (std::size_t at = line.find(secret); at != std::string::npos;
+         at = line.find(secret, at + hidden.size())) {
+        line.replace(at, secret.size(), hidden);
+    }
+}
+
+}  // namespace
+
+std::string Text(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        text.assign(buffer.data(), static_cast<std::size_t>(length));
+    }
+    va_end(args);
+    return text;
+}
+
+void CheckReport::Add(Verdict verdict, std::string_view what, std::string_view detail) {
+    switch (verdict) {
+        case Verdict::Ok:
+            ++ok_;
+            break;
+        case Verdict::Warning:
+            ++warning_;
+            break;
+        case Verdict::Failed:
+            ++failed_;
+            break;
+        case Verdict::Skipped:
+            ++skipped_;
+            break;
+    }
+    std::string line(what);
+    if (!detail.empty()) {
+        line += ": ";
+        line += detail;
+    }
+    // Hidden before and after the line ends go, so that neither a line end
+    // inside it nor a blank in its place lets the secret through.
+    Hide(line, secret_);
+    // Driver messages may span lines; a report line must not.
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    Hide(line, secret_);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::fprintf(out_, "%-*s", kVerdictWidth, VerdictText(verdict));
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fputc('\n', out_);
+}
+
+void CheckReport::PrintSummary() {
+    std::fprintf(out_, kSummary, ok_ + warning_ + failed_ + skipped_, ok_, warning_, failed_,
+                 skipped_);
+}

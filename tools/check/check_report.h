@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "driver/run_log.h"  // SLIDEPUB_PRINTF_FORMAT
+
+// The verdict of one check. A check that cannot run because an earlier one
+// failed is skipped, so that one cause makes one FAILED line.
+enum class Verdict { Ok, Warning, Failed, Skipped };
+
+// The report on standard output: one line per check, then the summary.
+class CheckReport {
+  public:
+    explicit CheckReport(std::FILE* out) : out_(out) {}
+
+    // From now on the text stands as "***" wherever it would appear in a
+    // line, driver messages included. An empty text hides nothing.
+    void HideSecret(std::string secret) { secret_ = std::move(secret); }
+
+    // Prints "<verdict> <what>: <detail>" (without ": " for an empty detail)
+    // as one line: line ends inside the texts become blanks.
+    void Add(Verdict verdict, std::string_view what, std::string_view detail);
+
+    void PrintSummary();
+
+    // 0 when no check failed, 1 otherwise.
+    int ExitStatus() const { return failed_ > 0 ? 1 : 0; }
+
+  private:
+    std::FILE* out_;
+    std::string secret_;
+    int ok_ = 0, warning_ = 0, failed_ = 0, skipped_ = 0;
+};
+
+// printf into a string, whatever its length.
+std::string Text(const char* format, ...) SLIDEPUB_PRINTF_FORMAT(1, 2);

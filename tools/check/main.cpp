@@ -1,0 +1,72 @@
+// slidepub-check: the operator's check of a product tree before the
+// installer runs in it. Reports what is wrong - folders, archiver, settings,
+// data source, catalogue, rights - and changes nothing that stays.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check_messages.h"
+#include "check_report.h"
+#include "driver/db_connect.h"
+#include "preflight_checks.h"
+
+namespace {
+
+constexpr int kExitWrongUsage = 2;
+
+int WrongUsage(const std::string& message) {
+    std::fputs(message.c_str(), stderr);
+    std::fputs(kUsage, stderr);
+    return kExitWrongUsage;
+}
+
+int RunChecks(const std::string& dir) {
+    CheckReport report(stdout);
+    CheckState state;
+    CheckWorkingDirectory(report, state, dir);
+    // Known before anything else is shown, so that no line shows it.
+    if (state.inWorkDir) report.HideSecret(ReadSettingsLogin().Connection.Password);
+
+    CheckProductFolders(report, state);
+    CheckTransferFolderWritable(report, state);
+    CheckPresentationsFolderWritable(report, state);
+    CheckPreviewTemplate(report, state);
+    CheckArchiver(report, state);
+    CheckLogFolder(report, state);
+    CheckSettingsFile(report, state);
+    CheckLoginSettings(report, state);
+    CheckConnection(report, state);
+    CheckClientEncoding(report, state);
+    CheckCatalogueTable(report, state);
+    CheckRights(report, state);
+    CheckTransferLock(report, state);
+    report.PrintSummary();
+    return report.ExitStatus();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::vector<std::string> dirs;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!optionsEnd && (argument == "--help" || argument == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!optionsEnd && argument == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
+            return WrongUsage(Text(kUnknownOption, argv[i]));
+        } else {
+            dirs.emplace_back(argument);
+        }
+    }
+    if (dirs.size() > 1) return WrongUsage(kMoreThanOneDir);
+    const int status = RunChecks(dirs.empty() ? std::string() : dirs.front());
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/catalogue_connection.h"
+#include "check_report.h"
+
+// The checks of a product tree, in the order they run. Each adds one line
+// to the report (the settings check one per key) and notes in the state what
+// the checks after it need; a check whose ground an earlier one took away
+// is reported as skipped. All paths are the installer's own, relative to the
+// working directory, which the first check enters.
+struct CheckState {
+    bool inWorkDir = false;
+    bool transferFolder = false;
+    bool presentationsFolder = false;
+    bool cgiBinFolder = false;
+    bool filesFolder = false;
+    bool settingsFile = false;
+    // Of the values the connect uses, the ones that failed.
+    std::vector<std::string> unusableLoginKeys;
+    CatalogueConnection catalogue;
+    bool connected = false;
+    bool tableAnswers = false;
+};
+
+// tree_checks.cpp
+void CheckWorkingDirectory(CheckReport& report, CheckState& state, const std::string& dir);
+void CheckProductFolders(CheckReport& report, CheckState& state);
+void CheckTransferFolderWritable(CheckReport& report, const CheckState& state);
+void CheckPresentationsFolderWritable(CheckReport& report, const CheckState& state);
+void CheckPreviewTemplate(CheckReport& report, const CheckState& state);
+void CheckArchiver(CheckReport& report, const CheckState& state);
+void CheckLogFolder(CheckReport& report, const CheckState& state);
+void CheckTransferLock(CheckReport& report, const CheckState& state);
+
+// settings_checks.cpp
+void CheckSettingsFile(CheckReport& report, CheckState& state);
+void CheckLoginSettings(CheckReport& report, CheckState& state);
+
+// catalogue_checks.cpp
+void CheckConnection(CheckReport& report, CheckState& state);
+void CheckClientEncoding(CheckReport& report, CheckState& state);
+void CheckCatalogueTable(CheckReport& report, CheckState& state);
+void CheckRights(CheckReport& report, CheckState& state);
+
+// The folder a file of the product lies in, as the installer names it.
+std::string_view FolderOf(std::string_view installerPath);
+
+// A path of the product as the report shows it: relative to the base
+// folder, with "/" between folders and no separator at the end.
+std::string ShownPath(std::string_view installerPath);

@@ -1,0 +1,256 @@
+// The product tree around the working directory: folders, the archiver, the
+// log folder and the transfer folder's lock.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "check_messages.h"
+#include "driver/product_folders.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/staged_file.h"
+#include "preflight_checks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "-v" prints a page and ends; one that takes longer is broken.
+constexpr int kArchiverSeconds = 30;
+constexpr char kArchiverVersionOption[] = " -v";
+
+// Every product path begins with this, from the working directory to the
+// base folder.
+constexpr std::string_view kToBase = "../../";
+
+bool IsFolder(std::string_view installerPath) {
+    std::error_code error;
+    return fs::is_directory(NativePath(installerPath), error);
+}
+
+bool Exists(std::string_view installerPath) {
+    std::error_code error;
+    return fs::exists(NativePath(installerPath), error);
+}
+
+enum class FolderWrite { Writable, CannotCreate, CannotWrite, CannotRemove };
+
+// What the installer does in a folder: a new file created, written and
+// removed again - under a name that no archive pattern matches, so that an
+// installation running meanwhile never packs it. Tried, not judged by the
+// folder's permissions: root writes where they say no, and a read-only or
+// full file system refuses whatever they say.
+FolderWrite ProbeFolderWrite(std::string_view folder, std::string& probePath) {
+    bool written = false;
+    {
+        StagedFile probe(folder);
+        if (probe.Stream() == nullptr) return FolderWrite::CannotCreate;
+        probePath = probe.Path();
+        written = std::fputs("slidepub-check\n", probe.Stream()) >= 0 && probe.Finish();
+    }
+    if (FileTypeOf(probePath) != FileType::Missing) return FolderWrite::CannotRemove;
+    return written ? FolderWrite::Writable : FolderWrite::CannotWrite;
+}
+
+std::string FolderWriteProblem(FolderWrite outcome, const std::string& probePath) {
+    switch (outcome) {
+        case FolderWrite::Writable:
+            break;
+        case FolderWrite::CannotCreate:
+            return kCannotCreateFile;
+        case FolderWrite::CannotWrite:
+            return kCannotWriteFile;
+        case FolderWrite::CannotRemove:
+            return Text(kCannotRemoveFile, ShownPath(probePath).c_str());
+    }
+    return {};
+}
+
+void CheckFolderWritable(CheckReport& report, const CheckState& state, const char* whatFormat,
+                         std::string_view folder, bool present) {
+    const std::string what = Text(whatFormat, ShownPath(folder).c_str());
+    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!present)
+        return report.Add(Verdict::Skipped, what,
+                          Text(kSkippedNoFolder, ShownPath(folder).c_str()));
+    std::string probePath;
+    const FolderWrite outcome = ProbeFolderWrite(folder, probePath);
+    if (outcome == FolderWrite::Writable) return report.Add(Verdict::Ok, what, kWritable);
+    report.Add(Verdict::Failed, what, FolderWriteProblem(outcome, probePath));
+}
+
+std::string ArchiverProblem(const ProcessResult& run) {
+    switch (run.outcome) {
+        case ProcessOutcome::Exited:
+            return run.value == 0 ? std::string() : Text(kArchiverExitStatus, run.value);
+        case ProcessOutcome::Signalled:
+            return Text(kArchiverSignal, run.value);
+        case ProcessOutcome::TimedOut:
+            return Text(kArchiverTimedOut, kArchiverSeconds);
+        case ProcessOutcome::StartFailed:
+            return kArchiverNotStarted;
+        case ProcessOutcome::WaitFailed:
+            return kArchiverNotAwaited;
+    }
+    return kArchiverNotStarted;
+}
+
+}  // namespace
+
+std::string_view FolderOf(std::string_view installerPath) {
+    return installerPath.substr(0, installerPath.rfind('\\') + 1);
+}
+
+std::string ShownPath(std::string_view installerPath) {
+    std::string path = NativePath(installerPath);
+    if (path.compare(0, kToBase.size(), kToBase) == 0) path.erase(0, kToBase.size());
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+void CheckWorkingDirectory(CheckReport& report, CheckState& state, const std::string& dir) {
+    std::error_code error;
+    if (!dir.empty()) fs::current_path(dir, error);
+    if (error) {
+        return report.Add(Verdict::Failed, Text(kWhatWorkDir, dir.c_str()),
+                          Text(kWorkDirNotEntered, error.message().c_str()));
+    }
+    // As the system resolves "..": from the real folder, links in its path
+    // already followed.
+    const fs::path workDir = CurrentDirectory();
+    const std::string what = Text(kWhatWorkDir, workDir.string().c_str());
+    const fs::path relative = workDir.relative_path();
+    if (workDir.empty() || std::distance(relative.begin(), relative.end()) < 2) {
+        return report.Add(Verdict::Failed, what, kWorkDirNoBase);
+    }
+    state.inWorkDir = true;
+    report.Add(Verdict::Ok, what,
+               Text(kWorkDirBelowBase, workDir.parent_path().parent_path().string().c_str()));
+}
+
+void CheckProductFolders(CheckReport& report, CheckState& state) {
+    if (!state.inWorkDir)
+        return report.Add(Verdict::Skipped, kWhatProductFolders, kSkippedNoWorkDir);
+    struct Folder {
+        std::string_view path;
+        bool* present;
+    } folders[] = {
+        {kTransferFolder, &state.transferFolder},
+        {kPresentationsFolder, &state.presentationsFolder},
+        {FolderOf(kArchiverPath), &state.cgiBinFolder},
+        {FolderOf(kSettingsFilePath), &state.filesFolder},
+    };
+    std::string all, missing, notFolders;
+    auto append = [](std::string& list, std::string_view path) {
+        if (!list.empty()) list += ", ";
+        list += ShownPath(path);
+    };
+    for (const Folder& folder : folders) {
+        *folder.present = IsFolder(folder.path);
+        append(all, folder.path);
+        if (!*folder.present) append(Exists(folder.path) ? notFolders : missing, folder.path);
+    }
+    if (missing.empty() && notFolders.empty()) {
+        return report.Add(Verdict::Ok, kWhatProductFolders, Text(kFoldersPresent, all.c_str()));
+    }
+    std::string problem;
+    if (!missing.empty()) problem = Text(kFoldersMissing, missing.c_str());
+    if (!notFolders.empty()) {
+        if (!problem.empty()) problem += "; ";
+        problem += Text(kFoldersNotFolders, notFolders.c_str());
+    }
+    report.Add(Verdict::Failed, kWhatProductFolders, problem);
+}
+
+void CheckTransferFolderWritable(CheckReport& report, const CheckState& state) {
+    CheckFolderWritable(report, state, kWhatTransferFolder, kTransferFolder, state.transferFolder);
+}
+
+void CheckPresentationsFolderWritable(CheckReport& report, const CheckState& state) {
+    CheckFolderWritable(report, state, kWhatPresentationsFolder, kPresentationsFolder,
+                        state.presentationsFolder);
+}
+
+void CheckPreviewTemplate(CheckReport& report, const CheckState& state) {
+    const std::string path = std::string(kPresentationsFolder) + std::string(kPreviewTemplateName);
+    const std::string what = Text(kWhatPreviewTemplate, ShownPath(path).c_str());
+    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!state.presentationsFolder) {
+        return report.Add(Verdict::Skipped, what,
+                          Text(kSkippedNoFolder, ShownPath(kPresentationsFolder).c_str()));
+    }
+    // Read as the installer copies it; a folder of that name copies nothing.
+    std::error_code error;
+    const bool present = fs::is_regular_file(NativePath(path), error) && OpenFile(path, "rb");
+    if (present) return report.Add(Verdict::Ok, what, kTemplatePresent);
+    report.Add(Verdict::Warning, what, kTemplateMissing);
+}
+
+void CheckArchiver(CheckReport& report, const CheckState& state) {
+    const ProgramFile archiver = FindProgramFile(kArchiverPath);
+    const std::string shown = ShownPath(archiver.path.empty() ? kArchiverPath : archiver.path);
+    const std::string what = Text(kWhatArchiver, shown.c_str());
+    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!state.cgiBinFolder) {
+        return report.Add(Verdict::Skipped, what,
+                          Text(kSkippedNoFolder, ShownPath(FolderOf(kArchiverPath)).c_str()));
+    }
+    if (archiver.path.empty()) {
+        const std::string withoutExe = shown.substr(0, shown.rfind('.'));
+        return report.Add(Verdict::Failed, what,
+                          Text(kArchiverMissing, shown.c_str(), withoutExe.c_str()));
+    }
+    if (!archiver.startable) return report.Add(Verdict::Failed, what, kArchiverNotExecutable);
+    // Named as the installer's command line names it; its page is of no use
+    // here.
+    const ProcessResult run =
+        RunProcess(std::string(kArchiverPath) + kArchiverVersionOption,
+                   static_cast<std::uint32_t>(kArchiverSeconds) * 1000, ProcessStreams::Discarded);
+    const std::string problem = ArchiverProblem(run);
+    if (problem.empty()) return report.Add(Verdict::Ok, what, kArchiverRuns);
+    report.Add(Verdict::Failed, what, problem);
+}
+
+void CheckLogFolder(CheckReport& report, const CheckState& state) {
+    const std::string_view folder = FolderOf(kLogFilePath);
+    const std::string what = Text(kWhatLogFolder, ShownPath(folder).c_str());
+    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!IsFolder(folder)) return report.Add(Verdict::Warning, what, kLogFolderMissing);
+    std::string probePath;
+    const FolderWrite outcome = ProbeFolderWrite(folder, probePath);
+    if (outcome != FolderWrite::Writable) {
+        return report.Add(
+            Verdict::Warning, what,
+            Text(kLogFolderNotWritable, FolderWriteProblem(outcome, probePath).c_str()));
+    }
+    // An existing log is appended to; opened so, it stays as it is. One that
+    // does not exist yet is not made here.
+    if (Exists(kLogFilePath) && !OpenFile(kLogFilePath, "ab")) {
+        return report.Add(Verdict::Warning, what,
+                          Text(kLogFileNotAppendable, ShownPath(kLogFilePath).c_str()));
+    }
+    report.Add(Verdict::Ok, what, kWritable);
+}
+
+void CheckTransferLock(CheckReport& report, const CheckState& state) {
+    if (!state.inWorkDir) return report.Add(Verdict::Skipped, kWhatLock, kSkippedNoWorkDir);
+    if (!state.transferFolder) {
+        return report.Add(Verdict::Skipped, kWhatLock,
+                          Text(kSkippedNoFolder, ShownPath(kTransferFolder).c_str()));
+    }
+    // Taken and let go at once, never awaited: a running installation holds
+    // it until its end.
+    FolderLock lock;
+    switch (lock.TryTake(kTransferFolder)) {
+        case FolderLock::Attempt::Taken:
+            return report.Add(Verdict::Ok, kWhatLock, kLockFree);
+        case FolderLock::Attempt::Busy:
+            return report.Add(Verdict::Warning, kWhatLock, kLockBusy);
+        case FolderLock::Attempt::Unavailable:
+            return report.Add(Verdict::Warning, kWhatLock, kLockUnavailable);
+    }
+}
