@@ -68,16 +68,7 @@ class HostileValues : public ::testing::TestWithParam<DatabaseEngine> {
 
     // Every row of the catalogue, sorted; checked against the count.
     std::vector<std::string> Catalogue() const {
-        std::string out = db.Query(
-            "SELECT TrdNam || '|' || TrdTxt || '|' || TrdArt || '|' || TrdTyp || '|' || TrdVer || "
-            "'|' || TrdTcn || '|' || TrdLiz || '|' || TrdMnd FROM Ovsystem.O2006TrmDatei");
-        std::vector<std::string> rows;
-        for (std::size_t at = 0; !out.empty() && at <= out.size();) {
-            std::size_t end = std::min(out.find('\n', at), out.size());
-            rows.push_back(out.substr(at, end - at));
-            at = end + 1;
-        }
-        std::sort(rows.begin(), rows.end());
+        std::vector<std::string> rows = db.CatalogueRows();
         EXPECT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei"),
                   std::to_string(rows.size()));
         return rows;

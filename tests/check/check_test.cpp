@@ -107,21 +107,6 @@ class CheckFixture {
         return StartedProgram(kCheckTool, {}, tree.WorkDir(), options).Wait();
     }
 
-    // Every row of the catalogue, sorted.
-    std::vector<std::string> CatalogueRows() const {
-        std::string out = db.Query(
-            "SELECT TrdNam || '|' || TrdTxt || '|' || TrdArt || '|' || TrdTyp || '|' || TrdVer || "
-            "'|' || TrdTcn || '|' || TrdLiz || '|' || TrdMnd FROM Ovsystem.O2006TrmDatei");
-        std::vector<std::string> rows;
-        for (std::size_t at = 0; !out.empty() && at <= out.size();) {
-            std::size_t end = std::min(out.find('\n', at), out.size());
-            rows.push_back(out.substr(at, end - at));
-            at = end + 1;
-        }
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-
     // A row of another presentation, so that "as before" is not trivially
     // an empty catalogue.
     void AddBystanderRow() const {
@@ -150,7 +135,7 @@ class CheckGoodSetUp : public testing::TestWithParam<Engine>, public CheckFixtur
 };
 
 TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
-    const std::vector<std::string> rowsBefore = CatalogueRows();
+    const std::vector<std::string> rowsBefore = db.CatalogueRows();
     const BinaryRun run = Check();
 
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
@@ -166,7 +151,7 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
     EXPECT_EQ(encoding->text, std::string(kLineClientEncoding) + ": " + GetParam().clientEncoding);
     EXPECT_EQ(run.out.find(db.Password()), std::string::npos) << run.out;
 
-    EXPECT_EQ(CatalogueRows(), rowsBefore);
+    EXPECT_EQ(db.CatalogueRows(), rowsBefore);
     // The probe files are gone, and no log was started.
     for (const fs::path& folder : {tree.Transfer(), tree.Presentations(), tree.LogDir()}) {
         for (const auto& entry : fs::directory_iterator(folder))
@@ -274,7 +259,7 @@ class CheckBrokenSetUp : public testing::TestWithParam<BrokenCase>, public Check
 TEST_P(CheckBrokenSetUp, FailsItsOwnLineOnlyAndNamesTheCause) {
     const BrokenCase& c = GetParam();
     c.breakIt(*this);
-    const std::vector<std::string> rowsBefore = CatalogueRows();
+    const std::vector<std::string> rowsBefore = db.CatalogueRows();
 
     const std::string user = c.unprivileged ? TakeAwayWriteRight() : std::string();
     const BinaryRun run = Check(user);
@@ -307,7 +292,7 @@ TEST_P(CheckBrokenSetUp, FailsItsOwnLineOnlyAndNamesTheCause) {
         EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
         EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
     }
-    EXPECT_EQ(CatalogueRows(), rowsBefore);
+    EXPECT_EQ(db.CatalogueRows(), rowsBefore);
 }
 
 const BrokenCase kBrokenCases[] = {

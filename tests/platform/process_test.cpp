@@ -40,6 +40,17 @@ class ProcessTest : public testing::Test {
         return temp_.Path() / "work";
     }
 
+    // bin/ with programs of the names a Windows caller may use, one that is
+    // not executable and a folder.
+    void MakeProgramFolder() {
+        WriteScript(Work() / "bin" / "tool", "exit 7");
+        WriteScript(Work() / "bin" / "both.exe", "exit 1");
+        WriteScript(Work() / "bin" / "both", "exit 2");
+        WriteScript(Work() / "bin" / "UPPER", "exit 3");
+        WriteBytes(Work() / "bin" / "plain", "#!/bin/sh\nexit 0\n");  // not executable
+        std::filesystem::create_directories(Work() / "bin" / "folder");
+    }
+
     std::vector<std::string> ArgumentsSeenBy(const std::string& arguments) {
         WriteScript(temp_.Path() / "show-args",
                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ../args.txt");
@@ -83,12 +94,7 @@ void PrintTo(const ProgramCase& c, std::ostream* out) {
 class ProgramTable : public ProcessTest, public testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(ProgramTable, IsFoundAsAWindowsCallerNamedIt) {
-    WriteScript(Work() / "bin" / "tool", "exit 7");
-    WriteScript(Work() / "bin" / "both.exe", "exit 1");
-    WriteScript(Work() / "bin" / "both", "exit 2");
-    WriteScript(Work() / "bin" / "UPPER", "exit 3");
-    WriteBytes(Work() / "bin" / "plain", "#!/bin/sh\nexit 0\n");  // not executable
-    std::filesystem::create_directories(Work() / "bin" / "folder");
+    MakeProgramFolder();
 
     ProcessResult result = RunProcess(GetParam().commandLine, 10000);
     EXPECT_EQ(result.outcome, GetParam().outcome) << GetParam().commandLine;
@@ -120,12 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a caller checks before a run: the file the runner would start.
 TEST_F(ProcessTest, FindsTheFileThatTheRunnerStarts) {
-    WriteScript(Work() / "bin" / "tool", "exit 7");
-    WriteScript(Work() / "bin" / "both.exe", "exit 1");
-    WriteScript(Work() / "bin" / "both", "exit 2");
-    WriteScript(Work() / "bin" / "UPPER", "exit 3");
-    WriteBytes(Work() / "bin" / "plain", "#!/bin/sh\nexit 0\n");  // not executable
-    std::filesystem::create_directories(Work() / "bin" / "folder");
+    MakeProgramFolder();
     std::filesystem::create_symlink("tool", Work() / "bin" / "link");
     std::filesystem::create_symlink("nowhere", Work() / "bin" / "dangling");
     struct {

@@ -1,5 +1,6 @@
 #include "support/test_database.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -113,6 +114,20 @@ std::string TestDatabase::Query(std::string_view sql) const {
                                  std::string(sql) + "\": " + run.err + run.out);
     if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
     return run.out;
+}
+
+std::vector<std::string> TestDatabase::CatalogueRows() const {
+    const std::string out = Query(
+        "SELECT TrdNam || '|' || TrdTxt || '|' || TrdArt || '|' || TrdTyp || '|' || TrdVer || "
+        "'|' || TrdTcn || '|' || TrdLiz || '|' || TrdMnd FROM Ovsystem.O2006TrmDatei");
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; !out.empty() && at <= out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        rows.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 ConnectionSettings TestDatabase::Settings() const {

@@ -124,6 +124,11 @@ class TestDatabase {
     // output without its last line end.
     std::string Query(std::string_view sql) const;
 
+    // Every row of the catalogue table, all columns joined by "|", sorted:
+    // what a test compares before and after a run to see that nothing else
+    // changed.
+    std::vector<std::string> CatalogueRows() const;
+
     // A Windows-1252 text of the installer as the catalogue holds it and
     // RunSql shows it: UTF-8 on PostgreSQL and MariaDB, whose data sources
     // convert from Windows-1252; the very bytes in SQLite, whose driver
