@@ -49,6 +49,20 @@ pick_port() {
     done
 }
 
+# forget_server FOLDER PATTERN: after its server stopped, keeps the server's
+# log in the state folder, removes FOLDER when it is one of ours (it matches
+# the glob PATTERN) and forgets the state.
+forget_server() {
+    local folder=$1 pattern=$2
+    [ -f "$folder/server.log" ] && cp "$folder/server.log" "$state_dir/server.log"
+    # shellcheck disable=SC2254
+    case "$folder" in
+    $pattern) rm -rf "$folder" ;;
+    esac
+    rm -f "$state_dir/testdb.env"
+    echo "$testdb_name: stopped"
+}
+
 cmd_env() {
     load_state
     echo "export ODBCSYSINI='$ODBCSYSINI' ODBCINI='$ODBCINI'"

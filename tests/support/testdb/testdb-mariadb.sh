@@ -121,12 +121,7 @@ cmd_stop() {
     load_state
     local folder=$SLIDEPUB_TESTDB_SERVER_DIR
     stop_server "$folder"
-    [ -f "$folder/server.log" ] && cp "$folder/server.log" "$state_dir/server.log"
-    case "$folder" in
-    /tmp/slidepub-mariadb.*) rm -rf "$folder" ;;
-    esac
-    rm -f "$state_dir/testdb.env"
-    echo "testdb-mariadb: stopped"
+    forget_server "$folder" "/tmp/slidepub-mariadb.*"
 }
 
 write_odbc_files() {

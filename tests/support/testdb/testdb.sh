@@ -67,12 +67,7 @@ cmd_stop() {
     load_state
     local cluster=$SLIDEPUB_TESTDB_CLUSTER
     stop_cluster "$cluster"
-    [ -f "$cluster/server.log" ] && cp "$cluster/server.log" "$state_dir/server.log"
-    case "$cluster" in
-    /tmp/slidepub-db.*) rm -rf "$cluster" ;;
-    esac
-    rm -f "$state_dir/testdb.env"
-    echo "testdb: stopped"
+    forget_server "$cluster" "/tmp/slidepub-db.*"
 }
 
 write_odbc_files() {
