@@ -18,6 +18,19 @@ FileType TypeOfAttributes(DWORD attributes) {
     return FileType::Regular;
 }
 
+// The open handle as a byte-wise stream that owns it; empty, with the handle
+// closed, when the C runtime cannot take it over.
+FileHandle StreamOf(HANDLE handle, int access, const char* mode) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), access | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, mode);
+    if (file == nullptr) _close(fd);
+    return FileHandle(file);
+}
+
 }  // namespace
 
 FileType FileTypeOf(std::string_view windowsPath) {
@@ -39,28 +52,14 @@ FileHandle OpenRegularFile(std::string_view windowsPath) {
         CloseHandle(handle);
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "rb");
-    if (file == nullptr) _close(fd);
-    return FileHandle(file);
+    return StreamOf(handle, _O_RDONLY, "rb");
 }
 
 FileHandle CreateNewFile(std::string_view windowsPath) {
     HANDLE handle = CreateFileA(std::string(windowsPath).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "wb");
-    if (file == nullptr) _close(fd);
-    return FileHandle(file);
+    return StreamOf(handle, _O_WRONLY, "wb");
 }
 
 // MoveFileEx replaces a symbolic link at the target rather than what it
