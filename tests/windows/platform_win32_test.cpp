@@ -58,7 +58,7 @@ TEST(FilesWin32, WindowsPathsReachTheFiles) {
     ScopedCurrentDirectory inFolder(folder.Path());
     WriteBytes(folder.Path() / "Unter Ordner" / "a.txt", "abc");
     EXPECT_TRUE(FileCanBeRead("Unter Ordner\\a.txt"));
-    EXPECT_TRUE(RenameFile("Unter Ordner\\a.txt", "Unter Ordner\\b.txt"));
+    EXPECT_TRUE(RenameOver("Unter Ordner\\a.txt", "Unter Ordner\\b.txt"));
     EXPECT_FALSE(FileCanBeRead("Unter Ordner\\a.txt"));
     EXPECT_TRUE(RemoveFile("Unter Ordner\\b.txt"));
     EXPECT_FALSE(FileCanBeRead("Unter Ordner\\b.txt"));
