@@ -76,8 +76,8 @@ FileHandle OpenFileToAppend(std::string_view windowsPath) {
     if (type != FileType::Regular && type != FileType::Missing) return nullptr;
     // A reparse point swapped in since is opened as itself and refused
     // below; nothing is written before that.
-    return RegularStreamOf(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                       OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
+    return RegularStreamOf(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr),
                            _O_WRONLY | _O_APPEND, "ab");
 }
 

@@ -333,7 +333,8 @@ TEST_P(OtherFile, IsNeverWrittenThroughAndNeverWaitedOn) {
             break;
         case Outcome::Refused:
             EXPECT_EQ(run.exitStatus, 91);
-            EXPECT_EQ(run.out, "DbConnect\nPP-Version 2003\nPraesentation enthaelt ungueltige Datei\n");
+            EXPECT_EQ(run.out,
+                      "DbConnect\nPP-Version 2003\nPraesentation enthaelt ungueltige Datei\n");
             EXPECT_EQ(LogAfterArguments(tree),
                       "PP-Version 2003\r\nPr\xE4sentation enth\xE4lt ung\xFCltige Datei: "
                       "..\\..\\Zusatzmodule\\ExternePraesentationen\\" +
@@ -396,9 +397,9 @@ const auto kSettingsAreAPipe = [](const ProductTree& tree, const std::string&) {
 // A real archive elsewhere with a member of its own.
 const auto kArchiveIsALinkToAZip = [](const ProductTree& tree, const std::string& name) {
     WriteBytes(Elsewhere(tree) / "fremd.txt", kForeignBytes);
-    ASSERT_EQ(RunProgram("/usr/bin/zip", {"-q", "fremd.zip", "fremd.txt"}, Elsewhere(tree))
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        RunProgram("/usr/bin/zip", {"-q", "fremd.zip", "fremd.txt"}, Elsewhere(tree)).exitStatus,
+        0);
     fs::create_symlink(Elsewhere(tree) / "fremd.zip", tree.Presentations() / (name + ".exc"));
 };
 const auto kArchiveIsAPipe = [](const ProductTree& tree, const std::string& name) {
@@ -422,12 +423,9 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_EQ(TypeAt(tree.LogFile()), fs::file_type::fifo);
                       }},
         OtherFileCase{"LogIsAFolder", kLogIsAFolder, Outcome::Installed, TemplatePicture(), "",
-                      [](const ProductTree& tree) {
-                          EXPECT_TRUE(fs::is_empty(tree.LogFile()));
-                      }},
+                      [](const ProductTree& tree) { EXPECT_TRUE(fs::is_empty(tree.LogFile())); }},
         // Rotation replaces the link at the backup's name.
-        OtherFileCase{"LogBackupIsALink", kBackupIsALink, Outcome::Installed, TemplatePicture(),
-                      "",
+        OtherFileCase{"LogBackupIsALink", kBackupIsALink, Outcome::Installed, TemplatePicture(), "",
                       [](const ProductTree& tree) {
                           EXPECT_EQ(TypeAt(tree.LogBackup()), fs::file_type::regular);
                           EXPECT_GT(fs::file_size(tree.LogBackup()), kLogSizeLimit);
@@ -437,12 +435,10 @@ INSTANTIATE_TEST_SUITE_P(
         OtherFileCase{"PictureIsALink", kPictureIsALink, Outcome::Installed, TemplatePicture()},
         OtherFileCase{"PictureIsAPipe", kPictureIsAPipe, Outcome::Installed, TemplatePicture()},
         // What is only read may lie behind a link; anything else counts as missing.
-        OtherFileCase{"TemplateIsALink", kTemplateIsALink, Outcome::Installed,
-                      "GIF89a anderswo"},
+        OtherFileCase{"TemplateIsALink", kTemplateIsALink, Outcome::Installed, "GIF89a anderswo"},
         OtherFileCase{"TemplateIsAPipe", kTemplateIsAPipe, Outcome::Installed, "",
                       kTemplateMissing},
-        OtherFileCase{"SettingsAreALink", kSettingsAreALink, Outcome::Installed,
-                      TemplatePicture()},
+        OtherFileCase{"SettingsAreALink", kSettingsAreALink, Outcome::Installed, TemplatePicture()},
         OtherFileCase{"SettingsAreAPipe", kSettingsAreAPipe, Outcome::NoConnection},
         // The archiver would update whatever stands at the archive's name.
         OtherFileCase{"ArchiveIsALinkToAZip", kArchiveIsALinkToAZip, Outcome::Refused},
@@ -538,8 +534,8 @@ TEST_F(HostileRun, ArchiverWithoutArchiveEndsWith92AndRegistersNothing) {
 TEST_F(HostileRun, ArchiveThatCannotBeReadToItsEndEndsWith92AndRegistersNothing) {
     const std::string name = "FLT Lesefehler";
     PlaceExport(tree.Transfer(), name, kExportLayout2003);
-    tree.InstallStandInArchiver("ln -s /proc/self/mem \"../../Zusatzmodule/ExternePraesentationen/" +
-                                name + ".exc\"\n");
+    tree.InstallStandInArchiver(
+        "ln -s /proc/self/mem \"../../Zusatzmodule/ExternePraesentationen/" + name + ".exc\"\n");
 
     BinaryRun run = GuardedRun(name, "7");
 
@@ -595,8 +591,8 @@ TEST_F(HostileRun, NoChangeBackEndsTheRunBeforeAnythingElse) {
     const std::string name = "FLT Kein Rueckweg";
     PlaceExport(tree.Transfer(), name, kExportLayout2003);
     const fs::path away = tree.WorkDir().string() + "-weg";
-    tree.InstallStandInArchiver("/usr/bin/zip \"$@\" || exit $?\nmv \"" +
-                                tree.WorkDir().string() + "\" \"" + away.string() + "\"\n");
+    tree.InstallStandInArchiver("/usr/bin/zip \"$@\" || exit $?\nmv \"" + tree.WorkDir().string() +
+                                "\" \"" + away.string() + "\"\n");
 
     BinaryRun run = GuardedRun(name, "9");
     fs::rename(away, tree.WorkDir());

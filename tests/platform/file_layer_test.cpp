@@ -78,8 +78,8 @@ TEST_F(FileLayer, ReadsFollowLinksToFilesAppendsNeverDo) {
         bool read;
         bool append;
     } cases[] = {
-        {"Ort\\datei.txt", true, true},   {"Ort\\verweis.txt", true, false},
-        {"Ort\\rohr", false, false},      {"Ort\\ordner", false, false},
+        {"Ort\\datei.txt", true, true},       {"Ort\\verweis.txt", true, false},
+        {"Ort\\rohr", false, false},          {"Ort\\ordner", false, false},
         {"Ort\\ordnerverweis", false, false}, {"Ort\\ins leere", false, false},
         {"Fehlt\\datei.txt", false, false},   {"/dev/null", false, false},
     };
