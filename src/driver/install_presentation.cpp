@@ -19,6 +19,7 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 
 namespace {
 
@@ -36,36 +37,44 @@ void Verbose(const RunContext& run, const char* format, ...) {
 
 // Runs the archiver with the transfer folder as the current directory, so the
 // member names of the command are found there; the working directory is back
-// before anything else happens, the caller's log line included.
+// before anything else happens, the caller's log line included. A change of
+// directory that fails ends the stage like an archiver that could not be
+// started: it never runs in another folder, and nothing after it runs with
+// another working directory than the run's own.
 std::int32_t RunArchiverInTransferFolder(const std::string& command) {
-    std::string workDir = CurrentDirectory();
-    ChangeDirectory(kTransferFolder);
-    std::int32_t result = RunCommand(command);
-    ChangeDirectory(workDir);
+    const std::string workDir = CurrentDirectory();
+    if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return kExitArchiverNotRun;
+    const std::int32_t result = RunCommand(command);
+    if (!ChangeDirectory(workDir) && result == 0) return kExitArchiverNotRun;
     return result;
 }
 
 // A missing template still leaves an (empty) picture: the product shows the
-// archive with whatever picture is there.
+// archive with whatever picture is there. The picture is put in place only
+// once it is complete, so a copy that fails leaves no partial picture, and a
+// link at its name is replaced, never written through.
 void CopyPreviewPicture(const RunContext& run) {
     const std::string templatePath = PathInFolder(kPresentationsFolder, kPreviewTemplateName);
     const std::string picturePath =
         PathInFolder(kPresentationsFolder, run.PresName, kPreviewExtension);
-    FileHandle source = OpenFile(templatePath, "rb");
+    FileHandle source = OpenFileToRead(templatePath);
     if (!source) {
         LogWrite(kPreviewTemplateMissing);
         Verbose(run, "%s", kPreviewTemplateMissing);
     }
-    FileHandle target = OpenFile(picturePath, "wb");
-    if (!target) {
+    StagedFile picture(kPresentationsFolder);
+    bool copied = picture.Stream() != nullptr;
+    if (copied && source) {
+        char chunk[kPreviewCopyChunk];
+        std::size_t read;
+        while (copied && (read = std::fread(chunk, 1, sizeof chunk, source.get())) > 0)
+            copied = std::fwrite(chunk, 1, read, picture.Stream()) == read;
+        copied = copied && !std::ferror(source.get());
+    }
+    if (!copied || !picture.Finish() || !picture.PutInPlaceOf(picturePath)) {
         LogWrite(kPreviewNotCreated);
         Verbose(run, "%s", kPreviewNotCreated);
     }
-    if (!source || !target) return;
-    char chunk[kPreviewCopyChunk];
-    std::size_t read;
-    while ((read = std::fread(chunk, 1, sizeof chunk, source.get())) > 0)
-        std::fwrite(chunk, 1, read, target.get());
 }
 
 }  // namespace
@@ -110,6 +119,20 @@ std::int32_t InstallPresentation(RunContext& run) {
         return kExitNoExport;
     }
 
+    // The archive's path as the command names it, relative to the transfer
+    // folder: from there "..\..\" leads to the same base folder.
+    const std::string archivePath =
+        PathInFolder(kPresentationsFolder, run.PresName, kArchiveExtension);
+    // The archiver updates an archive that is there: through a link it would
+    // write elsewhere, and a foreign archive's members would be registered
+    // with the export.
+    const FileType archiveType = FileTypeOf(archivePath);
+    if (archiveType != FileType::Missing && archiveType != FileType::Regular) {
+        LogWrite(LogLine(kLogIrregularExportFile, archivePath.c_str()));
+        Verbose(run, kConsoleIrregularExportFile);
+        return kExitNoExport;
+    }
+
     run.LastResult = PrepareExport(kTransferFolder, scriptPath, run.PresName);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogPrepareFailed, run.LastResult));
@@ -119,10 +142,6 @@ std::int32_t InstallPresentation(RunContext& run) {
     LogWrite(kLogPrepared);
     Verbose(run, kConsolePrepared);
 
-    // The archive's path as the command names it, relative to the transfer
-    // folder: from there "..\..\" leads to the same base folder.
-    const std::string archivePath =
-        PathInFolder(kPresentationsFolder, run.PresName, kArchiveExtension);
     run.ArchiveCommand =
         BuildArchiveCommand(kArchiverPath, archivePath, run.PresName, run.ExportVersion);
 

@@ -11,7 +11,7 @@
 void LogWrite(std::string_view line) {
     std::int64_t size = 0;
     {
-        FileHandle log = OpenFile(kLogFilePath, "ab");
+        FileHandle log = OpenFileToAppend(kLogFilePath);
         if (!log) return;
         std::string bytes;
         bytes.reserve(line.size() + 8);
@@ -27,11 +27,10 @@ void LogWrite(std::string_view line) {
         size = std::ftell(log.get());
     }
     // The line that crosses the limit ends the backup; the next call starts a
-    // new log. A failed rename leaves the log growing and is tried again.
-    if (size > kLogSizeLimit) {
-        RemoveFile(kLogBackupPath);
-        RenameFile(kLogFilePath, kLogBackupPath);
-    }
+    // new log. The log replaces whatever is at the backup's name in one step,
+    // a link included, so nothing is written behind one; a folder there makes
+    // the rename fail, which leaves the log growing and is tried again.
+    if (size > kLogSizeLimit) RenameOver(kLogFilePath, kLogBackupPath);
 }
 
 const std::string& LogLine(const char* format, ...) {

@@ -11,7 +11,9 @@ inline constexpr std::int64_t kLogSizeLimit = 10485760;
 // Appends the line and a line end to the run log. Line ends are CR LF, also
 // for a line feed inside the text, so the file reads the same as the one the
 // product's Windows tools write. A log that cannot be written never stops a
-// run: the line is then lost without a word.
+// run: the line is then lost without a word. Only a regular file at the
+// log's name is written; a link, a pipe or a folder there is left alone,
+// and the run goes on without a log.
 void LogWrite(std::string_view line);
 
 #if defined(__GNUC__)

@@ -2,12 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/files.h"
 #include "platform/md5_digest.h"
-#include "platform/paths.h"
 #include "text/hex.h"
 #include "text/text_case.h"
 
@@ -29,11 +26,7 @@ std::string NamePart(std::string_view path) {
 }  // namespace
 
 std::string FileFingerprint(std::string_view path) {
-    // A folder opens as a file on POSIX but not on Windows; it has no bytes
-    // to fingerprint either way.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(NativePath(path), ignored)) return {};
-    FileHandle file = OpenFile(path, "rb");
+    FileHandle file = OpenFileToRead(path);
     if (file == nullptr) return {};
     // Every read fills the block straight from the file, without a second
     // copy through the stream's own buffer.
@@ -54,12 +47,13 @@ std::string FileFingerprint(std::string_view path) {
         digest.Add(name.data(), name.size());
     }
     used += std::fread(block.data() + used, 1, block.size() - used, file.get());
-    // A read error ends the file like its end does; the fingerprint then
-    // covers what was read.
     while (used > 0) {
         if (!digest.Add(block.data(), used)) return {};
         used = std::fread(block.data(), 1, block.size(), file.get());
     }
+    // A read error ends the reads like the file's end does; what was read
+    // until then is not the archive.
+    if (std::ferror(file.get())) return {};
 
     Md5Value value;
     if (!digest.Finish(value)) return {};

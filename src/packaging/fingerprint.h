@@ -9,6 +9,8 @@
 // tools of the product compute the same value for the same archive, so every
 // detail of that rule is fixed.
 //
-// The path may be a Windows or a native one. A file that cannot be read
-// gives the empty text, silently: the caller registers the archive anyway.
+// The path may be a Windows or a native one, and may lead through a link to
+// the file. Anything but a regular file there, a file that cannot be opened
+// and a read that fails before the file's end give the empty text, never
+// the digest of part of the file: the caller then registers nothing.
 std::string FileFingerprint(std::string_view path);

@@ -3,6 +3,8 @@
 #include "platform/paths.h"
 
 FileHandle OpenFile(std::string_view windowsPath, const char* mode) {
+    if (mode[0] == 'r') return OpenFileToRead(windowsPath);
+    if (mode[0] == 'a') return OpenFileToAppend(windowsPath);
     return FileHandle(std::fopen(NativePath(windowsPath).c_str(), mode));
 }
 
@@ -12,8 +14,4 @@ bool FileCanBeRead(std::string_view windowsPath) {
 
 bool RemoveFile(std::string_view windowsPath) {
     return std::remove(NativePath(windowsPath).c_str()) == 0;
-}
-
-bool RenameFile(std::string_view fromWindowsPath, std::string_view toWindowsPath) {
-    return std::rename(NativePath(fromWindowsPath).c_str(), NativePath(toWindowsPath).c_str()) == 0;
 }

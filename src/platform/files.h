@@ -12,7 +12,10 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// std::fopen on the native form of the path; empty when it cannot be opened.
+// Opens the file as the mode's first letter asks: "r" as OpenFileToRead,
+// "a" as OpenFileToAppend, anything else as std::fopen does; empty when it
+// cannot be opened. Reads and appends thus never block and never go
+// through anything but a regular file, whoever asks.
 FileHandle OpenFile(std::string_view windowsPath, const char* mode);
 
 // What stands at a name, seen without following a link there.
@@ -32,6 +35,18 @@ FileType FileTypeOf(std::string_view windowsPath);
 // Never blocks: a pipe planted under a file's name must not stall a run.
 FileHandle OpenRegularFile(std::string_view windowsPath);
 
+// Opens a file for byte-wise reading that may be reached through a link at
+// the name (the settings file, the picture template, an archive); empty
+// unless what was opened is a regular file, and when it cannot be opened.
+// Never blocks: a pipe there counts as missing, like a folder or a device.
+FileHandle OpenFileToRead(std::string_view windowsPath);
+
+// Opens a file for appending, creating it when nothing has the name; empty
+// when anything but a regular file stands there (a link, a pipe, a folder,
+// a device) and when it cannot be opened. Never follows a link at the name,
+// so nothing is ever written behind one, and never blocks.
+FileHandle OpenFileToAppend(std::string_view windowsPath);
+
 // True when the name is a regular file that can be opened for reading.
 bool FileCanBeRead(std::string_view windowsPath);
 
@@ -45,7 +60,3 @@ FileHandle CreateNewFile(std::string_view windowsPath);
 bool RenameOver(std::string_view fromWindowsPath, std::string_view toWindowsPath);
 
 bool RemoveFile(std::string_view windowsPath);
-
-// A plain rename; whether it replaces an existing target is the platform's
-// affair (on Windows it does not).
-bool RenameFile(std::string_view fromWindowsPath, std::string_view toWindowsPath);

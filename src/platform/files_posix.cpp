@@ -7,6 +7,28 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
+namespace {
+
+// The descriptor, opened with O_NONBLOCK, as a blocking stream that owns it;
+// empty, with the descriptor closed, unless it is a regular file. The type
+// is looked at on the descriptor, in case the name was swapped since it was
+// looked at by name.
+FileHandle RegularStreamOf(int fd, const char* mode) {
+    if (fd < 0) return nullptr;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, mode);
+    if (file == nullptr) close(fd);
+    return FileHandle(file);
+}
+
+}  // namespace
+
 FileType FileTypeOf(std::string_view windowsPath) {
     struct stat info;
     if (lstat(NativePath(windowsPath).c_str(), &info) != 0) return FileType::Missing;
@@ -15,24 +37,31 @@ FileType FileTypeOf(std::string_view windowsPath) {
     return FileType::Other;
 }
 
+// Each open looks at the type by name first, so that no device is ever
+// opened; O_NONBLOCK keeps a pipe swapped in after that from blocking.
 FileHandle OpenRegularFile(std::string_view windowsPath) {
     const std::string path = NativePath(windowsPath);
-    // The type is looked at before the open, so that no device is ever
-    // opened, and again on the open descriptor, in case the name was
-    // swapped in between; O_NONBLOCK keeps a pipe swapped in from blocking.
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) close(fd);
-    return FileHandle(file);
+    return RegularStreamOf(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC),
+                           "rb");
+}
+
+FileHandle OpenFileToRead(std::string_view windowsPath) {
+    const std::string path = NativePath(windowsPath);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    return RegularStreamOf(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), "rb");
+}
+
+FileHandle OpenFileToAppend(std::string_view windowsPath) {
+    const std::string path = NativePath(windowsPath);
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return nullptr;
+    return RegularStreamOf(
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
+             0666),
+        "ab");
 }
 
 FileHandle CreateNewFile(std::string_view windowsPath) {

@@ -19,8 +19,9 @@ struct SettingRecord {
 // is taken as soon as its section, its key or its number equals the request;
 // its value is decrypted under the settings key. The result is the one
 // process-wide record, overwritten by the next lookup: callers copy the value
-// at once. A missing or unreadable file or no matching record gives the
-// cleared record (number 0, empty texts), silently. The file is read record
+// at once. A missing or unreadable file, anything but a regular file at the
+// name or behind a link there (a pipe is never waited on), or no matching
+// record gives the cleared record (number 0, empty texts), silently. The file is read record
 // by record and never whole: a lookup takes the same small memory for a file
 // of any size, and stops reading at the record it takes.
 const SettingRecord& ReadSetting(std::string_view section, std::string_view key,

@@ -57,8 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, ArchiverKilled,
                              return std::string(info.param.label);
                          });
 
-// Root writes everywhere, so the folder is made unusable by its shape.
-enum class Obstacle { ArchiveIsAFolder, FolderIsAFile, FolderMissing };
+// Root writes everywhere, so the folder is made unusable by its shape. (A
+// folder at the archive's name is refused before the archiver runs; see the
+// hostile surroundings.)
+enum class Obstacle { FolderIsAFile, FolderMissing };
 
 struct ObstacleCase {
     const char* label;
@@ -78,9 +80,6 @@ TEST_P(PresentationsFolderUnusable, ArchiverFailsAndNothingIsRegistered) {
     const std::string name = std::string("FLT Ablage ") + c.label;
     PlaceExport(tree.Transfer(), name, kExportLayout2000);
     switch (c.obstacle) {
-        case Obstacle::ArchiveIsAFolder:
-            fs::create_directory(tree.Presentations() / (name + ".exc"));
-            break;
         case Obstacle::FolderIsAFile:
             fs::remove_all(tree.Presentations());
             WriteBytes(tree.Presentations(), "not a folder");
@@ -117,8 +116,7 @@ TEST_P(PresentationsFolderUnusable, ArchiverFailsAndNothingIsRegistered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Obstacles, PresentationsFolderUnusable,
-    ::testing::Values(ObstacleCase{"ArchiveIsAFolder", Obstacle::ArchiveIsAFolder, 3},
-                      ObstacleCase{"FolderIsAFile", Obstacle::FolderIsAFile, 15},
+    ::testing::Values(ObstacleCase{"FolderIsAFile", Obstacle::FolderIsAFile, 15},
                       ObstacleCase{"FolderMissing", Obstacle::FolderMissing, 15}),
     [](const ::testing::TestParamInfo<ObstacleCase>& info) {
         return std::string(info.param.label);

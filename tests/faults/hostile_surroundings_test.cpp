@@ -5,12 +5,15 @@
 // archiver and catalogue server: nothing outside the export is written or
 // packed, and no failure is reported as success.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
+#include "driver/run_log.h"
 #include "fault_run.h"
 #include "support/started_program.h"
 
@@ -53,6 +56,21 @@ void LinkToForeignFile(const ProductTree& tree, const std::string& name) {
     const fs::path foreign = Elsewhere(tree) / ("fremd-" + name);
     WriteBytes(foreign, "eine Datei, die niemand packen oder ueberschreiben darf\r\n");
     fs::create_symlink(foreign, tree.Transfer() / name);
+}
+
+// A file elsewhere with these bytes, and a link to it at the path.
+void LinkElsewhere(const ProductTree& tree, const fs::path& at, const std::string& bytes) {
+    const fs::path foreign = Elsewhere(tree) / ("fremd-" + at.filename().string());
+    WriteBytes(foreign, bytes);
+    fs::create_symlink(foreign, at);
+}
+
+// What lies behind the links: everything in the folder elsewhere.
+std::map<std::string, std::string> ElsewhereSnapshot(const ProductTree& tree) {
+    std::map<std::string, std::string> elsewhere;
+    for (const auto& [path, bytes] : TreeSnapshot(tree))
+        if (path.rfind("Anderswo", 0) == 0) elsewhere[path] = bytes;
+    return elsewhere;
 }
 
 class HostileRun : public FaultRun {
@@ -249,6 +267,187 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.label);
     });
 
+// ----- The run's other files: log, backup, picture, template, settings, archive
+
+enum class Outcome {
+    Installed,     // as an ordinary run, apart from the case's own lines
+    NoConnection,  // the settings count as missing: the failed connect, 255
+    Refused,       // the archive's name is taken by something else: 91
+};
+
+struct OtherFileCase {
+    const char* label;
+    std::function<void(const ProductTree&, const std::string& name)> plant;
+    Outcome outcome;
+    // Installed: the picture's bytes, and console lines shown before the
+    // last one.
+    std::string picture = {};
+    std::string extraConsole = {};
+    // Anything else that the case leaves where it planted.
+    std::function<void(const ProductTree&)> alsoCheck = {};
+};
+
+void PrintTo(const OtherFileCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class OtherFile : public HostileRun, public ::testing::WithParamInterface<OtherFileCase> {};
+
+// Nothing behind a link changes, no open waits on a pipe (the guard kills a
+// run that takes longer than a few seconds), and an archive that is not a
+// regular file is never updated: no foreign member is ever registered.
+TEST_P(OtherFile, IsNeverWrittenThroughAndNeverWaitedOn) {
+    const OtherFileCase& c = GetParam();
+    const std::string name = std::string("FLT Umfeld ") + c.label;
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    c.plant(tree, name);
+    const auto before = TreeSnapshot(tree);
+    const auto elsewhereBefore = ElsewhereSnapshot(tree);
+
+    StartOptions options;
+    options.killAfterSeconds = 20;
+    BinaryRun run = GuardedRun(name, "6", options);
+
+    EXPECT_EQ(ElsewhereSnapshot(tree), elsewhereBefore);
+    const fs::path archive = tree.Presentations() / (name + ".exc");
+    switch (c.outcome) {
+        case Outcome::Installed: {
+            EXPECT_EQ(run.exitStatus, 0) << run.out;
+            std::string console = ExpectedInstalledConsole(name, kExportLayout2003, true);
+            console.insert(console.rfind("Praesentation '"), c.extraConsole);
+            EXPECT_EQ(run.out, console);
+            EXPECT_EQ(ArchiveMembers(archive), ExpectedArchiveMembers(name, kExportLayout2003));
+            const fs::path picture = tree.Presentations() / (name + ".gif");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(picture)));
+            EXPECT_EQ(ReadBytes(picture), c.picture);
+            EXPECT_EQ(FolderNames(tree.Transfer()), std::vector<std::string>{});
+            EXPECT_EQ(CatalogueRows(name, "6"), 1);
+            break;
+        }
+        case Outcome::NoConnection:
+            EXPECT_EQ(run.exitStatus, 255);
+            EXPECT_EQ(run.out.rfind("Datenbankverbindung fehlgeschlagen, Fehler: -1\n", 0), 0u)
+                << run.out;
+            EXPECT_EQ(TreeSnapshot(tree), before);
+            EXPECT_EQ(CatalogueRows(name, "6"), 0);
+            break;
+        case Outcome::Refused:
+            EXPECT_EQ(run.exitStatus, 91);
+            EXPECT_EQ(run.out,
+                      "DbConnect\nPP-Version 2003\nPraesentation enthaelt ungueltige Datei\n");
+            EXPECT_EQ(LogAfterArguments(tree),
+                      "PP-Version 2003\r\nPr\xE4sentation enth\xE4lt ung\xFCltige Datei: "
+                      "..\\..\\Zusatzmodule\\ExternePraesentationen\\" +
+                          name + ".exc --> Abbruch\r\n");
+            EXPECT_EQ(TreeSnapshot(tree), before);
+            EXPECT_EQ(CatalogueRows(name, "6"), 0);
+            break;
+    }
+    if (c.alsoCheck) c.alsoCheck(tree);
+}
+
+void MakePipe(const fs::path& at) {
+    fs::remove(at);
+    ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+}
+
+fs::file_type TypeAt(const fs::path& at) {
+    return fs::symlink_status(at).type();
+}
+
+const char kForeignBytes[] = "eine Datei, die niemand ueberschreiben darf\r\n";
+const std::string kTemplateMissing = "Vorlage f\xFCr Vorschaubild nicht gefunden!";
+
+const auto kLogIsALink = [](const ProductTree& tree, const std::string&) {
+    LinkElsewhere(tree, tree.LogFile(), kForeignBytes);
+};
+const auto kLogIsAPipe = [](const ProductTree& tree, const std::string&) {
+    MakePipe(tree.LogFile());
+};
+const auto kLogIsAFolder = [](const ProductTree& tree, const std::string&) {
+    fs::create_directory(tree.LogFile());
+};
+// The log at its limit: the run's first line moves it to the backup's name.
+const auto kBackupIsALink = [](const ProductTree& tree, const std::string&) {
+    WriteBytes(tree.LogFile(), "");
+    fs::resize_file(tree.LogFile(), kLogSizeLimit);
+    LinkElsewhere(tree, tree.LogBackup(), kForeignBytes);
+};
+const auto kPictureIsALink = [](const ProductTree& tree, const std::string& name) {
+    LinkElsewhere(tree, tree.Presentations() / (name + ".gif"), kForeignBytes);
+};
+const auto kPictureIsAPipe = [](const ProductTree& tree, const std::string& name) {
+    MakePipe(tree.Presentations() / (name + ".gif"));
+};
+const auto kTemplateIsALink = [](const ProductTree& tree, const std::string&) {
+    fs::remove(tree.Presentations() / "_Eigene.gif");
+    LinkElsewhere(tree, tree.Presentations() / "_Eigene.gif", "GIF89a anderswo");
+};
+const auto kTemplateIsAPipe = [](const ProductTree& tree, const std::string&) {
+    MakePipe(tree.Presentations() / "_Eigene.gif");
+};
+const auto kSettingsAreALink = [](const ProductTree& tree, const std::string&) {
+    const std::string settings = ReadBytes(tree.SettingsFile());
+    fs::remove(tree.SettingsFile());
+    LinkElsewhere(tree, tree.SettingsFile(), settings);
+};
+const auto kSettingsAreAPipe = [](const ProductTree& tree, const std::string&) {
+    MakePipe(tree.SettingsFile());
+};
+// A real archive elsewhere with a member of its own.
+const auto kArchiveIsALinkToAZip = [](const ProductTree& tree, const std::string& name) {
+    WriteBytes(Elsewhere(tree) / "fremd.txt", kForeignBytes);
+    ASSERT_EQ(
+        RunProgram("/usr/bin/zip", {"-q", "fremd.zip", "fremd.txt"}, Elsewhere(tree)).exitStatus,
+        0);
+    fs::create_symlink(Elsewhere(tree) / "fremd.zip", tree.Presentations() / (name + ".exc"));
+};
+const auto kArchiveIsAPipe = [](const ProductTree& tree, const std::string& name) {
+    MakePipe(tree.Presentations() / (name + ".exc"));
+};
+const auto kArchiveIsAFolder = [](const ProductTree& tree, const std::string& name) {
+    fs::create_directory(tree.Presentations() / (name + ".exc"));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OtherFile,
+    ::testing::Values(
+        // The log is never a reason to stop: without a regular file there,
+        // the run goes on without one and leaves what stands there alone.
+        OtherFileCase{"LogIsALink", kLogIsALink, Outcome::Installed, TemplatePicture(), "",
+                      [](const ProductTree& tree) {
+                          EXPECT_EQ(TypeAt(tree.LogFile()), fs::file_type::symlink);
+                      }},
+        OtherFileCase{"LogIsAPipe", kLogIsAPipe, Outcome::Installed, TemplatePicture(), "",
+                      [](const ProductTree& tree) {
+                          EXPECT_EQ(TypeAt(tree.LogFile()), fs::file_type::fifo);
+                      }},
+        OtherFileCase{"LogIsAFolder", kLogIsAFolder, Outcome::Installed, TemplatePicture(), "",
+                      [](const ProductTree& tree) { EXPECT_TRUE(fs::is_empty(tree.LogFile())); }},
+        // Rotation replaces the link at the backup's name.
+        OtherFileCase{"LogBackupIsALink", kBackupIsALink, Outcome::Installed, TemplatePicture(), "",
+                      [](const ProductTree& tree) {
+                          EXPECT_EQ(TypeAt(tree.LogBackup()), fs::file_type::regular);
+                          EXPECT_GT(fs::file_size(tree.LogBackup()), kLogSizeLimit);
+                          EXPECT_NE(tree.ReadLog().find("Programm-Ende\r\n"), std::string::npos);
+                      }},
+        // The picture is the run's own file: what stands at its name is replaced.
+        OtherFileCase{"PictureIsALink", kPictureIsALink, Outcome::Installed, TemplatePicture()},
+        OtherFileCase{"PictureIsAPipe", kPictureIsAPipe, Outcome::Installed, TemplatePicture()},
+        // What is only read may lie behind a link; anything else counts as missing.
+        OtherFileCase{"TemplateIsALink", kTemplateIsALink, Outcome::Installed, "GIF89a anderswo"},
+        OtherFileCase{"TemplateIsAPipe", kTemplateIsAPipe, Outcome::Installed, "",
+                      kTemplateMissing},
+        OtherFileCase{"SettingsAreALink", kSettingsAreALink, Outcome::Installed, TemplatePicture()},
+        OtherFileCase{"SettingsAreAPipe", kSettingsAreAPipe, Outcome::NoConnection},
+        // The archiver would update whatever stands at the archive's name.
+        OtherFileCase{"ArchiveIsALinkToAZip", kArchiveIsALinkToAZip, Outcome::Refused},
+        OtherFileCase{"ArchiveIsAPipe", kArchiveIsAPipe, Outcome::Refused},
+        OtherFileCase{"ArchiveIsAFolder", kArchiveIsAFolder, Outcome::Refused}),
+    [](const ::testing::TestParamInfo<OtherFileCase>& info) {
+        return std::string(info.param.label);
+    });
+
 // ----- Preparations that cannot write ----------------------------------------
 
 struct UnwritableCase {
@@ -328,6 +527,88 @@ TEST_F(HostileRun, ArchiverWithoutArchiveEndsWith92AndRegistersNothing) {
     // No picture beside an archive that is not there, and no row.
     EXPECT_EQ(FolderNames(tree.Presentations()), std::vector<std::string>{"_Eigene.gif"});
     EXPECT_EQ(CatalogueRows(name, "5"), 0);
+}
+
+// The archive reached through a link to the installer's own memory: a regular
+// file whose first read fails with EIO, every time.
+TEST_F(HostileRun, ArchiveThatCannotBeReadToItsEndEndsWith92AndRegistersNothing) {
+    const std::string name = "FLT Lesefehler";
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    tree.InstallStandInArchiver(
+        "ln -s /proc/self/mem \"../../Zusatzmodule/ExternePraesentationen/" + name + ".exc\"\n");
+
+    BinaryRun run = GuardedRun(name, "7");
+
+    EXPECT_EQ(run.exitStatus, 92);
+    EXPECT_EQ(run.out,
+              "DbConnect\nPP-Version 2003\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
+              "Programm beendet \nArchiv nicht gefunden\n");
+    EXPECT_EQ(LogAfterArguments(tree),
+              "PP-Version 2003\r\nPP-Dateien modifiziert\r\n" +
+                  ArchiverLines(name, kExportLayout2003) +
+                  "Archiv nicht gefunden: ..\\..\\Zusatzmodule\\ExternePraesentationen\\" + name +
+                  ".exc --> Abbruch\r\n");
+    EXPECT_EQ(FolderNames(tree.Presentations()),
+              (std::vector<std::string>{"FLT Lesefehler.exc", "_Eigene.gif"}));
+    EXPECT_EQ(CatalogueRows(name, "7"), 0);
+}
+
+// ----- A change of directory that fails --------------------------------------
+
+// The stage ends as for an archiver that could not be started: nothing runs
+// in the wrong folder, nothing after it with the wrong working directory.
+std::string ArchiverNotRunLines(const std::string& name) {
+    return "PP-Version 2003\r\nPP-Dateien modifiziert\r\n" +
+           ArchiverLines(name, kExportLayout2003) + "Fehler beim Komprimieren der Dateien -1\r\n";
+}
+
+TEST_F(HostileRun, NoChangeIntoTheTransferFolderMeansNoArchiver) {
+    const std::string name = "FLT Kein Wechsel";
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+
+    StartOptions options;
+    options.refusedSystemCall = SYS_chdir;
+    BinaryRun run = GuardedRun(name, "8", options);
+
+    EXPECT_EQ(run.exitStatus, 255);
+    EXPECT_EQ(run.out,
+              "DbConnect\nPP-Version 2003\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
+              "Fehler beim Komprimieren der Dateien -1\n");
+    EXPECT_EQ(LogAfterArguments(tree), ArchiverNotRunLines(name));
+    // Nothing packed anywhere: the export is where it was, prepared.
+    for (const ExportFile& file : ExportFiles(name, kExportLayout2003)) {
+        if (file.name == PlayerScriptName(name, kExportLayout2003)) continue;
+        EXPECT_EQ(ReadBytes(tree.Transfer() / file.name), file.bytes) << file.name;
+    }
+    EXPECT_EQ(FolderNames(tree.Presentations()), std::vector<std::string>{"_Eigene.gif"});
+    EXPECT_EQ(FolderNames(tree.WorkDir()), std::vector<std::string>{});
+    EXPECT_EQ(CatalogueRows(name, "8"), 0);
+}
+
+// The archiver takes the working directory away while it runs: the way back
+// fails after the export is packed.
+TEST_F(HostileRun, NoChangeBackEndsTheRunBeforeAnythingElse) {
+    const std::string name = "FLT Kein Rueckweg";
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    const fs::path away = tree.WorkDir().string() + "-weg";
+    tree.InstallStandInArchiver("/usr/bin/zip \"$@\" || exit $?\nmv \"" + tree.WorkDir().string() +
+                                "\" \"" + away.string() + "\"\n");
+
+    BinaryRun run = GuardedRun(name, "9");
+    fs::rename(away, tree.WorkDir());
+
+    EXPECT_EQ(run.exitStatus, 255);
+    const std::string ending = "Programm beendet \nFehler beim Komprimieren der Dateien -1\n";
+    EXPECT_TRUE(run.out.size() > ending.size() &&
+                run.out.compare(run.out.size() - ending.size(), ending.size(), ending) == 0)
+        << run.out;
+    EXPECT_EQ(LogAfterArguments(tree), ArchiverNotRunLines(name));
+    // Packed, but neither a picture nor a row: the half-done state that the
+    // check reports.
+    EXPECT_EQ(ArchiveMembers(tree.Presentations() / (name + ".exc")),
+              ExpectedArchiveMembers(name, kExportLayout2003));
+    EXPECT_FALSE(fs::exists(tree.Presentations() / (name + ".gif")));
+    EXPECT_EQ(CatalogueRows(name, "9"), 0);
 }
 
 }  // namespace

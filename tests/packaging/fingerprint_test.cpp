@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -109,5 +113,25 @@ TEST_F(FingerprintTest, AFileThatCannotBeReadGivesTheEmptyText) {
     EXPECT_EQ(console.Finish(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+#ifndef _WIN32
+// An archive may be reached through a link; a pipe is never waited on; and a
+// read that fails (the kernel refuses to read the first page of the
+// reader's own memory with EIO) gives no fingerprint rather than the
+// fingerprint of the bytes read before.
+TEST_F(FingerprintTest, OnlyAWholeRegularFileHasAFingerprint) {
+    WriteBytes(temp_.Path() / "elsewhere" / "Demo.exc", "archive");
+    std::filesystem::create_symlink(temp_.Path() / "elsewhere" / "Demo.exc",
+                                    temp_.Path() / "Demo.exc");
+    EXPECT_EQ(FileFingerprint("Demo.exc"), FileFingerprint("elsewhere\\Demo.exc"));
+    EXPECT_NE(FileFingerprint("Demo.exc"), "");
+
+    ASSERT_EQ(mkfifo("Pipe.exc", 0600), 0);
+    EXPECT_EQ(FileFingerprint("Pipe.exc"), "");
+    std::filesystem::create_symlink("/proc/self/mem", temp_.Path() / "Unreadable.exc");
+    EXPECT_EQ(FileFingerprint("Unreadable.exc"), "");
+    EXPECT_EQ(FileFingerprint("/dev/zero"), "");
+}
+#endif
 
 }  // namespace

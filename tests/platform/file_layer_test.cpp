@@ -70,6 +70,52 @@ TEST_F(FileLayer, OnlyARegularFileOpensForReading) {
     EXPECT_TRUE(FileCanBeRead("Ort\\datei.txt"));
 }
 
+// What is only read may lie behind a link; what is appended to may not. A
+// pipe without a writer or reader would block an ordinary open of either.
+TEST_F(FileLayer, ReadsFollowLinksToFilesAppendsNeverDo) {
+    const struct {
+        const char* path;
+        bool read;
+        bool append;
+    } cases[] = {
+        {"Ort\\datei.txt", true, true},       {"Ort\\verweis.txt", true, false},
+        {"Ort\\rohr", false, false},          {"Ort\\ordner", false, false},
+        {"Ort\\ordnerverweis", false, false}, {"Ort\\ins leere", false, false},
+        {"Fehlt\\datei.txt", false, false},   {"/dev/null", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OpenFileToRead(c.path) != nullptr, c.read) << c.path;
+        EXPECT_EQ(OpenFileToAppend(c.path) != nullptr, c.append) << c.path;
+        EXPECT_EQ(OpenFile(c.path, "rb") != nullptr, c.read) << c.path;
+        EXPECT_EQ(OpenFile(c.path, "ab") != nullptr, c.append) << c.path;
+    }
+    // Nothing was written or created behind a link.
+    EXPECT_EQ(ReadBytes(folder.Path() / "Anderswo" / "fremd.txt"), "fremd");
+    EXPECT_FALSE(fs::exists(folder.Path() / "fehlt"));
+    EXPECT_EQ(fs::status(folder.Path() / "Ort" / "rohr").type(), fs::file_type::fifo);
+
+    FileHandle read = OpenFileToRead("Ort\\verweis.txt");
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, read.get()), 5u);
+    EXPECT_EQ(std::string(bytes, 5), "fremd");
+}
+
+TEST_F(FileLayer, AppendCreatesAMissingFileAndWritesAtTheEnd) {
+    for (const char* line : {"eins\r\n", "zwei\r\n"}) {
+        FileHandle log = OpenFileToAppend("Ort\\neu.log");
+        ASSERT_NE(log, nullptr);
+        std::fputs(line, log.get());
+    }
+    EXPECT_EQ(ReadBytes(folder.Path() / "Ort" / "neu.log"), "eins\r\nzwei\r\n");
+    FileHandle log = OpenFileToAppend("Ort\\datei.txt");
+    std::fputs("+", log.get());
+    std::fflush(log.get());
+    // Where a size check after the write looks.
+    EXPECT_EQ(std::ftell(log.get()), 7);
+    log.reset();
+    EXPECT_EQ(ReadBytes(folder.Path() / "Ort" / "datei.txt"), "Inhalt+");
+}
+
 TEST_F(FileLayer, CreateNewFileNeverFollowsOrReplaces) {
     for (const char* taken : {"Ort\\datei.txt", "Ort\\verweis.txt", "Ort\\ins leere"})
         EXPECT_EQ(CreateNewFile(taken), nullptr) << taken;

@@ -21,6 +21,10 @@ struct StartOptions {
     // that hangs fails its test instead of stalling the suite. Generous: it
     // guards against a hang, it does not measure anything.
     int killAfterSeconds = 120;
+    // A system call (its SYS_ number) that fails with EACCES for the program
+    // and every program it starts, as the kernel's refusal would; 0 for
+    // none. Reaches failures that no state of the file system gives root.
+    long refusedSystemCall = 0;
     // The user the program runs as, with that user's group and no others;
     // empty for the caller's own. Only root may name another user.
     std::string runAsUser;

@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -17,6 +22,23 @@
 #include "support/started_program.h"
 
 namespace testing_support {
+
+namespace {
+
+// Makes the system call fail with EACCES for this process and what it starts.
+bool RefuseSystemCall(long number) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
 
 StartedProgram::StartedProgram(const std::filesystem::path& program,
                                const std::vector<std::string>& args,
@@ -61,6 +83,8 @@ StartedProgram::StartedProgram(const std::filesystem::path& program,
             (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0))
             _exit(203);
         for (const auto& entry : options.extraEnvironment) putenv(const_cast<char*>(entry.c_str()));
+        if (options.refusedSystemCall != 0 && !RefuseSystemCall(options.refusedSystemCall))
+            _exit(204);
         execv(argv[0], argv.data());
         _exit(201);
     }

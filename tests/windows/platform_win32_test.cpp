@@ -58,7 +58,7 @@ TEST(FilesWin32, WindowsPathsReachTheFiles) {
     ScopedCurrentDirectory inFolder(folder.Path());
     WriteBytes(folder.Path() / "Unter Ordner" / "a.txt", "abc");
     EXPECT_TRUE(FileCanBeRead("Unter Ordner\\a.txt"));
-    EXPECT_TRUE(RenameFile("Unter Ordner\\a.txt", "Unter Ordner\\b.txt"));
+    EXPECT_TRUE(RenameOver("Unter Ordner\\a.txt", "Unter Ordner\\b.txt"));
     EXPECT_FALSE(FileCanBeRead("Unter Ordner\\a.txt"));
     EXPECT_TRUE(RemoveFile("Unter Ordner\\b.txt"));
     EXPECT_FALSE(FileCanBeRead("Unter Ordner\\b.txt"));
@@ -111,6 +111,20 @@ TEST(FileLayerWin32, ReparsePointsAreNeitherFilesNorFolders) {
 
     // A file behind the link is reached as usual; only the name is judged.
     EXPECT_EQ(FileTypeOf("Ort\\verweis\\fremd.txt"), FileType::Regular);
+    EXPECT_NE(OpenFileToRead("Ort\\verweis\\fremd.txt"), nullptr);
+    for (const char* other : {"Ort\\ordner", "Ort\\verweis", "Ort\\fehlt"})
+        EXPECT_EQ(OpenFileToRead(other), nullptr) << other;
+    for (const char* other : {"Ort\\ordner", "Ort\\verweis"})
+        EXPECT_EQ(OpenFileToAppend(other), nullptr) << other;
+    // An append lands at the end, where the log's size check looks.
+    {
+        FileHandle log = OpenFileToAppend("Ort\\datei.txt");
+        ASSERT_NE(log, nullptr);
+        std::fputs("+", log.get());
+        std::fflush(log.get());
+        EXPECT_EQ(std::ftell(log.get()), 7);
+    }
+    EXPECT_EQ(ReadBytes(folder.Path() / "Ort" / "datei.txt"), "Inhalt+");
     EXPECT_EQ(ExpandFilePattern("Ort\\", "*.*"),
               (std::vector<std::string>{"datei.txt", "ordner", "verweis"}));
     // Windows expands patterns without regard to letter case.

@@ -84,7 +84,7 @@ int Decrypt(std::string_view hex) {
 }
 
 int Get(const std::string& file, const std::string& key) {
-    FileHandle in = OpenFile(file, "rb");
+    FileHandle in = OpenFileToRead(file);
     // Exactly the installer's lookup: empty section, number 0.
     SettingRecord record;
     const bool found = in && FindSettingInFile(in.get(), "", key, 0, record);
@@ -198,7 +198,8 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
     FileHandle in;
     struct stat old;
     if (exists) {
-        in.reset(std::fopen(target.c_str(), "rb"));
+        // The file behind the link, never a pipe or a device there.
+        in = OpenFileToRead(file);
         if (!in || fstat(fileno(in.get()), &old) != 0) {
             std::fprintf(stderr, kCannotRead, file.c_str());
             return kExitFileError;
