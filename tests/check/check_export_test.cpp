@@ -254,7 +254,7 @@ const ExportCase kCases[] = {
      [](const fs::path& transfer, const std::string& name) {
          PlaceFixture(transfer, "powerpoint-2000", name, true);
      },
-     {{kExport, "warning",
+     {{kExport, "FAILED",
        "layout 2000 in " + kName +
            "_files, the folder's name as an English PowerPoint writes "
            "it, which the installer does not find (exit 91): rename the folder to " +
@@ -265,7 +265,7 @@ const ExportCase kCases[] = {
            "_files/filelist.xml, "},
       {"runs unattended", "ok", "patch 1.1"}},
      0,
-     0},
+     1},
     // The installer applies both sets: the second set alone makes a show
     // that runs unattended on its timings and loops.
     {"SecondSetOnly",

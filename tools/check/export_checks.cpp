@@ -128,7 +128,9 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
             const std::string mainPage = MainPageName(presName);
             const std::size_t links =
                 CountOccurrences(LineListRead(InTransfer(mainPage)), english + "/");
-            return report.Add(Verdict::Warning, what,
+            // The installer ends with 91 on it, so the check fails; the rest
+            // of the report is about the export as it will be once renamed.
+            return report.Add(Verdict::Failed, what,
                               Text(kExportEnglishFolder, english.c_str(), german.c_str(),
                                    english.c_str(), german.c_str(), mainPage.c_str(), links));
         }
