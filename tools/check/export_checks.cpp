@@ -4,7 +4,10 @@
 #include "export_checks.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
