@@ -122,3 +122,77 @@ inline constexpr char kSkippedNoSettingsFile[] = "no settings file";
 inline constexpr char kSkippedSettings[] = "no usable %s";
 inline constexpr char kSkippedNoConnection[] = "no connection";
 inline constexpr char kSkippedNoTable[] = "the catalogue table did not answer";
+
+// --export NAME: an export waiting in the transfer folder, as the installer
+// will find, patch and pack it.
+inline constexpr char kUsageExport[] =
+    "\n"
+    "slidepub-check --export NAME [DIR] reports instead on the export NAME\n"
+    "waiting in the transfer folder: its layout, its files, the lines the\n"
+    "installer patches, and whether the installed show will run unattended,\n"
+    "advance on its timings, start again after its last slide and play in any\n"
+    "browser (a warning for each way it falls short).\n";
+inline constexpr char kExportNameMissing[] = "slidepub-check: --export needs a NAME\n";
+inline constexpr char kMoreThanOneExport[] = "slidepub-check: more than one --export\n";
+
+inline constexpr char kWhatExport[] = "export %s";
+inline constexpr char kWhatExportFiles[] = "export's files";
+inline constexpr char kWhatPatch[] = "patch %s (%s)";
+inline constexpr char kWhatUnattended[] = "runs unattended";
+inline constexpr char kWhatAdvances[] = "advances on its timings";
+inline constexpr char kWhatLoops[] = "starts again after its last slide";
+inline constexpr char kWhatAnyBrowser[] = "plays in any browser";
+
+inline constexpr char kExportNameRefused[] =
+    "the installer refuses this name (exit 98): 1 to 200 bytes, not beginning with '-', none "
+    "of \\ / : * ? \" < > | and no control bytes, not . or ..";
+inline constexpr char kExportLayout[] = "layout %d, player script %s";
+inline constexpr char kExportEnglishFolder[] =
+    "layout 2000 in %s, the folder's name as an English PowerPoint writes it, which the "
+    "installer does not find (exit 91): rename the folder to %s and change \"%s/\" to "
+    "\"%s/\" in %s (%zu links there)";
+inline constexpr char kExportNone[] = "none: neither %s nor %s is a readable file (exit 91)";
+inline constexpr char kExportFilesListed[] = "%zu, packed with start.html and ExtPres.Orv: %s";
+inline constexpr char kExportFileIrregular[] =
+    "%s is not a regular file; the installer stops there (exit 91)";
+inline constexpr char kExportMainPageMissing[] =
+    "the main page %s is missing; the installed show has no page to open";
+
+inline constexpr char kPatchFound[] = "found in line %d";
+inline constexpr char kPatchFoundAgain[] =
+    "found in line %d; the installer patches that one only, not the same line again in %s";
+inline constexpr char kPatchNotFound[] = "not in the script";
+inline constexpr char kLineNumber[] = "line %s";
+inline constexpr char kLineNumbers[] = "lines %s";
+
+inline constexpr char kUnattendedBy[] = "patch %s switches g_showInBrowser on";
+inline constexpr char kUnattendedMissing[] =
+    "neither patch 1.1 nor patch 2.1 finds its line; the show keeps its controls and waits "
+    "for a person";
+inline constexpr char kAdvancesBy12[] = "patch 1.2 switches g_autoTrans on";
+inline constexpr char kAdvancesBy21[] = "the line of patch 2.1 sets gUseSldTimings = 1";
+inline constexpr char kAdvancesMissing[] =
+    "neither patch 1.2 nor patch 2.1 finds its line; the show does not advance by itself";
+inline constexpr char kLoopsBy[] = "patch %s turns EndShow() into GoToFirst()";
+inline constexpr char kLoopsMissing[] =
+    "neither patch 1.3 nor patch 2.2 finds its line; the show ends after its last slide";
+inline constexpr char kAnyBrowser[] = "no script of the export tests for \"MSIE\"";
+inline constexpr char kOnlyInternetExplorer[] =
+    "%s line %d tests for \"MSIE\"; other browsers are sent away or stop, the show plays only "
+    "in Internet Explorer";
+
+inline constexpr char kExportNoTransferFolder[] = "no folder %s";
+inline constexpr char kSkippedNoExport[] = "no export";
+
+// The five patches as the report names them: set and place in the set, and
+// the line each looks for.
+inline constexpr char kPatch11[] = "1.1";
+inline constexpr char kPatch12[] = "1.2";
+inline constexpr char kPatch13[] = "1.3";
+inline constexpr char kPatch21[] = "2.1";
+inline constexpr char kPatch22[] = "2.2";
+inline constexpr char kPatch11Line[] = "g_showInBrowser = false";
+inline constexpr char kPatch12Line[] = "g_hasTrans = false, g_autoTrans = false";
+inline constexpr char kPatch13Line[] = "EndShow() outside frames";
+inline constexpr char kPatch21Line[] = "g_showInBrowser = 0";
+inline constexpr char kPatch22Line[] = "EndShow() after three TABs";

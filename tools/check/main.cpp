@@ -10,6 +10,7 @@
 #include "check_messages.h"
 #include "check_report.h"
 #include "driver/db_connect.h"
+#include "export_checks.h"
 #include "preflight_checks.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr int kExitWrongUsage = 2;
 int WrongUsage(const std::string& message) {
     std::fputs(message.c_str(), stderr);
     std::fputs(kUsage, stderr);
+    std::fputs(kUsageExport, stderr);
     return kExitWrongUsage;
 }
 
@@ -50,14 +52,21 @@ int RunChecks(const std::string& dir) {
 
 int main(int argc, char* argv[]) {
     std::vector<std::string> dirs;
+    std::vector<std::string> exports;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!optionsEnd && (argument == "--help" || argument == "-h")) {
             std::fputs(kUsage, stdout);
+            std::fputs(kUsageExport, stdout);
             return 0;
         }
-        if (!optionsEnd && argument == "--") {
+        // The name is taken as it stands, a leading "-" included: the report
+        // then says that the installer refuses it.
+        if (!optionsEnd && argument == "--export") {
+            if (++i == argc) return WrongUsage(kExportNameMissing);
+            exports.emplace_back(argv[i]);
+        } else if (!optionsEnd && argument == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
             return WrongUsage(Text(kUnknownOption, argv[i]));
@@ -66,7 +75,9 @@ int main(int argc, char* argv[]) {
         }
     }
     if (dirs.size() > 1) return WrongUsage(kMoreThanOneDir);
-    const int status = RunChecks(dirs.empty() ? std::string() : dirs.front());
+    if (exports.size() > 1) return WrongUsage(kMoreThanOneExport);
+    const std::string dir = dirs.empty() ? std::string() : dirs.front();
+    const int status = exports.empty() ? RunChecks(dir) : RunExportChecks(dir, exports.front());
     std::fflush(stdout);
     return status;
 }

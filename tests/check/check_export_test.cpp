@@ -1,0 +1,369 @@
+// slidepub-check --export NAME as an operator runs it: the real program in a
+// temporary product tree, an export of its own placed in the transfer
+// folder. No database is involved. Every case also proves that the check
+// leaves the transfer folder exactly as it found it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/product_tree.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const fs::path kCheckTool = SLIDEPUB_CHECK_TOOL;
+const fs::path kFixtures = fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" / "check-export";
+
+// A Windows-1252 byte and a blank in it, as the product's callers pass names.
+const std::string kName = "Messe M\xE4rz";
+
+// The working directory's line, the export's, its files', five patches'
+// and four about the installed show.
+constexpr int kLines = 12;
+
+// Copies a fixture export into the transfer folder: a leading "NAME" in a
+// file's path and every "@NAME@" in its bytes become the name. With
+// englishFolder, the 2000 layout's "-Dateien" becomes "_files", in the
+// paths and in the links, as an English PowerPoint saves it.
+void PlaceFixture(const fs::path& transfer, const std::string& fixture, const std::string& name,
+                  bool englishFolder = false) {
+    const fs::path folder = kFixtures / fixture;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::string path = entry.path().lexically_relative(folder).generic_string();
+        std::string bytes = ReadBytes(entry.path());
+        path.replace(0, 4, name);
+        for (std::size_t at = bytes.find("@NAME@"); at != std::string::npos;
+             at = bytes.find("@NAME@", at + name.size()))
+            bytes.replace(at, 6, name);
+        if (englishFolder) {
+            const std::string german = name + "-Dateien", english = name + "_files";
+            if (path.compare(0, german.size(), german) == 0)
+                path.replace(0, german.size(), english);
+            for (std::size_t at = bytes.find(german + "/"); at != std::string::npos;
+                 at = bytes.find(german + "/", at + english.size()))
+                bytes.replace(at, german.size(), english);
+        }
+        WriteBytes(transfer / path, bytes);
+    }
+}
+
+std::string ScriptFixture(const std::string& name) {
+    return ReadBytes(kFixtures / "scripts" / name);
+}
+
+// Everything in the folder: each entry's path, its kind, and a file's
+// bytes or a link's target.
+std::vector<std::string> Snapshot(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::path relative = entry.path().lexically_relative(folder);
+        if (entry.is_symlink())
+            entries.push_back(relative.string() + " -> " + fs::read_symlink(entry.path()).string());
+        else if (entry.is_regular_file())
+            entries.push_back(relative.string() + " = " + ReadBytes(entry.path()));
+        else
+            entries.push_back(relative.string() + "/");
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+struct ReportLine {
+    std::string verdict, text;
+};
+
+std::vector<ReportLine> ReportLines(const std::string& out) {
+    std::vector<ReportLine> lines;
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(at, end - at);
+        at = end + 1;
+        if (line.find(" checks: ") != std::string::npos) continue;
+        std::string verdict = line.substr(0, 8);
+        verdict.erase(verdict.find_last_not_of(' ') + 1);
+        lines.push_back({verdict, line.size() > 8 ? line.substr(8) : std::string()});
+    }
+    return lines;
+}
+
+std::string LastLine(const std::string& out) {
+    std::string text = out;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+class CheckExport : public testing::Test {
+  protected:
+    BinaryRun Check(const std::string& name) const {
+        return RunProgram(kCheckTool, {"--export", name}, tree.WorkDir());
+    }
+
+    ProductTree tree;
+};
+
+// An export as slidepub-export writes it: every line passes, and the report
+// says what the installer will find, pack and patch.
+TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
+    PlaceFixture(tree.Transfer(), "written", kName);
+    const std::vector<std::string> before = Snapshot(tree.Transfer());
+
+    const BinaryRun run = Check(kName);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(run.err, "");
+    const std::string n = kName;
+    const std::vector<std::string> expected = {
+        "export " + n + ": layout 2003, player script Transfer/Vidazara Dirodav/" + n +
+            "_script.js",
+        "export's files: 6, packed with start.html and ExtPres.Orv: " + n + ".htm, " + n +
+            "_script.js, " + n + "_slide001.htm, " + n + "_slide001.png, " + n + "_slide002.htm, " +
+            n + "_slide002.png",
+        "patch 1.1 (g_showInBrowser = false): found in line 3",
+        "patch 1.2 (g_hasTrans = false, g_autoTrans = false): found in line 4",
+        "patch 1.3 (EndShow() outside frames): found in line 18",
+        "patch 2.1 (g_showInBrowser = 0): not in the script",
+        "patch 2.2 (EndShow() after three TABs): not in the script",
+        "runs unattended: patch 1.1 switches g_showInBrowser on",
+        "advances on its timings: patch 1.2 switches g_autoTrans on",
+        "starts again after its last slide: patch 1.3 turns EndShow() into GoToFirst()",
+        "plays in any browser: no script of the export tests for \"MSIE\"",
+    };
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
+    EXPECT_EQ(lines[0].text.find("working directory "), 0u) << run.out;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[i + 1].verdict, "ok") << lines[i + 1].text;
+        EXPECT_EQ(lines[i + 1].text, expected[i]);
+    }
+    EXPECT_EQ(LastLine(run.out), "12 checks: 12 ok, 0 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(Snapshot(tree.Transfer()), before);
+}
+
+// A line the report must hold: what it is about, its verdict and a text its
+// detail holds.
+struct ExpectedLine {
+    std::string what, verdict, detail;
+};
+
+struct ExportCase {
+    const char* label;
+    std::string name;
+    // Puts the export (or what stands in its place) into the transfer folder.
+    std::function<void(const fs::path& transfer, const std::string& name)> place;
+    // Every line that does not pass is among these; some passing ones are
+    // named too where their detail matters.
+    std::vector<ExpectedLine> lines;
+    int skipped;
+    int exitStatus;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CheckExportCase : public CheckExport, public testing::WithParamInterface<ExportCase> {};
+
+TEST_P(CheckExportCase, WarnsOrFailsOnItsOwnLinesOnly) {
+    const ExportCase& c = GetParam();
+    c.place(tree.Transfer(), c.name);
+    const std::vector<std::string> before = Snapshot(tree.Transfer());
+
+    const BinaryRun run = Check(c.name);
+
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.out;
+    EXPECT_EQ(run.err, "");
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
+    int warnings = 0, failed = 0, skipped = 0;
+    for (const ReportLine& line : lines) {
+        if (line.verdict == "skipped") ++skipped;
+        if (line.verdict == "skipped" || line.verdict == "ok") continue;
+        (line.verdict == "warning" ? warnings : failed)++;
+        bool expected = false;
+        for (const ExpectedLine& e : c.lines)
+            expected = expected || (line.text.compare(0, e.what.size() + 1, e.what + ":") == 0 &&
+                                    line.verdict == e.verdict);
+        EXPECT_TRUE(expected) << "a line the case does not expect:\n" << run.out;
+    }
+    for (const ExpectedLine& e : c.lines) {
+        bool found = false;
+        for (const ReportLine& line : lines) {
+            if (line.text.compare(0, e.what.size() + 1, e.what + ":") != 0) continue;
+            found = true;
+            EXPECT_EQ(line.verdict, e.verdict) << line.text;
+            EXPECT_NE(line.text.find(e.detail), std::string::npos)
+                << line.text << "\nshould hold: " << e.detail;
+        }
+        EXPECT_TRUE(found) << "no line " << e.what << " in:\n" << run.out;
+    }
+    EXPECT_EQ(skipped, c.skipped) << run.out;
+    EXPECT_EQ(LastLine(run.out),
+              std::to_string(kLines) +
+                  " checks: " + std::to_string(kLines - warnings - failed - skipped) + " ok, " +
+                  std::to_string(warnings) + " warning, " + std::to_string(failed) + " FAILED, " +
+                  std::to_string(skipped) + " skipped");
+    EXPECT_EQ(Snapshot(tree.Transfer()), before);
+}
+
+void ReplaceScript(const fs::path& path, const std::string& fixture) {
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    WriteBytes(path, ScriptFixture(fixture));
+}
+
+const std::string kExport = "export " + kName;
+const std::string kScript2000 = kName + "-Dateien/script.js";
+
+const ExportCase kCases[] = {
+    {"NoPatchLineFound",
+     kName,
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "powerpoint-2000", name);
+         ReplaceScript(transfer / (name + "-Dateien") / "script.js", "no-patch-line-2000.js");
+     },
+     {{kExport, "ok", "layout 2000, player script Transfer/Vidazara Dirodav/" + kScript2000},
+      {"patch 1.1 (g_showInBrowser = false)", "ok", "not in the script"},
+      {"patch 1.3 (EndShow() outside frames)", "ok", "not in the script"},
+      {"runs unattended", "warning", "neither patch 1.1 nor patch 2.1 finds its line"},
+      {"advances on its timings", "warning", "neither patch 1.2 nor patch 2.1 finds its line"},
+      {"starts again after its last slide", "warning",
+       "neither patch 1.3 nor patch 2.2 finds its line; the show ends after its last slide"}},
+     0,
+     0},
+    {"DemandsInternetExplorer",
+     kName,
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "powerpoint-2000", name);
+         ReplaceScript(transfer / (name + "-Dateien") / "script.js", "msie-2000.js");
+     },
+     {{"plays in any browser", "warning",
+       kScript2000 + " line 3 tests for \"MSIE\"; other browsers are sent away or stop, the "
+                     "show plays only in Internet Explorer"}},
+     0,
+     0},
+    {"SavedByAnEnglishPowerPoint",
+     kName,
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "powerpoint-2000", name, true);
+     },
+     {{kExport, "FAILED",
+       "layout 2000 in " + kName +
+           "_files, the folder's name as an English PowerPoint writes "
+           "it, which the installer does not find (exit 91): rename the folder to " +
+           kName + "-Dateien and change \"" + kName + "_files/\" to \"" + kName +
+           "-Dateien/\" in " + kName + ".htm (3 links there)"},
+      {"export's files", "ok",
+       "5, packed with start.html and ExtPres.Orv: " + kName + ".htm, " + kName +
+           "_files/filelist.xml, "},
+      {"runs unattended", "ok", "patch 1.1"}},
+     0,
+     1},
+    // The installer applies both sets: the second set alone makes a show
+    // that runs unattended on its timings and loops.
+    {"SecondSetOnly",
+     kName,
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         ReplaceScript(transfer / (name + "_script.js"), "second-set-2003.js");
+     },
+     {{"patch 1.1 (g_showInBrowser = false)", "ok", "not in the script"},
+      {"patch 2.1 (g_showInBrowser = 0)", "ok", "found in line 3"},
+      {"patch 2.2 (EndShow() after three TABs)", "ok", "found in line 11"},
+      {"runs unattended", "ok", "patch 2.1 switches g_showInBrowser on"},
+      {"advances on its timings", "ok", "the line of patch 2.1 sets gUseSldTimings = 1"},
+      {"starts again after its last slide", "ok", "patch 2.2 turns EndShow() into GoToFirst()"}},
+     0,
+     0},
+    // A TAB written as a blank is no longer the line the installer looks
+    // for; a second copy of a line stays as it is.
+    {"EndTestWithABlankAndALineTwice",
+     kName,
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         const fs::path script = transfer / (name + "_script.js");
+         std::string bytes = ReadBytes(script);
+         const std::string endTest = " if(\t!IsFramesMode() ) EndShow()";
+         bytes.replace(bytes.find(endTest), endTest.size(), " if( !IsFramesMode() ) EndShow()");
+         bytes += "var g_hasTrans = false, g_autoTrans = false, g_transSecs = 0;\n";
+         WriteBytes(script, bytes);
+     },
+     {{"patch 1.2 (g_hasTrans = false, g_autoTrans = false)", "ok",
+       "found in line 4; the installer patches that one only, not the same line again in line 25"},
+      {"patch 1.3 (EndShow() outside frames)", "ok", "not in the script"},
+      {"starts again after its last slide", "warning",
+       "neither patch 1.3 nor patch 2.2 finds its line"}},
+     0,
+     0},
+    {"MainPageMissing",
+     kName,
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         fs::remove(transfer / (name + ".htm"));
+     },
+     {{"export's files", "warning",
+       "the main page " + kName + ".htm is missing; the installed show has no page to open"}},
+     0,
+     0},
+    // The installer stops on it; the check names it.
+    {"FileThatIsALink",
+     kName,
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         fs::create_symlink(transfer / (name + "_slide001.png"),
+                            transfer / (name + "_slide003.png"));
+     },
+     {{"export's files", "FAILED",
+       kName + "_slide003.png is not a regular file; the installer stops there (exit 91)"}},
+     0,
+     1},
+    {"NoExport",
+     kName,
+     [](const fs::path& transfer, const std::string&) {
+         // Another presentation's export is no export of this one.
+         PlaceFixture(transfer, "written", "Rundgang");
+     },
+     {{kExport, "FAILED",
+       "none: neither Transfer/Vidazara Dirodav/" + kName +
+           "_script.js nor Transfer/Vidazara "
+           "Dirodav/" +
+           kScript2000 + " is a readable file (exit 91)"}},
+     10,
+     1},
+    {"NameTheInstallerRefuses",
+     "-Messe",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+     },
+     {{"export -Messe", "FAILED", "the installer refuses this name (exit 98)"}},
+     10,
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Exports, CheckExportCase, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ExportCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(CheckExportUsage, TheNameIsRequiredAndGivenOnce) {
+    TempFolder folder;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--export"}, {"--export", "A", "--export", "B"}}) {
+        const BinaryRun run = RunProgram(kCheckTool, args, folder.Path());
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find(args.size() == 1 ? "slidepub-check: --export needs a NAME\n"
+                                                : "slidepub-check: more than one --export\n"),
+                  0u)
+            << run.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+// An export waiting in the transfer folder, read as the installer will find,
+// patch and pack it: with the installer's own detection, file patterns and
+// patch lines, so that the report cannot drift from what a run does.
+#include "export_checks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "check_messages.h"
+#include "check_report.h"
+#include "driver/product_folders.h"
+#include "driver/run_context.h"
+#include "driver/run_frame.h"
+#include "export/export_detection.h"
+#include "export/export_files.h"
+#include "export/line_list.h"
+#include "export/script_patches.h"
+#include "platform/file_pattern.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "preflight_checks.h"
+
+namespace {
+
+// An English PowerPoint 2000 names the export folder so, where a German one
+// writes "-Dateien"; the installer looks only for the German name.
+constexpr std::string_view kEnglishFolderSuffix = "_files";
+
+// What a script that sends every other browser away looks for in the
+// browser's name.
+constexpr std::string_view kInternetExplorerTest = "MSIE";
+
+// The export's files that a browser runs script from.
+constexpr std::string_view kScriptedExtensions[] = {".htm", ".html", ".js"};
+
+enum class Layout { None, Export2003, Export2000, English2000 };
+
+struct FoundExport {
+    Layout layout = Layout::None;
+    // The player script, as a Windows path from the working directory.
+    std::string scriptPath;
+    // The pattern of the files packed beside the main page, relative to the
+    // transfer folder in Windows form.
+    std::string filesPattern;
+};
+
+// The patches in the order the installer applies them.
+struct PatchName {
+    const char* number;
+    const char* line;
+    const ScriptPatch& patch;
+};
+const PatchName kPatches[] = {
+    {kPatch11, kPatch11Line, kPatchSet1[0]}, {kPatch12, kPatch12Line, kPatchSet1[1]},
+    {kPatch13, kPatch13Line, kPatchSet1[2]}, {kPatch21, kPatch21Line, kPatchSet2[0]},
+    {kPatch22, kPatch22Line, kPatchSet2[1]},
+};
+enum PatchIndex { k11, k12, k13, k21, k22, kPatchCount };
+static_assert(std::size(kPatches) == kPatchCount);
+static_assert(std::size(kPatchSet1) + std::size(kPatchSet2) == kPatchCount,
+              "a new patch needs its line in the report");
+
+const char* const kShowLines[] = {kWhatUnattended, kWhatAdvances, kWhatLoops, kWhatAnyBrowser};
+
+std::string InTransfer(std::string_view name) {
+    return std::string(kTransferFolder) + std::string(name);
+}
+
+// A name relative to the transfer folder as the archive stores it.
+std::string Shown(std::string_view relativeName) {
+    return NativePath(relativeName);
+}
+
+// Every line after the export's own: the files, the patches, the show.
+void SkipAfterExport(CheckReport& report, const std::string& reason) {
+    report.Add(Verdict::Skipped, kWhatExportFiles, reason);
+    for (const PatchName& patch : kPatches)
+        report.Add(Verdict::Skipped, Text(kWhatPatch, patch.number, patch.line), reason);
+    for (const char* what : kShowLines) report.Add(Verdict::Skipped, what, reason);
+}
+
+FoundExport FindExport(const std::string& presName) {
+    FoundExport found;
+    const std::int32_t version = DetectExportVersion(kTransferFolder, presName, found.scriptPath);
+    if (version == kExportVersion2003 || version == kExportVersion2000) {
+        found.layout = version == kExportVersion2003 ? Layout::Export2003 : Layout::Export2000;
+        found.filesPattern = ExportFilesPattern(presName, version);
+        return found;
+    }
+    const std::string englishFolder = presName + std::string(kEnglishFolderSuffix);
+    const std::string englishScript =
+        PathInFolder(kTransferFolder, englishFolder, kScriptInExportFolder);
+    if (FileCanBeRead(englishScript)) {
+        found.layout = Layout::English2000;
+        found.scriptPath = englishScript;
+        found.filesPattern = englishFolder + "\\*.*";
+    }
+    return found;
+}
+
+std::size_t CountOccurrences(const LineListHandle& text, std::string_view what) {
+    std::size_t count = 0;
+    if (!text) return count;
+    for (const std::string& line : text->lines) {
+        for (std::size_t at = line.find(what); at != std::string::npos;
+             at = line.find(what, at + what.size()))
+            ++count;
+    }
+    return count;
+}
+
+void ReportExport(CheckReport& report, const std::string& presName, const FoundExport& found) {
+    const std::string what = Text(kWhatExport, presName.c_str());
+    switch (found.layout) {
+        case Layout::Export2003:
+        case Layout::Export2000:
+            return report.Add(
+                Verdict::Ok, what,
+                Text(kExportLayout,
+                     found.layout == Layout::Export2003 ? kExportVersion2003 : kExportVersion2000,
+                     ShownPath(found.scriptPath).c_str()));
+        case Layout::English2000: {
+            const std::string english = presName + std::string(kEnglishFolderSuffix);
+            const std::string german = ExportFolderName(presName);
+            const std::string mainPage = MainPageName(presName);
+            const std::size_t links =
+                CountOccurrences(LineListRead(InTransfer(mainPage)), english + "/");
+            // The installer ends with 91 on it, so the check fails; the rest
+            // of the report is about the export as it will be once renamed.
+            return report.Add(Verdict::Failed, what,
+                              Text(kExportEnglishFolder, english.c_str(), german.c_str(),
+                                   english.c_str(), german.c_str(), mainPage.c_str(), links));
+        }
+        case Layout::None:
+            break;
+    }
+    std::string script2003 = PathInFolder(kTransferFolder, presName, kScriptSuffix2003);
+    std::string script2000 =
+        PathInFolder(kTransferFolder, ExportFolderName(presName), kScriptInExportFolder);
+    report.Add(Verdict::Failed, what,
+               Text(kExportNone, ShownPath(script2003).c_str(), ShownPath(script2000).c_str()));
+}
+
+// The files the archive command names besides the launcher page and the
+// descriptor, relative to the transfer folder: the main page, then what the
+// pattern matches, as the installer expands it. The first that is not a
+// regular file, as the installer judges it, stops an installation.
+struct ExportListing {
+    std::vector<std::string> names;
+    bool mainPage = false;
+    std::string irregular;
+};
+
+ExportListing ListExport(const std::string& presName, const FoundExport& found) {
+    ExportListing listing;
+    const std::string mainPage = MainPageName(presName);
+    const FileType mainPageType = FileTypeOf(InTransfer(mainPage));
+    listing.mainPage = mainPageType != FileType::Missing;
+    if (listing.mainPage) listing.names.push_back(mainPage);
+    if (mainPageType != FileType::Missing && mainPageType != FileType::Regular)
+        listing.irregular = mainPage;
+
+    const std::size_t separator = found.filesPattern.rfind('\\');
+    const std::string subFolder = separator == std::string::npos
+                                      ? std::string()
+                                      : found.filesPattern.substr(0, separator + 1);
+    if (!subFolder.empty() && listing.irregular.empty() &&
+        FileTypeOf(InTransfer(subFolder.substr(0, subFolder.size() - 1))) != FileType::Folder)
+        listing.irregular = subFolder.substr(0, subFolder.size() - 1);
+    for (const std::string& name :
+         ExpandFilePattern(InTransfer(subFolder), found.filesPattern.substr(subFolder.size()))) {
+        listing.names.push_back(subFolder + name);
+        if (listing.irregular.empty() &&
+            FileTypeOf(InTransfer(subFolder + name)) != FileType::Regular)
+            listing.irregular = subFolder + name;
+    }
+    // For the layouts it knows, the installer's own judgement decides.
+    if (found.layout == Layout::Export2003 || found.layout == Layout::Export2000) {
+        listing.irregular = FindIrregularExportFile(
+            kTransferFolder, presName,
+            found.layout == Layout::Export2003 ? kExportVersion2003 : kExportVersion2000);
+    }
+    return listing;
+}
+
+void ReportFiles(CheckReport& report, const std::string& presName, const ExportListing& listing) {
+    if (!listing.irregular.empty()) {
+        return report.Add(Verdict::Failed, kWhatExportFiles,
+                          Text(kExportFileIrregular, Shown(listing.irregular).c_str()));
+    }
+    if (!listing.mainPage) {
+        return report.Add(Verdict::Warning, kWhatExportFiles,
+                          Text(kExportMainPageMissing, MainPageName(presName).c_str()));
+    }
+    std::string names;
+    for (const std::string& name : listing.names) {
+        if (!names.empty()) names += ", ";
+        names += Shown(name);
+    }
+    report.Add(Verdict::Ok, kWhatExportFiles,
+               Text(kExportFilesListed, listing.names.size(), names.c_str()));
+}
+
+// The numbers (from 1) of the lines equal to the patch's searched line as a
+// whole: the first is the one the installer patches.
+std::vector<int> LinesOfPatch(const LineListHandle& script, const ScriptPatch& patch) {
+    std::vector<int> numbers;
+    if (!script) return numbers;
+    for (std::size_t index = 0; index < script->lines.size(); ++index) {
+        if (script->lines[index] == patch.searched) numbers.push_back(static_cast<int>(index) + 1);
+    }
+    return numbers;
+}
+
+void ReportPatch(CheckReport& report, const PatchName& patch, const std::vector<int>& lines) {
+    const std::string what = Text(kWhatPatch, patch.number, patch.line);
+    if (lines.empty()) return report.Add(Verdict::Ok, what, kPatchNotFound);
+    if (lines.size() == 1) return report.Add(Verdict::Ok, what, Text(kPatchFound, lines.front()));
+    std::string again;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (!again.empty()) again += ", ";
+        again += std::to_string(lines[i]);
+    }
+    again = Text(lines.size() == 2 ? kLineNumber : kLineNumbers, again.c_str());
+    report.Add(Verdict::Ok, what, Text(kPatchFoundAgain, lines.front(), again.c_str()));
+}
+
+bool EndsWithCaseless(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    const std::string_view tail = name.substr(name.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+// The first line of the export's pages and scripts that looks for Internet
+// Explorer, the player script first; empty name when none does.
+struct BrowserTest {
+    std::string file;
+    int line = 0;
+};
+
+BrowserTest FindBrowserTest(const FoundExport& found, const ExportListing& listing) {
+    std::vector<std::string> files = {found.scriptPath};
+    for (const std::string& name : listing.names) {
+        for (std::string_view extension : kScriptedExtensions) {
+            if (EndsWithCaseless(name, extension)) {
+                if (InTransfer(name) != found.scriptPath) files.push_back(InTransfer(name));
+                break;
+            }
+        }
+    }
+    for (const std::string& file : files) {
+        const LineListHandle text = LineListRead(file);
+        if (!text) continue;
+        for (std::size_t index = 0; index < text->lines.size(); ++index) {
+            if (text->lines[index].find(kInternetExplorerTest) != std::string::npos)
+                return {file.substr(kTransferFolder.size()), static_cast<int>(index) + 1};
+        }
+    }
+    return {};
+}
+
+// What the installed show does, from the lines the installer will patch.
+// It applies both sets to every script, so either set's line will do.
+void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount],
+                const BrowserTest& browserTest) {
+    auto has = [&found](PatchIndex patch) { return !found[patch].empty(); };
+
+    if (has(k11) || has(k21)) {
+        report.Add(Verdict::Ok, kWhatUnattended,
+                   Text(kUnattendedBy, has(k11) ? kPatch11 : kPatch21));
+    } else {
+        report.Add(Verdict::Warning, kWhatUnattended, kUnattendedMissing);
+    }
+    // The second set's line holds the timing flag already switched on.
+    if (has(k12)) {
+        report.Add(Verdict::Ok, kWhatAdvances, kAdvancesBy12);
+    } else if (has(k21)) {
+        report.Add(Verdict::Ok, kWhatAdvances, kAdvancesBy21);
+    } else {
+        report.Add(Verdict::Warning, kWhatAdvances, kAdvancesMissing);
+    }
+    if (has(k13) || has(k22)) {
+        report.Add(Verdict::Ok, kWhatLoops, Text(kLoopsBy, has(k13) ? kPatch13 : kPatch22));
+    } else {
+        report.Add(Verdict::Warning, kWhatLoops, kLoopsMissing);
+    }
+    if (browserTest.file.empty()) {
+        report.Add(Verdict::Ok, kWhatAnyBrowser, kAnyBrowser);
+    } else {
+        report.Add(Verdict::Warning, kWhatAnyBrowser,
+                   Text(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
+    }
+}
+
+void CheckExport(CheckReport& report, const CheckState& state, const std::string& presName) {
+    const std::string what = Text(kWhatExport, presName.c_str());
+    if (!state.inWorkDir) {
+        report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+        return SkipAfterExport(report, kSkippedNoWorkDir);
+    }
+    if (presName.size() > kPresNameMaxLength || !IsSafePresentationName(presName)) {
+        report.Add(Verdict::Failed, what, kExportNameRefused);
+        return SkipAfterExport(report, kSkippedNoExport);
+    }
+    // Followed if it is a link, as every path of an installation follows it.
+    std::error_code error;
+    if (!std::filesystem::is_directory(NativePath(kTransferFolder), error)) {
+        report.Add(Verdict::Failed, what,
+                   Text(kExportNoTransferFolder, ShownPath(kTransferFolder).c_str()));
+        return SkipAfterExport(report, kSkippedNoExport);
+    }
+    const FoundExport found = FindExport(presName);
+    ReportExport(report, presName, found);
+    if (found.layout == Layout::None) return SkipAfterExport(report, kSkippedNoExport);
+
+    const ExportListing listing = ListExport(presName, found);
+    ReportFiles(report, presName, listing);
+
+    // Read as the installer reads it: its lines without their line ends.
+    const LineListHandle script = LineListRead(found.scriptPath);
+    std::vector<int> lines[kPatchCount];
+    for (int patch = 0; patch < kPatchCount; ++patch) {
+        lines[patch] = LinesOfPatch(script, kPatches[patch].patch);
+        ReportPatch(report, kPatches[patch], lines[patch]);
+    }
+    ReportShow(report, lines, FindBrowserTest(found, listing));
+}
+
+}  // namespace
+
+int RunExportChecks(const std::string& dir, const std::string& presName) {
+    CheckReport report(stdout);
+    CheckState state;
+    CheckWorkingDirectory(report, state, dir);
+    CheckExport(report, state, presName);
+    report.PrintSummary();
+    return report.ExitStatus();
+}
