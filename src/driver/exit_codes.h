@@ -21,6 +21,9 @@ inline constexpr std::int32_t kExitCatalogueFailed = kCatalogueCallFailed;
 // -1: the archiver could not be started or awaited.
 inline constexpr std::int32_t kExitArchiverNotRun = kCommandFailed;
 inline constexpr std::int32_t kExitArchiverStopped = kCommandTimedOut;  // -99, after five minutes
+// 128 + n: SIGINT, SIGTERM or SIGHUP (n) reached the run while the archiver
+// ran; it was passed on and the archiver awaited, and nothing was registered.
+inline constexpr std::int32_t kExitStoppedBySignal = 128;
 // Any other result: the archiver's own exit code (128 + n when signal n ended
 // it), or the native error number of a refused registration.
 

@@ -37,12 +37,13 @@ void Verbose(const RunContext& run, const char* format, ...) {
 // Runs the archiver with the transfer folder as the current directory, so the
 // member names of the command are found there; the working directory is back
 // before anything else happens, the caller's log line included.
-std::int32_t RunArchiverInTransferFolder(const std::string& command) {
+CommandOutcome RunArchiverInTransferFolder(const std::string& command,
+                                           const FolderLock* transferLock) {
     std::string workDir = CurrentDirectory();
     ChangeDirectory(kTransferFolder);
-    std::int32_t result = RunCommand(command);
+    CommandOutcome outcome = RunStoppableCommand(command, transferLock);
     ChangeDirectory(workDir);
-    return result;
+    return outcome;
 }
 
 // A missing template still leaves an (empty) picture: the product shows the
@@ -70,7 +71,7 @@ void CopyPreviewPicture(const RunContext& run) {
 
 }  // namespace
 
-std::int32_t InstallPresentation(RunContext& run) {
+std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock) {
     // Released when the run ends, however it ends.
     CatalogueConnection catalogue;
     run.LastResult = DbConnect(catalogue, run.Verbose);
@@ -129,7 +130,17 @@ std::int32_t InstallPresentation(RunContext& run) {
     LogWrite(kLogArchiverCall);
     LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
     Verbose(run, kConsoleArchiverCall);
-    run.LastResult = RunArchiverInTransferFolder(run.ArchiveCommand);
+    const CommandOutcome archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
+    run.LastResult = archiver.result;
+    // A stop that reached the run while the archiver packed ends it once the
+    // archiver has gone: zip moves the files only after the whole archive is
+    // written, so the export is still in the transfer folder for a new run.
+    // An archiver that finished all the same has moved the export into the
+    // archive, and stopping now would leave an archive without its row.
+    if (archiver.stopSignal != 0 && run.LastResult != 0) {
+        LogWrite(LogLine(kLogRunStopped, archiver.stopSignal));
+        return kExitStoppedBySignal + archiver.stopSignal;
+    }
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogArchiverFailed, run.LastResult));
         Verbose(run, kConsoleArchiverFailed, run.LastResult);
