@@ -1,6 +1,7 @@
 #include "export/script_patches.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -12,8 +13,7 @@ struct ScriptPatch {
 };
 
 // The leading blanks and the TABs belong to the lines: a line matches only
-// as a whole. No replacement equals a searched line, so patching a patched
-// script changes nothing.
+// as a whole. No replacement equals a searched line.
 constexpr ScriptPatch kPatchSet1[] = {
     {"    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = false;",
      "    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = true;"},
@@ -30,9 +30,14 @@ constexpr ScriptPatch kPatchSet2[] = {
     {"\t\t\tEndShow()", "\t\t\tGoToFirst()"},
 };
 
+// The first line that the patch is for, as exported or already patched,
+// decides: a script patched by an earlier run that stopped before packing
+// keeps its later occurrences (the Escape key's EndShow()) as they were.
 void ApplyPatch(LineList& script, const ScriptPatch& patch) {
     for (std::int32_t index = 0; index < script.count; ++index) {
-        if (script.lines[static_cast<std::size_t>(index)] == patch.searched) {
+        const std::string& line = script.lines[static_cast<std::size_t>(index)];
+        if (line == patch.replacement) return;
+        if (line == patch.searched) {
             LineListReplace(script, index, patch.replacement);
             return;
         }

@@ -9,8 +9,10 @@
 // are applied to every script, the first set first.
 
 // Every patch replaces only the first line that equals its searched line as
-// a whole; a patch whose line is missing changes nothing, and the next one
-// is tried all the same. Nothing is reported.
+// a whole, and nothing when its replacement stands before it (the script was
+// patched already), so patching a patched script changes nothing; a patch
+// whose line is missing changes nothing, and the next one is tried all the
+// same. Nothing is reported.
 
 // The false/true set: g_showInBrowser on, g_hasTrans and g_autoTrans on, and
 // the frameless EndShow() turned into GoToFirst().

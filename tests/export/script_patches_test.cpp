@@ -104,10 +104,14 @@ TEST(ScriptPatches, OnlyTheFirstOccurrenceIsReplaced) {
     LineListHandle script =
         ListOf({"\t\t\tEndShow()", "x", "\t\t\tEndShow()", " if(\t!IsFramesMode() ) EndShow()",
                 " if(\t!IsFramesMode() ) EndShow()"});
+    const Lines once = {"\t\t\tGoToFirst()", "x", "\t\t\tEndShow()",
+                        " if( !IsFramesMode() ) GoToFirst()", " if(\t!IsFramesMode() ) EndShow()"};
     PatchBothSets(*script);
-    EXPECT_EQ(script->lines,
-              (Lines{"\t\t\tGoToFirst()", "x", "\t\t\tEndShow()",
-                     " if( !IsFramesMode() ) GoToFirst()", " if(\t!IsFramesMode() ) EndShow()"}));
+    EXPECT_EQ(script->lines, once);
+    // Patched again, as a new run does after one that stopped before
+    // packing: the later occurrences are still not the patches' lines.
+    PatchBothSets(*script);
+    EXPECT_EQ(script->lines, once);
 }
 
 TEST(ScriptPatches, ASecondApplicationChangesNothing) {
