@@ -153,7 +153,7 @@ class StopSignalRelay {
 
   private:
     Descriptor readEnd_, writeEnd_;
-    struct sigaction previous_[std::size(kStopSignals)] {};
+    struct sigaction previous_[std::size(kStopSignals)]{};
     bool relayed_[std::size(kStopSignals)] = {};
     bool ok_ = false;
 };
@@ -170,13 +170,14 @@ int SignalToPassOn(int stopSignal) {
 struct StopState {
     StopSignalRelay* relay = nullptr;  // null: stop signals keep their effect
     pid_t child = 0;
+    bool reaped = false;  // the number may belong to another process by now
     int first = 0;
 
     void PassOnNoted() {
         if (relay == nullptr) return;
         for (int signal : relay->TakeNoted()) {
             if (first == 0) first = signal;
-            kill(child, SignalToPassOn(signal));
+            if (!reaped) kill(child, SignalToPassOn(signal));
         }
     }
 };
@@ -208,11 +209,10 @@ class DefaultChildSignal {
 // Signals held back for the calling thread while it lives.
 class BlockedSignals {
   public:
-    explicit BlockedSignals(std::initializer_list<int> signals) {
-        sigemptyset(&set_);
-        for (int signal : signals) sigaddset(&set_, signal);
+    explicit BlockedSignals(const sigset_t& signals) : set_(signals) {
         ok_ = pthread_sigmask(SIG_BLOCK, &set_, &previous_) == 0;
     }
+    explicit BlockedSignals(std::initializer_list<int> signals) : BlockedSignals(SetOf(signals)) {}
     ~BlockedSignals() {
         if (ok_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
@@ -223,6 +223,13 @@ class BlockedSignals {
     const sigset_t& Previous() const { return previous_; }
 
   private:
+    static sigset_t SetOf(std::initializer_list<int> signals) {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : signals) sigaddset(&set, signal);
+        return set;
+    }
+
     sigset_t set_, previous_;
     bool ok_ = false;
 };
@@ -245,16 +252,16 @@ int HasEnded(pid_t child) {
 // the signal was held back is seen by the first look. The stop signals are
 // held back and taken here too, so none slips in between a look and the wait.
 bool AwaitEndBySignal(StopState& stop, Clock::time_point deadline, bool* waitFailed) {
-    BlockedSignals blocked{SIGCHLD, SIGINT, SIGTERM, SIGHUP};
-    if (!blocked.Ok()) {
-        *waitFailed = true;
-        return false;
-    }
     sigset_t awaited;
     sigemptyset(&awaited);
     sigaddset(&awaited, SIGCHLD);
     if (stop.relay != nullptr)
         for (int signal : kStopSignals) sigaddset(&awaited, signal);
+    BlockedSignals blocked(awaited);
+    if (!blocked.Ok()) {
+        *waitFailed = true;
+        return false;
+    }
     while (true) {
         stop.PassOnNoted();
         const int ended = HasEnded(stop.child);
@@ -420,6 +427,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     if (ExecFailed(errorRead.Get())) {
         int status = 0;
         WaitForEnd(stop.child, &status);
+        stop.reaped = true;
         stop.PassOnNoted();
         return {ProcessOutcome::StartFailed, 0, stop.first};
     }
@@ -427,6 +435,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     bool waitFailed = false;
     if (!AwaitEnd(stop, timeLimitMs, &waitFailed)) {
         StopAndReap(stop.child);
+        stop.reaped = true;
         stop.PassOnNoted();
         return {waitFailed ? ProcessOutcome::WaitFailed : ProcessOutcome::TimedOut, 0, stop.first};
     }
@@ -434,6 +443,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     const bool reaped = WaitForEnd(stop.child, &status) >= 0;
     // A stop that came as the program ended was not passed on, but it was
     // kept from ending this process, so the caller hears of it all the same.
+    stop.reaped = true;
     stop.PassOnNoted();
     if (!reaped) return {ProcessOutcome::WaitFailed, 0, stop.first};
     if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status), stop.first};

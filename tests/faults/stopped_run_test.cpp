@@ -80,12 +80,20 @@ class StoppedRun : public FaultRun {
     void InstallArchiver(const std::string& stoppedName, const std::string& forStopped) const {
         tree.InstallStandInArchiver(
             "case \"$3\" in\n"
-            "*'" + stoppedName + ".exc')\n"
-            "  echo $$ > '" + ArchiverPid().string() + "'\n" + forStopped + "\n;;\n"
+            "*'" +
+            stoppedName +
+            ".exc')\n"
+            "  echo $$ > '" +
+            ArchiverPid().string() + "'\n" + forStopped +
+            "\n;;\n"
             "*)\n"
-            "  stat=/proc/$(cat '" + ArchiverPid().string() + "' 2>/dev/null)/stat\n"
+            "  stat=/proc/$(cat '" +
+            ArchiverPid().string() +
+            "' 2>/dev/null)/stat\n"
             "  if [ -r \"$stat\" ] && [ \"$(sed 's/.*) \\(.\\).*/\\1/' \"$stat\")\" != Z ]; then\n"
-            "    echo overlap > '" + Overlap().string() + "'\n  fi\n"
+            "    echo overlap > '" +
+            Overlap().string() +
+            "'\n  fi\n"
             "  exec /usr/bin/zip \"$@\"\n;;\nesac\n");
     }
 
@@ -97,7 +105,8 @@ class StoppedRun : public FaultRun {
     // Sleeps in short steps until archiver.go appears, then packs: a signal
     // to the shell ends it between two steps.
     std::string SleepThenPack() const {
-        return "  while [ ! -e '" + Go().string() + "' ]; do sleep 0.05; done\n"
+        return "  while [ ! -e '" + Go().string() +
+               "' ]; do sleep 0.05; done\n"
                "  exec /usr/bin/zip \"$@\"";
     }
 
@@ -109,9 +118,9 @@ class StoppedRun : public FaultRun {
     }
 
     std::string StoredFingerprint(const std::string& name, const std::string& client) const {
-        return db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " +
-                        SqlLiteral(name) + " AND TrdLiz = " + SqlLiteral(kLicence) +
-                        " AND TrdMnd = " + SqlLiteral(client));
+        return db.Query(
+            "SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " + SqlLiteral(name) +
+            " AND TrdLiz = " + SqlLiteral(kLicence) + " AND TrdMnd = " + SqlLiteral(client));
     }
 
     // A new run of the name installs the export that the stopped run left,

@@ -254,7 +254,8 @@ TEST_F(ProcessTest, GivesBackTheCallersChildSignalDisposition) {
         const char* label;
         const char* commandLine;
         std::uint32_t timeLimitMs;
-    } runs[] = {{"ended", "twelve", 10000}, {"timed out", "slow", 200}, {"not started", "missing", 10000}};
+    } runs[] = {
+        {"ended", "twelve", 10000}, {"timed out", "slow", 200}, {"not started", "missing", 10000}};
     for (const auto handler : {SIG_IGN, +[](int) {}}) {
         for (const auto& run : runs) {
             SCOPED_TRACE(run.label);
@@ -368,7 +369,8 @@ TEST_F(ProcessTest, PassesOnAStopSignalAlsoWithoutProcessDescriptors) {
     int status = 0;
     ASSERT_EQ(waitpid(tester, &status, 0), tester);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: no seccomp filter, 91: not passed on, 92: not reported";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "90: no seccomp filter, 91: not passed on, 92: not reported";
 }
 
 }  // namespace
