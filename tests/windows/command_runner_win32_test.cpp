@@ -164,11 +164,11 @@ TEST_F(CommandRunnerWin32, AKilledCallerTakesItsProgramAlong) {
 
     TerminateProcess(caller.hProcess, 9);
     EXPECT_EQ(WaitForSingleObject(caller.hProcess, 30000), WAIT_OBJECT_0);
-    // Bounded only so that a failure cannot hang the suite.
-    EXPECT_EQ(WaitForSingleObject(sleeper, 30000), WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeProcess(sleeper, &code);
-    EXPECT_NE(code, 0u) << "the program ran to its end instead of being killed";
+    // The program would sleep for a minute; the job ends it at once (with
+    // exit code 0, so only its early end shows it). The bound keeps a
+    // failure from hanging the suite.
+    EXPECT_EQ(WaitForSingleObject(sleeper, 30000), WAIT_OBJECT_0)
+        << "the program outlived its killed caller";
     CloseHandle(sleeper);
     CloseHandle(caller.hThread);
     CloseHandle(caller.hProcess);
