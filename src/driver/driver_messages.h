@@ -67,6 +67,8 @@ inline constexpr char kLogArchiveCommand[] = "    %s";
 inline constexpr char kConsoleArchiverCall[] = "Aufruf Zip-Programm\n";
 inline constexpr char kLogArchiverFailed[] = "Fehler beim Komprimieren der Dateien %d";
 inline constexpr char kConsoleArchiverFailed[] = "Fehler beim Komprimieren der Dateien %d\n";
+// A stop signal that came while the archiver ran, with its number.
+inline constexpr char kLogRunStopped[] = "Installation abgebrochen (Signal %d)";
 inline constexpr char kLogArchiveMissing[] = "Archiv nicht gefunden: %s --> Abbruch";
 inline constexpr char kConsoleArchiveMissing[] = "Archiv nicht gefunden\n";
 // Shown on the console as they stand, without a line end.

@@ -8,8 +8,8 @@
 
 // The installer's results, which the calling parts of the product receive as
 // its exit code: the one table of them (the README's table mirrors it). The
-// driver's own codes are 98, 95, 92 and 91; every other failure is its
-// stage's number, passed through unchanged.
+// driver's own codes are 98, 95, 92, 91 and 128 + n for a stop signal n;
+// every other failure is its stage's number, passed through unchanged.
 inline constexpr std::int32_t kExitInstalled = 0;
 inline constexpr std::int32_t kExitArgumentError = 98;      // missing, too long or unsafe argument
 inline constexpr std::int32_t kExitAlreadyRegistered = 95;  // for this licence and client
@@ -21,6 +21,9 @@ inline constexpr std::int32_t kExitCatalogueFailed = kCatalogueCallFailed;
 // -1: the archiver could not be started or awaited.
 inline constexpr std::int32_t kExitArchiverNotRun = kCommandFailed;
 inline constexpr std::int32_t kExitArchiverStopped = kCommandTimedOut;  // -99, after five minutes
+// 128 + n: SIGINT, SIGTERM or SIGHUP (n) reached the run while the archiver
+// ran; it was passed on and the archiver awaited, and nothing was registered.
+inline constexpr std::int32_t kExitStoppedBySignal = 128;
 // Any other result: the archiver's own exit code (128 + n when signal n ended
 // it), or the native error number of a refused registration.
 

@@ -41,12 +41,13 @@ void Verbose(const RunContext& run, const char* format, ...) {
 // directory that fails ends the stage like an archiver that could not be
 // started: it never runs in another folder, and nothing after it runs with
 // another working directory than the run's own.
-std::int32_t RunArchiverInTransferFolder(const std::string& command) {
+CommandOutcome RunArchiverInTransferFolder(const std::string& command,
+                                           const FolderLock* transferLock) {
     const std::string workDir = CurrentDirectory();
-    if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return kExitArchiverNotRun;
-    const std::int32_t result = RunCommand(command);
-    if (!ChangeDirectory(workDir) && result == 0) return kExitArchiverNotRun;
-    return result;
+    if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return {kExitArchiverNotRun, 0};
+    CommandOutcome outcome = RunStoppableCommand(command, transferLock);
+    if (!ChangeDirectory(workDir) && outcome.result == 0) outcome.result = kExitArchiverNotRun;
+    return outcome;
 }
 
 // A missing template still leaves an (empty) picture: the product shows the
@@ -79,7 +80,7 @@ void CopyPreviewPicture(const RunContext& run) {
 
 }  // namespace
 
-std::int32_t InstallPresentation(RunContext& run) {
+std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock) {
     // Released when the run ends, however it ends.
     CatalogueConnection catalogue;
     run.LastResult = DbConnect(catalogue, run.Verbose);
@@ -148,7 +149,17 @@ std::int32_t InstallPresentation(RunContext& run) {
     LogWrite(kLogArchiverCall);
     LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
     Verbose(run, kConsoleArchiverCall);
-    run.LastResult = RunArchiverInTransferFolder(run.ArchiveCommand);
+    const CommandOutcome archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
+    run.LastResult = archiver.result;
+    // A stop that reached the run while the archiver packed ends it once the
+    // archiver has gone: zip moves the files only after the whole archive is
+    // written, so the export is still in the transfer folder for a new run.
+    // An archiver that finished all the same has moved the export into the
+    // archive, and stopping now would leave an archive without its row.
+    if (archiver.stopSignal != 0 && run.LastResult != 0) {
+        LogWrite(LogLine(kLogRunStopped, archiver.stopSignal));
+        return kExitStoppedBySignal + archiver.stopSignal;
+    }
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogArchiverFailed, run.LastResult));
         Verbose(run, kConsoleArchiverFailed, run.LastResult);

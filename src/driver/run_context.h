@@ -15,7 +15,11 @@ struct RunContext {
     bool Verbose = false;
     std::int32_t ExportVersion = 0;  // 2000 or 2003 once detection succeeded
     std::string ArchiveCommand;      // the archiver's complete command line
-    std::int32_t LastResult = 0;     // result of the last stage; the exit code at the end
+    // Result of the last stage that gives one (connect, existence check,
+    // preparation, archiver, registration). After the last stage it is the
+    // exit code; a run that ends earlier with a code of the driver's own
+    // (95, 91, 92, 128 + n) returns that code and leaves this as it was.
+    std::int32_t LastResult = 0;
 };
 
 // Longest accepted arguments, in bytes. Longer ones are refused, never cut:

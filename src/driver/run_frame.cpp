@@ -86,5 +86,5 @@ std::int32_t RunFrame(int argc, char* argv[]) {
         LogWrite(kLogWaitingForOtherRun);
         transferLock.Wait();
     }
-    return InstallPresentation(run);
+    return InstallPresentation(run, &transferLock);
 }

@@ -11,10 +11,9 @@ namespace {
 // needs a non-zero result that names the signal.
 constexpr std::int32_t kSignalResultBase = 128;
 
-}  // namespace
-
-std::int32_t RunCommandWithLimit(std::string_view commandLine, std::uint32_t timeLimitMs) {
-    ProcessResult process = RunProcess(commandLine, timeLimitMs);
+CommandOutcome RunWithOptions(std::string_view commandLine, std::uint32_t timeLimitMs,
+                              const ProcessOptions& options) {
+    const ProcessResult process = RunProcess(commandLine, timeLimitMs, options);
     std::int32_t result = kCommandFailed;
     switch (process.outcome) {
         case ProcessOutcome::Exited:
@@ -36,9 +35,23 @@ std::int32_t RunCommandWithLimit(std::string_view commandLine, std::uint32_t tim
             break;
     }
     std::fputs(kConsoleProgramEnded, stdout);
-    return result;
+    return {result, process.stopSignal};
+}
+
+}  // namespace
+
+std::int32_t RunCommandWithLimit(std::string_view commandLine, std::uint32_t timeLimitMs) {
+    return RunWithOptions(commandLine, timeLimitMs, ProcessOptions{}).result;
 }
 
 std::int32_t RunCommand(std::string_view commandLine) {
     return RunCommandWithLimit(commandLine, kCommandTimeLimitMs);
+}
+
+CommandOutcome RunStoppableCommand(std::string_view commandLine, const FolderLock* sharedLock,
+                                   std::uint32_t timeLimitMs) {
+    ProcessOptions options;
+    options.passOnStopSignals = true;
+    options.sharedLock = sharedLock;
+    return RunWithOptions(commandLine, timeLimitMs, options);
 }

@@ -6,7 +6,8 @@
 // An exclusive lock tied to a folder, shared by every process that locks the
 // same folder. It is held until the object goes or the process ends, however
 // it ends: the system releases it, so no stale lock survives a killed run,
-// and it leaves nothing on disk. Programs this process starts do not hold it.
+// and it leaves nothing on disk. Programs this process starts hold it only
+// where the start asks for that (ProcessOptions::sharedLock).
 class FolderLock {
   public:
     enum class Attempt {
@@ -27,6 +28,12 @@ class FolderLock {
     // After Busy: blocks until the lock is free and takes it. False when the
     // wait failed; no lock is held then.
     bool Wait();
+
+    // The descriptor that a started program inherits to hold the lock as
+    // well (POSIX: flock belongs to the open file, which then stays locked
+    // until both have closed it); -1 while no lock is held, and always on
+    // Windows, where a held mutex cannot be shared.
+    int SharedDescriptor() const;
 
   private:
     struct State;

@@ -10,9 +10,11 @@
 
 // flock on the folder itself: a lock file would be one more name in the
 // folder for an archive pattern to pick up or an operator to clean away. The
-// descriptor is closed on exec, so a started program never holds the lock.
+// descriptor is closed on exec: a started program holds the lock only when
+// its start hands it on (process_posix.cpp).
 struct FolderLock::State {
     int fd = -1;
+    bool held = false;
 };
 
 FolderLock::FolderLock() : state_(std::make_unique<State>()) {}
@@ -37,7 +39,10 @@ FolderLock::Attempt FolderLock::TryTake(std::string_view folder) {
     const int fd = open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Attempt::Unavailable;
     state_->fd = fd;
-    if (LockRetried(fd, LOCK_EX | LOCK_NB) == 0) return Attempt::Taken;
+    if (LockRetried(fd, LOCK_EX | LOCK_NB) == 0) {
+        state_->held = true;
+        return Attempt::Taken;
+    }
     if (errno == EWOULDBLOCK) return Attempt::Busy;
     close(fd);
     state_->fd = -1;
@@ -46,8 +51,16 @@ FolderLock::Attempt FolderLock::TryTake(std::string_view folder) {
 
 bool FolderLock::Wait() {
     if (state_->fd < 0) return false;
-    if (LockRetried(state_->fd, LOCK_EX) == 0) return true;
+    if (state_->held) return true;
+    if (LockRetried(state_->fd, LOCK_EX) == 0) {
+        state_->held = true;
+        return true;
+    }
     close(state_->fd);
     state_->fd = -1;
     return false;
+}
+
+int FolderLock::SharedDescriptor() const {
+    return state_->held ? state_->fd : -1;
 }

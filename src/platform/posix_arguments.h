@@ -16,12 +16,14 @@
 // one expects its caller to, and zip does not expand quoted patterns itself.
 std::vector<std::string> PosixArguments(std::string_view windowsCommandLine);
 
-// The file to execute for the program argument; empty when there is none.
-// A path with "/" is taken as it stands, or without its ".exe" (any letter
-// case) when only that exists: command lines of the product name their
-// programs with ".exe", which the POSIX build of a program does not carry. A
-// bare name is looked for in the current directory first, then along PATH,
-// as Windows does.
+// The file to execute for the program argument. A path with "/" is taken as
+// it stands, or without its ".exe" (any letter case) when the path itself
+// does not exist: command lines of the product name their programs with
+// ".exe", which the POSIX build of a program does not carry. A path is
+// returned whether or not anything is there, so that the start itself
+// fails on it. A bare name is looked for in the current directory first,
+// then along PATH, as Windows does; empty when it is found nowhere, and for
+// an empty argument.
 std::string ResolveProgram(const std::string& program);
 
 // True when the path, links followed, is a regular file that this process

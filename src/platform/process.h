@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class FolderLock;
+
 // Starting one external program from a Windows command line and waiting for
 // it under a time limit. The command line is the one a Windows caller would
 // hand to the platform unchanged; each platform turns it into a running
@@ -25,6 +27,10 @@ inline constexpr std::int32_t kStoppedProgramExitCode = -99;
 struct ProcessResult {
     ProcessOutcome outcome = ProcessOutcome::StartFailed;
     std::int32_t value = 0;
+    // The stop signal (SIGINT, SIGTERM or SIGHUP) that reached this process
+    // while the program ran and was passed on to it; 0 when none came or
+    // none was asked to be passed on.
+    int stopSignal = 0;
 };
 
 // Where the program's standard streams lead.
@@ -33,17 +39,43 @@ enum class ProcessStreams {
     Discarded,  // nowhere: input reads as empty, output and errors are dropped
 };
 
+struct ProcessOptions {
+    ProcessStreams streams = ProcessStreams::Console;
+    // POSIX: a SIGINT, SIGTERM or SIGHUP that reaches this process while the
+    // program runs does not end this process; it is passed on to the program
+    // (a hang-up as SIGTERM, the signal on which an archiver removes its
+    // temporary file), the call waits for the program's end as ever and
+    // reports the signal. A signal this process ignores stays ignored.
+    // Windows has no such signals: a console's Ctrl+C reaches every process
+    // on it by itself.
+    bool passOnStopSignals = false;
+    // POSIX: a lock the program holds as well while it runs, so that the lock
+    // is free only once this process and the program have both ended, even
+    // when this process is killed. Windows cannot share a held mutex; there
+    // the program ends when this process does (see RunProcess).
+    const FolderLock* sharedLock = nullptr;
+};
+
 // Runs the command line as a new process with the caller's environment,
 // current directory and (unless discarded) console, flushing standard output
-// first so the caller's console lines stay in order. Blocks until the program ends or
-// timeLimitMs milliseconds have passed. No handle, descriptor or child of the
-// call outlives it.
+// first so the caller's console lines stay in order. Blocks until the program
+// ends or timeLimitMs milliseconds have passed. No handle, descriptor or child
+// of the call outlives it, and the program does not outlive this process: a
+// killed caller takes it along (POSIX: SIGTERM as the parent-death signal;
+// Windows: a job object that kills on close). Process-wide settings that the
+// call changes (signal dispositions) are back as they were when it returns.
 //
 // On POSIX the line becomes an argument vector as posix_arguments.h
 // describes; on Windows it goes to the platform unchanged, and the program
 // expands its own patterns.
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
-                         ProcessStreams streams = ProcessStreams::Console);
+                         const ProcessOptions& options);
+inline ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
+                                ProcessStreams streams = ProcessStreams::Console) {
+    ProcessOptions options;
+    options.streams = streams;
+    return RunProcess(windowsCommandLine, timeLimitMs, options);
+}
 
 // The file that RunProcess starts for a program named by a Windows path with
 // a folder, as a command line's first argument names it.

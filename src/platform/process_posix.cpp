@@ -2,7 +2,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -15,10 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "platform/paths.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
@@ -27,35 +31,31 @@ extern char** environ;
 
 namespace {
 
-class SpawnFileActions {
-  public:
-    SpawnFileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
-    ~SpawnFileActions() {
-        if (ok_) posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnFileActions(const SpawnFileActions&) = delete;
-    SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-    bool Ok() const { return ok_; }
-    posix_spawn_file_actions_t* Get() { return &actions_; }
-
-  private:
-    posix_spawn_file_actions_t actions_;
-    bool ok_ = false;
-};
-
 class Descriptor {
   public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Close(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
+    void Close() { Reset(-1); }
+    void Reset(int fd) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
 
   private:
     int fd_;
 };
+
+// A pipe whose two ends are closed on exec.
+bool OpenPipe(Descriptor& readEnd, Descriptor& writeEnd, int extraFlags) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | extraFlags) != 0) return false;
+    readEnd.Reset(ends[0]);
+    writeEnd.Reset(ends[1]);
+    return true;
+}
 
 int WaitForEnd(pid_t child, int* status) {
     int result;
@@ -79,24 +79,157 @@ long long MillisecondsUntil(Clock::time_point deadline) {
     return std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
-// SIGCHLD held back for the calling thread while it lives, so that the end
-// of the program stays pending until the wait takes it.
-class BlockedChildSignal {
+// The signals by which an operator or the system asks a run to stop.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Where the handler notes a stop signal: the write end of the relay's pipe,
+// -1 while no relay is in place. A handler can reach nothing else.
+volatile sig_atomic_t stopSignalPipe = -1;
+
+extern "C" void NoteStopSignal(int signal) {
+    const int savedErrno = errno;
+    const int pipeEnd = stopSignalPipe;
+    if (pipeEnd >= 0) {
+        const unsigned char number = static_cast<unsigned char>(signal);
+        // A full pipe already holds a stop signal to pass on.
+        if (write(pipeEnd, &number, 1) < 0) {
+        }
+    }
+    errno = savedErrno;
+}
+
+// While it lives, the stop signals no longer end this process: each is noted
+// in a pipe that the wait watches beside the program. A signal ignored when
+// the relay starts stays ignored, as a started program would inherit it.
+// The dispositions before are back when it goes.
+class StopSignalRelay {
   public:
-    BlockedChildSignal() {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGCHLD);
-        ok_ = pthread_sigmask(SIG_BLOCK, &set_, &previous_) == 0;
+    StopSignalRelay() {
+        if (!OpenPipe(readEnd_, writeEnd_, O_NONBLOCK)) return;
+        stopSignalPipe = writeEnd_.Get();
+        struct sigaction note {};
+        note.sa_handler = NoteStopSignal;
+        sigemptyset(&note.sa_mask);
+        for (int signal : kStopSignals) sigaddset(&note.sa_mask, signal);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            if (sigaction(kStopSignals[i], nullptr, &previous_[i]) != 0) continue;
+            if (previous_[i].sa_handler == SIG_IGN) continue;
+            relayed_[i] = sigaction(kStopSignals[i], &note, nullptr) == 0;
+        }
+        ok_ = true;
     }
-    ~BlockedChildSignal() {
-        if (ok_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    ~StopSignalRelay() {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            if (relayed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
+        stopSignalPipe = -1;
     }
-    BlockedChildSignal(const BlockedChildSignal&) = delete;
-    BlockedChildSignal& operator=(const BlockedChildSignal&) = delete;
+    StopSignalRelay(const StopSignalRelay&) = delete;
+    StopSignalRelay& operator=(const StopSignalRelay&) = delete;
+
     bool Ok() const { return ok_; }
-    const sigset_t& Set() const { return set_; }
+    int ReadEnd() const { return readEnd_.Get(); }
+
+    // The stop signals noted so far, oldest first.
+    std::vector<int> TakeNoted() {
+        std::vector<int> noted;
+        unsigned char numbers[16];
+        ssize_t count;
+        while ((count = read(readEnd_.Get(), numbers, sizeof numbers)) > 0 ||
+               (count < 0 && errno == EINTR))
+            for (ssize_t i = 0; i < count; ++i) noted.push_back(numbers[i]);
+        return noted;
+    }
+
+    // In a started program before its exec: our handler does not survive
+    // the exec anyway, but a signal between the start and the exec must
+    // already have its ordinary effect. Only plain system calls here.
+    void RestoreInProgram() const {
+        struct sigaction ordinary {};
+        ordinary.sa_handler = SIG_DFL;
+        sigemptyset(&ordinary.sa_mask);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            if (relayed_[i]) sigaction(kStopSignals[i], &ordinary, nullptr);
+    }
 
   private:
+    Descriptor readEnd_, writeEnd_;
+    struct sigaction previous_[std::size(kStopSignals)]{};
+    bool relayed_[std::size(kStopSignals)] = {};
+    bool ok_ = false;
+};
+
+// zip removes its temporary file on SIGINT and SIGTERM, but not on SIGHUP,
+// which would leave a stray "zi*" file beside the archive: a hang-up asks
+// for a stop like SIGTERM, so it is passed on as that.
+int SignalToPassOn(int stopSignal) {
+    return stopSignal == SIGHUP ? SIGTERM : stopSignal;
+}
+
+// What the wait tells the program and reports: the first stop signal that
+// came, passed on at once; any later one is passed on as well.
+struct StopState {
+    StopSignalRelay* relay = nullptr;  // null: stop signals keep their effect
+    pid_t child = 0;
+    bool reaped = false;  // the number may belong to another process by now
+    int first = 0;
+
+    void PassOnNoted() {
+        if (relay == nullptr) return;
+        for (int signal : relay->TakeNoted()) {
+            if (first == 0) first = signal;
+            if (!reaped) kill(child, SignalToPassOn(signal));
+        }
+    }
+};
+
+// A process-wide setting the runner needs while a program runs: SIGCHLD at
+// its default. A parent that ignores SIGCHLD hands that on through exec, and
+// the kernel would then reap the program itself: its end could not be
+// awaited, and a finished archive would count as a failed run. What the
+// caller had is back when it goes.
+class DefaultChildSignal {
+  public:
+    DefaultChildSignal() {
+        struct sigaction childDefault {};
+        childDefault.sa_handler = SIG_DFL;
+        sigemptyset(&childDefault.sa_mask);
+        ok_ = sigaction(SIGCHLD, &childDefault, &previous_) == 0;
+    }
+    ~DefaultChildSignal() {
+        if (ok_) sigaction(SIGCHLD, &previous_, nullptr);
+    }
+    DefaultChildSignal(const DefaultChildSignal&) = delete;
+    DefaultChildSignal& operator=(const DefaultChildSignal&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+    bool ok_ = false;
+};
+
+// Signals held back for the calling thread while it lives.
+class BlockedSignals {
+  public:
+    explicit BlockedSignals(const sigset_t& signals) : set_(signals) {
+        ok_ = pthread_sigmask(SIG_BLOCK, &set_, &previous_) == 0;
+    }
+    explicit BlockedSignals(std::initializer_list<int> signals) : BlockedSignals(SetOf(signals)) {}
+    ~BlockedSignals() {
+        if (ok_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    BlockedSignals(const BlockedSignals&) = delete;
+    BlockedSignals& operator=(const BlockedSignals&) = delete;
+    bool Ok() const { return ok_; }
+    const sigset_t& Set() const { return set_; }
+    const sigset_t& Previous() const { return previous_; }
+
+  private:
+    static sigset_t SetOf(std::initializer_list<int> signals) {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : signals) sigaddset(&set, signal);
+        return set;
+    }
+
     sigset_t set_, previous_;
     bool ok_ = false;
 };
@@ -116,15 +249,22 @@ int HasEnded(pid_t child) {
 // The wait where the kernel offers no process descriptors: pidfd_open came
 // with Linux 5.3, and older kernels, some sandboxes and valgrind refuse it. It
 // blocks on SIGCHLD instead, again without polling; an end that came before
-// the signal was held back is seen by the first look.
-bool AwaitEndBySignal(pid_t child, Clock::time_point deadline, bool* waitFailed) {
-    BlockedChildSignal blocked;
+// the signal was held back is seen by the first look. The stop signals are
+// held back and taken here too, so none slips in between a look and the wait.
+bool AwaitEndBySignal(StopState& stop, Clock::time_point deadline, bool* waitFailed) {
+    sigset_t awaited;
+    sigemptyset(&awaited);
+    sigaddset(&awaited, SIGCHLD);
+    if (stop.relay != nullptr)
+        for (int signal : kStopSignals) sigaddset(&awaited, signal);
+    BlockedSignals blocked(awaited);
     if (!blocked.Ok()) {
         *waitFailed = true;
         return false;
     }
     while (true) {
-        const int ended = HasEnded(child);
+        stop.PassOnNoted();
+        const int ended = HasEnded(stop.child);
         if (ended != 0) {
             *waitFailed = ended < 0;
             return ended > 0;
@@ -134,29 +274,33 @@ bool AwaitEndBySignal(pid_t child, Clock::time_point deadline, bool* waitFailed)
         const timespec timeout{static_cast<time_t>(remaining / 1000),
                                static_cast<long>(remaining % 1000) * 1000000L};
         // Whatever ends the wait - the signal, the limit or another signal -
-        // the next look decides.
-        sigtimedwait(&blocked.Set(), nullptr, &timeout);
+        // the next look decides. A stop signal taken here went past the
+        // handler, so it is noted as the handler would have.
+        const int taken = sigtimedwait(&awaited, nullptr, &timeout);
+        if (taken > 0 && taken != SIGCHLD) NoteStopSignal(taken);
     }
 }
 
 // Waits on a descriptor for the process, so the wait blocks until the end or
 // the limit without polling. True when the program ended, false at the limit;
 // waitFailed is set when the wait itself failed.
-bool AwaitEnd(pid_t child, std::uint32_t timeLimitMs, bool* waitFailed) {
+bool AwaitEnd(StopState& stop, std::uint32_t timeLimitMs, bool* waitFailed) {
     *waitFailed = false;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
-    Descriptor process(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+    Descriptor process(static_cast<int>(syscall(SYS_pidfd_open, stop.child, 0)));
     if (process.Get() < 0) {
-        if (errno == ENOSYS || errno == EPERM) return AwaitEndBySignal(child, deadline, waitFailed);
+        if (errno == ENOSYS || errno == EPERM) return AwaitEndBySignal(stop, deadline, waitFailed);
         *waitFailed = true;
         return false;
     }
+    pollfd waitOn[2] = {{process.Get(), POLLIN, 0},
+                        {stop.relay != nullptr ? stop.relay->ReadEnd() : -1, POLLIN, 0}};
     while (true) {
+        stop.PassOnNoted();
         const long long remaining = MillisecondsUntil(deadline);
         if (remaining <= 0) return false;
-        pollfd waitOn{process.Get(), POLLIN, 0};
-        int ready = poll(&waitOn, 1, static_cast<int>(std::min<long long>(remaining, INT_MAX)));
-        if (ready > 0) return true;
+        int ready = poll(waitOn, 2, static_cast<int>(std::min<long long>(remaining, INT_MAX)));
+        if (ready > 0 && (waitOn[0].revents & POLLIN) != 0) return true;
         if (ready < 0 && errno != EINTR) {
             *waitFailed = true;
             return false;
@@ -164,18 +308,80 @@ bool AwaitEnd(pid_t child, std::uint32_t timeLimitMs, bool* waitFailed) {
     }
 }
 
+// Everything a started program needs between fork and exec, prepared before
+// the fork: after it, the program may only make plain system calls.
+struct ProgramStart {
+    const char* program = nullptr;
+    char* const* argv = nullptr;
+    bool discardStreams = false;
+    int sharedLock = -1;
+    int errorPipe = -1;  // write end: the errno of a failed exec
+    pid_t parent = 0;
+    const sigset_t* mask = nullptr;  // the caller's signal mask
+    const StopSignalRelay* relay = nullptr;
+    long descriptorLimit = 0;
+};
+
+// Closes every descriptor from 3 up but the two kept ones.
+void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
+    int keep[2] = {std::min(keepA, keepB), std::max(keepA, keepB)};
+    unsigned int from = 3;
+    for (int kept : keep) {
+        if (kept < static_cast<int>(from)) continue;
+        if (kept > static_cast<int>(from) &&
+            syscall(SYS_close_range, from, static_cast<unsigned int>(kept - 1), 0) != 0) {
+            for (int fd = static_cast<int>(from); fd < kept; ++fd) close(fd);
+        }
+        from = static_cast<unsigned int>(kept) + 1;
+    }
+    if (syscall(SYS_close_range, from, ~0U, 0) != 0) {
+        for (long fd = from; fd < descriptorLimit; ++fd) close(static_cast<int>(fd));
+    }
+}
+
+[[noreturn]] void ExecProgram(const ProgramStart& start) {
+    // The program ends with this process: a killed installer must not leave
+    // an archiver packing alone. The parent may have gone before the setting
+    // took hold; then no signal will ever come.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != start.parent) _exit(127);
+    if (start.relay != nullptr) start.relay->RestoreInProgram();
+    pthread_sigmask(SIG_SETMASK, start.mask, nullptr);
+    if (start.discardStreams) {
+        for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+            const int fd = open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (fd < 0 || dup2(fd, stream) < 0) _exit(127);
+            if (fd != stream) close(fd);
+        }
+    }
+    // Like a Windows start without handle inheritance: the program gets the
+    // console's three streams and none of the caller's other descriptors,
+    // except a lock it is to hold as well.
+    CloseOtherDescriptors(start.errorPipe, start.sharedLock, start.descriptorLimit);
+    if (start.sharedLock >= 0 && fcntl(start.sharedLock, F_SETFD, 0) != 0) _exit(127);
+    execve(start.program, start.argv, environ);
+    const int error = errno;
+    if (write(start.errorPipe, &error, sizeof error) < 0) {
+    }
+    _exit(127);
+}
+
+// True when the exec failed: the program wrote its errno before it ended.
+// A pipe closed on exec with nothing in it is a started program.
+bool ExecFailed(int errorPipe) {
+    int error = 0;
+    ssize_t count;
+    do {
+        count = read(errorPipe, &error, sizeof error);
+    } while (count < 0 && errno == EINTR);
+    return count != 0;
+}
+
 }  // namespace
 
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
-                         ProcessStreams streams) {
+                         const ProcessOptions& options) {
     std::fflush(stdout);
-    // A parent that ignores SIGCHLD hands that on through exec, and the
-    // kernel would then reap the program itself: its end could not be
-    // awaited, and a finished archive would count as a failed run.
-    struct sigaction childDefault {};
-    childDefault.sa_handler = SIG_DFL;
-    sigemptyset(&childDefault.sa_mask);
-    sigaction(SIGCHLD, &childDefault, nullptr);
+    DefaultChildSignal childDefault;
 
     std::vector<std::string> arguments = PosixArguments(windowsCommandLine);
     if (arguments.empty()) return {ProcessOutcome::StartFailed, 0};
@@ -187,34 +393,61 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    // Like a Windows start without handle inheritance: the program gets the
-    // console's three streams and none of the caller's other descriptors.
-    SpawnFileActions actions;
-    if (!actions.Ok() || posix_spawn_file_actions_addclosefrom_np(actions.Get(), 3) != 0) {
-        return {ProcessOutcome::StartFailed, 0};
+    std::optional<StopSignalRelay> relay;
+    if (options.passOnStopSignals) {
+        relay.emplace();
+        if (!relay->Ok()) return {ProcessOutcome::StartFailed, 0};
     }
-    if (streams == ProcessStreams::Discarded) {
-        for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-            const int mode = stream == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-            if (posix_spawn_file_actions_addopen(actions.Get(), stream, "/dev/null", mode, 0) != 0)
-                return {ProcessOutcome::StartFailed, 0};
-        }
+    Descriptor errorRead, errorWrite;
+    if (!OpenPipe(errorRead, errorWrite, 0)) return {ProcessOutcome::StartFailed, 0};
+
+    ProgramStart start;
+    start.program = program.c_str();
+    start.argv = argv.data();
+    start.discardStreams = options.streams == ProcessStreams::Discarded;
+    start.sharedLock = options.sharedLock != nullptr ? options.sharedLock->SharedDescriptor() : -1;
+    start.errorPipe = errorWrite.Get();
+    start.parent = getpid();
+    start.relay = relay ? &*relay : nullptr;
+    start.descriptorLimit = sysconf(_SC_OPEN_MAX);
+
+    StopState stop;
+    stop.relay = relay ? &*relay : nullptr;
+    {
+        // Until the program has its own dispositions, a signal for it or for
+        // us waits; ours then reaches the relay.
+        BlockedSignals held{SIGCHLD, SIGINT, SIGTERM, SIGHUP};
+        if (!held.Ok()) return {ProcessOutcome::StartFailed, 0};
+        start.mask = &held.Previous();
+        stop.child = fork();
+        if (stop.child == 0) ExecProgram(start);
     }
-    pid_t child = 0;
-    // posix_spawn reports a failed exec (missing, not executable) itself.
-    if (posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ) != 0) {
-        return {ProcessOutcome::StartFailed, 0};
+    if (stop.child < 0) return {ProcessOutcome::StartFailed, 0};
+    errorWrite.Close();
+    if (ExecFailed(errorRead.Get())) {
+        int status = 0;
+        WaitForEnd(stop.child, &status);
+        stop.reaped = true;
+        stop.PassOnNoted();
+        return {ProcessOutcome::StartFailed, 0, stop.first};
     }
 
     bool waitFailed = false;
-    if (!AwaitEnd(child, timeLimitMs, &waitFailed)) {
-        StopAndReap(child);
-        return {waitFailed ? ProcessOutcome::WaitFailed : ProcessOutcome::TimedOut, 0};
+    if (!AwaitEnd(stop, timeLimitMs, &waitFailed)) {
+        StopAndReap(stop.child);
+        stop.reaped = true;
+        stop.PassOnNoted();
+        return {waitFailed ? ProcessOutcome::WaitFailed : ProcessOutcome::TimedOut, 0, stop.first};
     }
     int status = 0;
-    if (WaitForEnd(child, &status) < 0) return {ProcessOutcome::WaitFailed, 0};
-    if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status)};
-    return {ProcessOutcome::Exited, WEXITSTATUS(status)};
+    const bool reaped = WaitForEnd(stop.child, &status) >= 0;
+    // A stop that came as the program ended was not passed on, but it was
+    // kept from ending this process, so the caller hears of it all the same.
+    stop.reaped = true;
+    stop.PassOnNoted();
+    if (!reaped) return {ProcessOutcome::WaitFailed, 0, stop.first};
+    if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status), stop.first};
+    return {ProcessOutcome::Exited, WEXITSTATUS(status), stop.first};
 }
 
 ProgramFile FindProgramFile(std::string_view windowsProgramPath) {

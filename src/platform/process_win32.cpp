@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "platform/process_record_win32.h"
 
 namespace {
 
@@ -13,35 +12,59 @@ namespace {
 // that is bounded, since a program stuck in the system may never go.
 constexpr DWORD kStopWaitMs = 10000;
 
-// Between calls: no handles, and identifiers with all 32 bits set.
-PROCESS_INFORMATION processRecord = {nullptr, nullptr, 0xFFFFFFFF, 0xFFFFFFFF};
-
-void EmptyProcessRecord() {
-    processRecord.hProcess = nullptr;
-    processRecord.hThread = nullptr;
-    processRecord.dwProcessId = 0xFFFFFFFF;
-    processRecord.dwThreadId = 0xFFFFFFFF;
-}
-
-// Thread first, then process; each only when present, and what is closed is
-// marked absent at once.
-void CloseProcessRecord() {
-    if (processRecord.hThread != nullptr) {
-        CloseHandle(processRecord.hThread);
-        processRecord.hThread = nullptr;
-        processRecord.dwThreadId = 0xFFFFFFFF;
+// The started program's handles, and the job that ties it to this process:
+// the job kills what it holds when its last handle closes, which the system
+// does however this process ends, so a killed installer takes its archiver
+// along. Closed, thread before process before job, when it goes.
+class StartedProgram {
+  public:
+    StartedProgram() = default;
+    ~StartedProgram() {
+        if (info_.hThread != nullptr) CloseHandle(info_.hThread);
+        if (info_.hProcess != nullptr) CloseHandle(info_.hProcess);
+        if (job_ != nullptr) CloseHandle(job_);
     }
-    if (processRecord.hProcess != nullptr) {
-        CloseHandle(processRecord.hProcess);
-        processRecord.hProcess = nullptr;
-        processRecord.dwProcessId = 0xFFFFFFFF;
-    }
-}
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
 
-void StopProgram() {
-    TerminateProcess(processRecord.hProcess, static_cast<UINT>(kStoppedProgramExitCode));
-    WaitForSingleObject(processRecord.hProcess, kStopWaitMs);
-}
+    // A job that kills on close; without one (a system that refuses it) the
+    // program runs as it did before jobs, tied to nothing.
+    void CreateJob() {
+        job_ = CreateJobObjectA(nullptr, nullptr);
+        if (job_ == nullptr) return;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
+                                     sizeof limits)) {
+            CloseHandle(job_);
+            job_ = nullptr;
+        }
+    }
+
+    // Puts the program, started suspended, into the job and lets it run.
+    // False when it cannot run; it is stopped then.
+    bool JoinJobAndResume() {
+        if (job_ != nullptr && !AssignProcessToJobObject(job_, info_.hProcess)) {
+            CloseHandle(job_);
+            job_ = nullptr;
+        }
+        if (ResumeThread(info_.hThread) != static_cast<DWORD>(-1)) return true;
+        Stop();
+        return false;
+    }
+
+    void Stop() {
+        TerminateProcess(info_.hProcess, static_cast<UINT>(kStoppedProgramExitCode));
+        WaitForSingleObject(info_.hProcess, kStopWaitMs);
+    }
+
+    PROCESS_INFORMATION* Record() { return &info_; }
+    HANDLE Process() const { return info_.hProcess; }
+
+  private:
+    PROCESS_INFORMATION info_ = {nullptr, nullptr, 0, 0};
+    HANDLE job_ = nullptr;
+};
 
 // The null device as a program's standard streams, and the list that lets
 // the program inherit these two handles and no other of ours.
@@ -85,14 +108,9 @@ class DiscardedStreams {
 
 }  // namespace
 
-const PROCESS_INFORMATION& ProcessRecord() {
-    return processRecord;
-}
-
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
-                         ProcessStreams streams) {
+                         const ProcessOptions& options) {
     std::fflush(stdout);
-    EmptyProcessRecord();
 
     // The program runs in our console with its default window state; its
     // standard streams are the console's unless they are discarded.
@@ -101,10 +119,11 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
     startup.StartupInfo.wShowWindow = SW_SHOWDEFAULT;
     BOOL inheritHandles = FALSE;
-    DWORD creationFlags = 0;
+    // Suspended until it is in the job, so that nothing it starts escapes.
+    DWORD creationFlags = CREATE_SUSPENDED;
 
     DiscardedStreams discarded;
-    if (streams == ProcessStreams::Discarded) {
+    if (options.streams == ProcessStreams::Discarded) {
         if (!discarded.Open()) return {ProcessOutcome::StartFailed, 0};
         startup.StartupInfo.cb = sizeof startup;
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
@@ -113,37 +132,38 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
         startup.StartupInfo.hStdError = discarded.Output();
         startup.lpAttributeList = discarded.AttributeList();
         inheritHandles = TRUE;
-        creationFlags = EXTENDED_STARTUPINFO_PRESENT;
+        creationFlags |= EXTENDED_STARTUPINFO_PRESENT;
     }
 
     // Handed over unchanged: the program is the line's first token, and the
     // program splits the rest and expands its own wildcards. CreateProcessA
     // may write into the line, so it gets a copy.
     std::string commandLine(windowsCommandLine);
+    StartedProgram program;
+    program.CreateJob();
     if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inheritHandles,
-                        creationFlags, nullptr, nullptr, &startup.StartupInfo, &processRecord)) {
-        EmptyProcessRecord();
+                        creationFlags, nullptr, nullptr, &startup.StartupInfo, program.Record())) {
         return {ProcessOutcome::StartFailed, 0};
     }
+    if (!program.JoinJobAndResume()) return {ProcessOutcome::StartFailed, 0};
 
     ProcessResult result{ProcessOutcome::WaitFailed, 0};
-    switch (WaitForSingleObject(processRecord.hProcess, timeLimitMs)) {
+    switch (WaitForSingleObject(program.Process(), timeLimitMs)) {
         case WAIT_OBJECT_0: {
             DWORD exitCode = 0;
-            if (GetExitCodeProcess(processRecord.hProcess, &exitCode))
+            if (GetExitCodeProcess(program.Process(), &exitCode))
                 result = {ProcessOutcome::Exited, static_cast<std::int32_t>(exitCode)};
             break;
         }
         case WAIT_TIMEOUT:
-            StopProgram();
+            program.Stop();
             result = {ProcessOutcome::TimedOut, 0};
             break;
         default:
             // No program of ours may outlive the call, awaited or not.
-            StopProgram();
+            program.Stop();
             break;
     }
-    CloseProcessRecord();
     return result;
 }
 

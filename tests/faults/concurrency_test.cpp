@@ -81,8 +81,8 @@ TEST_F(ConcurrentRuns, SameNameTwiceAtOnceInstallsOnce) {
     EXPECT_EQ(CatalogueRows(name, "7"), 1);
 }
 
-// The lock goes with its process however it ends, and the archiver, which
-// outlives the killed run here, never holds it.
+// The lock goes with its process however it ends: a killed run's archiver,
+// which holds the lock too, ends with it.
 TEST_F(ConcurrentRuns, KilledRunLeavesNoLockBehind) {
     const fs::path archiverPid = tree.Base() / "archiver.pid";
     tree.InstallStandInArchiver("echo $$ > '" + archiverPid.string() + "'\nexec sleep 60\n");

@@ -2,13 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -140,9 +146,8 @@ class DescriptorsUsedUp {
     bool lowered_ = false;
 };
 
-TEST_F(CommandRunnerTest, AWaitThatFailsGivesMinusOneAndLeavesNoChild) {
-    // The program starts (a start opens no descriptor), but the descriptor
-    // to wait on cannot be had.
+TEST_F(CommandRunnerTest, AStartWithoutDescriptorsGivesMinusOneAndLeavesNoChild) {
+    // The start needs a descriptor of its own to hear of a failed exec.
     WriteScript(temp_.Path() / "run", "exec sleep 30");
 
     ConsoleCapture console;
@@ -153,8 +158,43 @@ TEST_F(CommandRunnerTest, AWaitThatFailsGivesMinusOneAndLeavesNoChild) {
         result = RunCommandWithLimit("run", 10000);
     }
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(console.Finish(), kEnded);
+    EXPECT_EQ(console.Finish(), kNotStarted);
     EXPECT_TRUE(NoChildLeft());
+}
+
+// Makes pidfd_open fail with EMFILE for this process, as when every
+// descriptor is taken by the time the program has started.
+bool RefuseProcessDescriptorsAsExhausted() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EMFILE),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST_F(CommandRunnerTest, AWaitThatFailsGivesMinusOneAndLeavesNoChild) {
+    // The program starts, but its end cannot be awaited.
+    WriteScript(temp_.Path() / "run", "exec sleep 30");
+
+    ConsoleCapture console;
+    pid_t tester = fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        if (!RefuseProcessDescriptorsAsExhausted()) _exit(90);
+        const std::int32_t result = RunCommandWithLimit("run", 10000);
+        std::fflush(stdout);
+        if (result != -1) _exit(91);
+        _exit(NoChildLeft() ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: no seccomp filter, 91: not -1, 92: child left";
+    EXPECT_EQ(console.Finish(), kEnded);
 }
 
 }  // namespace

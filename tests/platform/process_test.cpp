@@ -17,6 +17,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_files.h"
@@ -242,6 +243,134 @@ TEST_F(ProcessTest, AwaitsTheProgramAlsoWhenTheParentIgnoredChildSignals) {
     ASSERT_EQ(waitpid(tester, &status, 0), tester);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 12);
+}
+
+// The runner needs SIGCHLD at its default while it waits; whatever the
+// caller had is back afterwards, for every outcome of the call.
+TEST_F(ProcessTest, GivesBackTheCallersChildSignalDisposition) {
+    WriteScript(Work() / "twelve", "exit 12");
+    WriteScript(Work() / "slow", "exec sleep 30");
+    struct {
+        const char* label;
+        const char* commandLine;
+        std::uint32_t timeLimitMs;
+    } runs[] = {
+        {"ended", "twelve", 10000}, {"timed out", "slow", 200}, {"not started", "missing", 10000}};
+    for (const auto handler : {SIG_IGN, +[](int) {}}) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.label);
+            struct sigaction before {};
+            before.sa_handler = handler;
+            sigemptyset(&before.sa_mask);
+            before.sa_flags = SA_RESTART;
+            struct sigaction saved {};
+            ASSERT_EQ(sigaction(SIGCHLD, &before, &saved), 0);
+            RunProcess(run.commandLine, run.timeLimitMs);
+            struct sigaction after {};
+            sigaction(SIGCHLD, nullptr, &after);
+            sigaction(SIGCHLD, &saved, nullptr);
+            EXPECT_EQ(after.sa_handler, handler);
+            EXPECT_EQ(after.sa_flags & SA_RESTART, SA_RESTART);
+        }
+    }
+}
+
+struct StopCase {
+    const char* label;
+    int received;  // by this process
+    int passedOn;  // to the program
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class StopSignalTable : public ProcessTest, public testing::WithParamInterface<StopCase> {};
+
+// A stop signal for this process while the program runs reaches the program
+// instead, the call waits for its end and reports the signal; afterwards
+// the signal has its earlier disposition again. It comes from another
+// thread, as it may in a process with threads of its own.
+TEST_P(StopSignalTable, IsPassedOnAwaitedAndReported) {
+    const StopCase& c = GetParam();
+    const std::filesystem::path started = temp_.Path() / "started";
+    WriteScript(Work() / "slow", "touch '" + started.string() + "'; exec sleep 30");
+    struct sigaction before {};
+    sigaction(c.received, nullptr, &before);
+
+    ProcessOptions options;
+    options.passOnStopSignals = true;
+    std::thread sender([&] {
+        while (!std::filesystem::exists(started))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(getpid(), c.received);
+    });
+    const ProcessResult result = RunProcess("slow", 60000, options);
+    sender.join();
+
+    EXPECT_EQ(result.outcome, ProcessOutcome::Signalled);
+    EXPECT_EQ(result.value, c.passedOn);
+    EXPECT_EQ(result.stopSignal, c.received);
+    struct sigaction after {};
+    sigaction(c.received, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopSignalTable,
+    testing::Values(StopCase{"INT", SIGINT, SIGINT}, StopCase{"TERM", SIGTERM, SIGTERM},
+                    // zip removes its temporary file on SIGTERM, not on SIGHUP.
+                    StopCase{"HUP", SIGHUP, SIGTERM}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
+
+// A stop signal this process ignores stays ignored for it and the program,
+// as nohup and a shell's background jobs expect.
+TEST_F(ProcessTest, AnIgnoredStopSignalStaysIgnored) {
+    WriteScript(Work() / "probe",
+                "kill -HUP $$; exit 3");  // ends by the signal unless it is ignored
+    pid_t tester = fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        signal(SIGHUP, SIG_IGN);
+        ProcessOptions options;
+        options.passOnStopSignals = true;
+        const ProcessResult ended = RunProcess("probe", 10000, options);
+        kill(getpid(), SIGHUP);
+        struct sigaction after {};
+        sigaction(SIGHUP, nullptr, &after);
+        if (after.sa_handler != SIG_IGN) _exit(90);
+        _exit(ended.outcome == ProcessOutcome::Exited ? ended.value : 91);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "90: disposition changed, 91: the program got the signal";
+}
+
+// Where the kernel has no process descriptors, the wait takes the stop
+// signal itself.
+TEST_F(ProcessTest, PassesOnAStopSignalAlsoWithoutProcessDescriptors) {
+    WriteScript(Work() / "slow", "exec sleep 30");
+    pid_t tester = fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        if (!RefuseProcessDescriptors()) _exit(90);
+        ProcessOptions options;
+        options.passOnStopSignals = true;
+        std::thread sender([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(getpid(), SIGTERM);
+        });
+        const ProcessResult result = RunProcess("slow", 60000, options);
+        sender.join();
+        if (result.outcome != ProcessOutcome::Signalled || result.value != SIGTERM) _exit(91);
+        _exit(result.stopSignal == SIGTERM ? 0 : 92);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "90: no seccomp filter, 91: not passed on, 92: not reported";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct ExportFile {
 
     bool operator==(const ExportFile&) const = default;
 };
+
+// A failed comparison names the files and their sizes, not their bytes.
+inline void PrintTo(const ExportFile& file, std::ostream* out) {
+    *out << file.name << " (" << file.bytes.size() << " bytes)";
+}
 
 // Writes the export of the layout (2000 or 2003) for the presentation into
 // the transfer folder, creating folders as needed and replacing files of

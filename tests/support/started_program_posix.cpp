@@ -72,6 +72,10 @@ StartedProgram::StartedProgram(const std::filesystem::path& program,
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        // Started as from a terminal, whatever the test runner ignores: a
+        // shell's background job ignores SIGINT, and exec would keep that.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
         if (options.fileSizeLimit > 0) {
             // An ignored signal stays ignored across exec.
             signal(SIGXFSZ, SIG_IGN);

@@ -7,7 +7,6 @@
 
 #include "packaging/command_runner.h"
 #include "platform/process.h"
-#include "platform/process_record_win32.h"
 #include "support/console_capture.h"
 #include "support/test_files.h"
 
@@ -28,7 +27,8 @@ const std::filesystem::path kHelpers = SLIDEPUB_WINDOWS_HELPERS;
 std::filesystem::path MakeTree(const std::filesystem::path& base) {
     std::filesystem::create_directories(base / "cgi-bin");
     std::filesystem::create_directories(base / "a" / "b");
-    for (const char* helper : {"exit_with.exe", "sleep_for.exe", "record_command_line.exe"})
+    for (const char* helper :
+         {"exit_with.exe", "sleep_for.exe", "record_command_line.exe", "run_program.exe"})
         std::filesystem::copy_file(kHelpers / helper, base / "cgi-bin" / helper);
     return base / "a" / "b";
 }
@@ -44,14 +44,9 @@ class CommandRunnerWin32 : public testing::Test {
         return result;
     }
 
-    // After every call the record is empty, and the program no longer runs:
-    // ended with the given exit code, or gone altogether.
+    // After every call the program no longer runs: ended with the given exit
+    // code, or gone altogether.
     void ExpectNothingLeftOf(DWORD processId, DWORD exitCode) {
-        const PROCESS_INFORMATION& record = ProcessRecord();
-        EXPECT_EQ(record.hProcess, nullptr);
-        EXPECT_EQ(record.hThread, nullptr);
-        EXPECT_EQ(record.dwProcessId, 0xFFFFFFFFu);
-        EXPECT_EQ(record.dwThreadId, 0xFFFFFFFFu);
         if (processId == 0) return;
         HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
         if (process == nullptr) return;
@@ -139,13 +134,44 @@ TEST_F(CommandRunnerWin32, RunsWithDiscardedStreams) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(result.outcome, ProcessOutcome::Exited);
     EXPECT_EQ(result.value, 12);
-    ExpectNothingLeftOf(0, 0);
 
     EXPECT_TRUE(FindProgramFile(R"(..\..\cgi-bin\exit_with.exe)").startable);
     EXPECT_EQ(FindProgramFile(R"(..\..\cgi-bin\zip.exe)").path, "");
     const ProgramFile folder = FindProgramFile(R"(..\..\cgi-bin)");
     EXPECT_EQ(folder.path, R"(..\..\cgi-bin)");
     EXPECT_FALSE(folder.startable);
+}
+
+// A caller killed while its program runs takes the program along: the job
+// that holds the program kills it when the caller's handle to it closes.
+TEST_F(CommandRunnerWin32, AKilledCallerTakesItsProgramAlong) {
+    std::string commandLine =
+        R"("..\..\cgi-bin\run_program.exe" "..\..\cgi-bin\sleep_for.exe 60000")";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION caller{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &caller));
+    std::string pid;
+    for (int i = 0; i < 1500 && pid.empty(); ++i) {
+        Sleep(20);
+        pid = ReadBytes(workDir_ / "sleeper.pid");
+    }
+    ASSERT_FALSE(pid.empty());
+    HANDLE sleeper =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, std::stoul(pid));
+    ASSERT_NE(sleeper, nullptr);
+
+    TerminateProcess(caller.hProcess, 9);
+    EXPECT_EQ(WaitForSingleObject(caller.hProcess, 30000), WAIT_OBJECT_0);
+    // The program would sleep for a minute; the job ends it at once (with
+    // exit code 0, so only its early end shows it). The bound keeps a
+    // failure from hanging the suite.
+    EXPECT_EQ(WaitForSingleObject(sleeper, 30000), WAIT_OBJECT_0)
+        << "the program outlived its killed caller";
+    CloseHandle(sleeper);
+    CloseHandle(caller.hThread);
+    CloseHandle(caller.hProcess);
 }
 
 }  // namespace

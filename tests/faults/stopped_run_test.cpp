@@ -1,0 +1,318 @@
+// An installation stopped while its archiver packs: by a signal it may catch
+// (the operator's Ctrl+C, a service stop, a hang-up) or by SIGKILL. The
+// archiver never goes on alone, the transfer folder stays locked until it has
+// gone, and the export waits in the transfer folder for a new run.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fault_run.h"
+#include "support/reference_md5.h"
+#include "support/started_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fault_testing;
+using namespace testing_support;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kWaitingLine[] = "Warte auf andere Installation\r\n";
+
+// Generous bounds for things that happen at once: they keep a failing run
+// from hanging the suite, they measure nothing.
+constexpr auto kEventBound = std::chrono::seconds(60);
+constexpr auto kArchiverGoneBound = std::chrono::seconds(5);
+
+template <typename Condition>
+bool WaitFor(Condition condition, Clock::duration bound = kEventBound) {
+    const auto deadline = Clock::now() + bound;
+    while (!condition()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// True when no process of that number runs any more; a zombie nobody reaps
+// (an orphan where the container's first process does not reap) counts as
+// gone, since it runs nothing.
+bool ProcessGone(const std::string& pidText) {
+    std::ifstream stat("/proc/" + pidText + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t state = line.rfind(')');
+    return state == std::string::npos || line.substr(state + 2, 1) == "Z";
+}
+
+// zip's temporary files, which it writes beside the archive.
+std::vector<std::string> ZipTemporaryFiles(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : FolderNames(folder))
+        if (name.rfind("zi", 0) == 0) found.push_back(name);
+    return found;
+}
+
+class StoppedRun : public FaultRun {
+  protected:
+    std::unique_ptr<StartedProgram> Start(const std::string& name,
+                                          const std::string& client) const {
+        StartOptions options;
+        options.extraEnvironment = db.OdbcEnvironment();
+        return StartInstaller(tree, {"operator", name, kLicence, client}, options);
+    }
+
+    // A stand-in archiver: for the archive of the stopped run it does what
+    // the case asks, with its process number in archiver.pid; for any other
+    // it notes in overlap.txt when the stopped run's archiver still runs (a
+    // zombie that nobody reaps runs nothing), then packs with the real zip.
+    void InstallArchiver(const std::string& stoppedName, const std::string& forStopped) const {
+        tree.InstallStandInArchiver(
+            "case \"$3\" in\n"
+            "*'" +
+            stoppedName +
+            ".exc')\n"
+            "  echo $$ > '" +
+            ArchiverPid().string() + "'\n" + forStopped +
+            "\n;;\n"
+            "*)\n"
+            "  stat=/proc/$(cat '" +
+            ArchiverPid().string() +
+            "' 2>/dev/null)/stat\n"
+            "  if [ -r \"$stat\" ] && [ \"$(sed 's/.*) \\(.\\).*/\\1/' \"$stat\")\" != Z ]; then\n"
+            "    echo overlap > '" +
+            Overlap().string() +
+            "'\n  fi\n"
+            "  exec /usr/bin/zip \"$@\"\n;;\nesac\n");
+    }
+
+    fs::path ArchiverPid() const { return tree.Base() / "archiver.pid"; }
+    fs::path Go() const { return tree.Base() / "archiver.go"; }
+    fs::path Gone() const { return tree.Base() / "archiver.gone"; }
+    fs::path Overlap() const { return tree.Base() / "overlap.txt"; }
+
+    // Sleeps in short steps until archiver.go appears, then packs: a signal
+    // to the shell ends it between two steps.
+    std::string SleepThenPack() const {
+        return "  while [ ! -e '" + Go().string() +
+               "' ]; do sleep 0.05; done\n"
+               "  exec /usr/bin/zip \"$@\"";
+    }
+
+    std::string AwaitArchiverPid() const {
+        WaitFor([&] { return !ReadBytes(ArchiverPid()).empty(); });
+        std::string pid = ReadBytes(ArchiverPid());
+        while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+        return pid;
+    }
+
+    std::string StoredFingerprint(const std::string& name, const std::string& client) const {
+        return db.Query(
+            "SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " + SqlLiteral(name) +
+            " AND TrdLiz = " + SqlLiteral(kLicence) + " AND TrdMnd = " + SqlLiteral(client));
+    }
+
+    // A new run of the name installs the export that the stopped run left,
+    // as one run would have, with the extra file where there is one.
+    void ExpectANewRunInstalls(const std::string& name, int layout, const std::string& client,
+                               const ExportFile* extra = nullptr) {
+        WriteBytes(Go(), "");
+        BinaryRun again = Run(name, client);
+        EXPECT_EQ(again.exitStatus, 0) << tree.ReadLog();
+        const fs::path archive = tree.Presentations() / (name + ".exc");
+        std::vector<ExportFile> members = ExpectedArchiveMembers(name, layout);
+        if (extra != nullptr) members.push_back(*extra);
+        std::sort(members.begin(), members.end(),
+                  [](const ExportFile& a, const ExportFile& b) { return a.name < b.name; });
+        EXPECT_EQ(ArchiveMembers(archive), members);
+        EXPECT_EQ(CatalogueRows(name, client), 1);
+        EXPECT_EQ(StoredFingerprint(name, client),
+                  ReferenceFingerprint(name + ".exc", ReadBytes(archive)));
+    }
+};
+
+struct StopCase {
+    const char* label;
+    int signal;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class StopSignal : public StoppedRun, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopSignal, StopsTheArchiverAndRegistersNothingWhileAnotherRunWaits) {
+    const int signal = GetParam().signal;
+    const std::string stopped = std::string("FLT Gestoppt ") + GetParam().label,
+                      other = std::string("FLT Wartend ") + GetParam().label;
+    PlaceExport(tree.Transfer(), stopped, kExportLayout2003);
+    PlaceExport(tree.Transfer(), other, kExportLayout2000);
+    InstallArchiver(stopped, SleepThenPack());
+
+    auto run = Start(stopped, "1");
+    const std::string archiverPid = AwaitArchiverPid();
+    ASSERT_FALSE(archiverPid.empty()) << tree.ReadLog();
+    auto waiting = Start(other, "1");
+    ASSERT_TRUE(WaitFor([&] { return tree.ReadLog().find(kWaitingLine) != std::string::npos; }))
+        << tree.ReadLog();
+    run->Signal(signal);
+    const BinaryRun ended = run->Wait();
+    const BinaryRun waited = waiting->Wait();
+
+    EXPECT_EQ(ended.exitStatus, 128 + signal) << tree.ReadLog();
+    EXPECT_EQ(ended.out, "Programm beendet \n");
+    EXPECT_TRUE(ProcessGone(archiverPid));
+    const std::string log = tree.ReadLog();
+    // The stopped run's last line comes between the waiting run's waiting
+    // line and its detection.
+    EXPECT_NE(log.find(ArchiverLines(stopped, kExportLayout2003)), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(kWaitingLine) + "Installation abgebrochen (Signal " +
+                       std::to_string(signal) + ")\r\nPP-Version 2000\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(CatalogueRows(stopped, "1"), 0);
+    EXPECT_FALSE(fs::exists(tree.Presentations() / (stopped + ".exc")));
+    EXPECT_EQ(ZipTemporaryFiles(tree.Presentations()), std::vector<std::string>{});
+
+    // The waiting run began only after the stopped one and its archiver had
+    // gone, and installed its own export with nothing of the other.
+    EXPECT_EQ(waited.exitStatus, 0) << tree.ReadLog();
+    EXPECT_FALSE(fs::exists(Overlap()));
+    EXPECT_EQ(ArchiveMembers(tree.Presentations() / (other + ".exc")),
+              ExpectedArchiveMembers(other, kExportLayout2000));
+    EXPECT_EQ(ReadBytes(tree.Transfer() / PlayerScriptName(stopped, kExportLayout2003)),
+              PatchedPlayerScriptBytes(kExportLayout2003));
+
+    ExpectANewRunInstalls(stopped, kExportLayout2003, "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(StopCase{"TERM", SIGTERM}, StopCase{"INT", SIGINT},
+                                           StopCase{"HUP", SIGHUP}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// zip mid-way through a large file for the case that matters most: its
+// temporary file beside the archive must go with it.
+enum class Packing { StandIn, RealZip };
+
+struct KillCase {
+    const char* label;
+    Packing packing;
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class InstallerKilled : public StoppedRun, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(InstallerKilled, TakesItsArchiverAlongAndLeavesTheExportForANewRun) {
+    const std::string name = std::string("FLT Getoetet ") + GetParam().label;
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    const bool realZip = GetParam().packing == Packing::RealZip;
+    ExportFile video{name + "_video.bin", ""};
+    if (realZip) {
+        // Incompressible, so that zip needs a while for it.
+        std::mt19937_64 random(19);
+        video.bytes.resize(64 << 20);
+        for (std::size_t i = 0; i + 8 <= video.bytes.size(); i += 8) {
+            const std::uint64_t value = random();
+            std::memcpy(&video.bytes[i], &value, 8);
+        }
+        WriteBytes(tree.Transfer() / video.name, video.bytes);
+    }
+    const std::vector<std::string> exportNames = FolderNames(tree.Transfer());
+    InstallArchiver(name, realZip ? "  exec /usr/bin/zip \"$@\"" : SleepThenPack());
+
+    auto run = Start(name, "2");
+    const std::string archiverPid = AwaitArchiverPid();
+    ASSERT_FALSE(archiverPid.empty()) << tree.ReadLog();
+    if (realZip) {
+        ASSERT_TRUE(WaitFor([&] { return !ZipTemporaryFiles(tree.Presentations()).empty(); }))
+            << tree.ReadLog();
+    }
+    run->Signal(SIGKILL);
+    EXPECT_EQ(run->Wait().exitStatus, 128 + SIGKILL);
+
+    EXPECT_TRUE(WaitFor([&] { return ProcessGone(archiverPid); }, kArchiverGoneBound));
+    EXPECT_TRUE(WaitFor([&] { return ZipTemporaryFiles(tree.Presentations()).empty(); },
+                        kArchiverGoneBound))
+        << ::testing::PrintToString(ZipTemporaryFiles(tree.Presentations()));
+    EXPECT_FALSE(fs::exists(tree.Presentations() / (name + ".exc")));
+    // The prepared export, launcher page and descriptor included.
+    std::vector<std::string> prepared = exportNames;
+    prepared.insert(prepared.end(), {"ExtPres.Orv", "start.html"});
+    std::sort(prepared.begin(), prepared.end());
+    EXPECT_EQ(FolderNames(tree.Transfer()), prepared);
+    EXPECT_EQ(CatalogueRows(name, "2"), 0);
+
+    ExpectANewRunInstalls(name, kExportLayout2003, "2", realZip ? &video : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packings, InstallerKilled,
+                         ::testing::Values(KillCase{"StandIn", Packing::StandIn},
+                                           KillCase{"RealZip", Packing::RealZip}),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// An archiver that takes its time to end after the installer was killed
+// still holds the transfer folder: the next run waits for it, not only for
+// the installer.
+TEST_F(StoppedRun, TheLockStaysTakenUntilTheArchiverOfAKilledRunHasGone) {
+    const std::string killed = "FLT Langsam Beendet", next = "FLT Nach Beendigung";
+    PlaceExport(tree.Transfer(), killed, kExportLayout2003);
+    PlaceExport(tree.Transfer(), next, kExportLayout2000);
+    InstallArchiver(killed, "  trap 'sleep 1; touch \"" + Gone().string() +
+                                "\"; exit 143' TERM\n"
+                                "  while :; do sleep 0.05; done");
+
+    auto run = Start(killed, "3");
+    const std::string archiverPid = AwaitArchiverPid();
+    ASSERT_FALSE(archiverPid.empty()) << tree.ReadLog();
+    auto waiting = Start(next, "3");
+    ASSERT_TRUE(WaitFor([&] { return tree.ReadLog().find(kWaitingLine) != std::string::npos; }))
+        << tree.ReadLog();
+    run->Signal(SIGKILL);
+    EXPECT_EQ(run->Wait().exitStatus, 128 + SIGKILL);
+
+    EXPECT_EQ(waiting->Wait().exitStatus, 0) << tree.ReadLog();
+    EXPECT_TRUE(fs::exists(Gone()));
+    EXPECT_FALSE(fs::exists(Overlap()));
+    EXPECT_EQ(CatalogueRows(next, "3"), 1);
+    EXPECT_EQ(CatalogueRows(killed, "3"), 0);
+}
+
+// A stop that comes when the archiver finishes all the same: the export is
+// in the archive, so the run registers it rather than leave an archive
+// without its row.
+TEST_F(StoppedRun, AnArchiverThatFinishesAllTheSameIsRegistered) {
+    const std::string name = "FLT Zu Spaet";
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    InstallArchiver(name, "  trap 'touch \"" + Go().string() + "\"' TERM\n" + SleepThenPack());
+
+    auto run = Start(name, "4");
+    ASSERT_FALSE(AwaitArchiverPid().empty()) << tree.ReadLog();
+    run->Signal(SIGTERM);
+    const BinaryRun ended = run->Wait();
+
+    EXPECT_EQ(ended.exitStatus, 0) << tree.ReadLog();
+    EXPECT_EQ(LogAfterArguments(tree), ExpectedInstalledLog(name, kExportLayout2003));
+    EXPECT_EQ(CatalogueRows(name, "4"), 1);
+}
+
+}  // namespace
