@@ -50,6 +50,34 @@ CommandOutcome RunArchiverInTransferFolder(const std::string& command,
     return outcome;
 }
 
+// The player script as the export holds it, read whole; empty when it cannot
+// be read. Taken before the preparation patches it, so that a stopped run can
+// leave the export as it found it.
+std::string ReadOriginalScript(const std::string& scriptPath) {
+    std::string bytes;
+    const FileHandle file = OpenRegularFile(scriptPath);
+    if (!file) return bytes;
+    char block[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) bytes.append(block, got);
+    if (std::ferror(file.get())) bytes.clear();
+    return bytes;
+}
+
+// A new run of a stopped one patches the script again, and a patch replaces
+// the first line that still matches: a script that holds a searched line
+// twice (the end of the show and the Escape key) would lose its second one.
+// So the stopped run puts the original back; only a run killed outright
+// cannot.
+void PutBackOriginalScript(const std::string& scriptPath, const std::string& original) {
+    if (original.empty()) return;
+    StagedFile staged(kTransferFolder);
+    if (staged.Stream() == nullptr) return;
+    if (std::fwrite(original.data(), 1, original.size(), staged.Stream()) != original.size())
+        return;
+    if (staged.Finish()) staged.PutInPlaceOf(scriptPath);
+}
+
 // A missing template still leaves an (empty) picture: the product shows the
 // archive with whatever picture is there. The picture is put in place only
 // once it is complete, so a copy that fails leaves no partial picture, and a
@@ -134,6 +162,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
         return kExitNoExport;
     }
 
+    const std::string originalScript = ReadOriginalScript(scriptPath);
     run.LastResult = PrepareExport(kTransferFolder, scriptPath, run.PresName);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogPrepareFailed, run.LastResult));
@@ -157,6 +186,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     // An archiver that finished all the same has moved the export into the
     // archive, and stopping now would leave an archive without its row.
     if (archiver.stopSignal != 0 && run.LastResult != 0) {
+        PutBackOriginalScript(scriptPath, originalScript);
         LogWrite(LogLine(kLogRunStopped, archiver.stopSignal));
         return kExitStoppedBySignal + archiver.stopSignal;
     }
