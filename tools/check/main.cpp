@@ -22,7 +22,7 @@ int WrongUsage(const std::string& message) {
     return kExitWrongUsage;
 }
 
-int RunChecks(const std::string& dir) {
+int RunChecks(const std::string& dir, bool audit) {
     CheckReport report(stdout);
     CheckState state;
     CheckWorkingDirectory(report, state, dir);
@@ -41,6 +41,7 @@ int RunChecks(const std::string& dir) {
     CheckClientEncoding(report, state);
     CheckCatalogueTable(report, state);
     CheckRights(report, state);
+    CheckArchivesAgainstRows(report, state, audit);
     CheckTransferLock(report, state);
     report.PrintSummary();
     return report.ExitStatus();
@@ -51,13 +52,16 @@ int RunChecks(const std::string& dir) {
 int main(int argc, char* argv[]) {
     std::vector<std::string> dirs;
     bool optionsEnd = false;
+    bool audit = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!optionsEnd && (argument == "--help" || argument == "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (!optionsEnd && argument == "--") {
+        if (!optionsEnd && argument == "--audit") {
+            audit = true;
+        } else if (!optionsEnd && argument == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
             return WrongUsage(Text(kUnknownOption, argv[i]));
@@ -66,7 +70,7 @@ int main(int argc, char* argv[]) {
         }
     }
     if (dirs.size() > 1) return WrongUsage(kMoreThanOneDir);
-    const int status = RunChecks(dirs.empty() ? std::string() : dirs.front());
+    const int status = RunChecks(dirs.empty() ? std::string() : dirs.front(), audit);
     std::fflush(stdout);
     return status;
 }
