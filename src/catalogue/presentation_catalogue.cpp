@@ -7,8 +7,8 @@
 
 namespace {
 
-// Longer than any value of the catalogue's columns; longer ones come in pieces.
-constexpr std::size_t kTextPieceLength = 256;
+// Fetched piecewise, so that a value of any length arrives whole.
+constexpr std::size_t kTextPieceLength = 64;
 
 // Auto-commit off for the lifetime of the object. What is not committed by
 // then is rolled back, and auto-commit is switched on again, so every other
