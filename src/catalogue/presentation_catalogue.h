@@ -33,7 +33,7 @@ enum class RegistrationProbe {
     NoTransaction,    // auto-commit cannot be switched off: nothing was run
     DeleteRefused,    // the delete was refused, the insert after it ran (as the installer's does)
     InsertRefused,    // the insert was refused, whatever the delete did
-    RollbackRefused,  // both ran; the rollback was refused (the connection's end undoes them)
+    RollbackRefused,  // the insert ran; the rollback was refused (the connection's end undoes it)
 };
 
 // Runs the registration's delete and insert for the entry, the way
