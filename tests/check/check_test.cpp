@@ -2,9 +2,9 @@
 // product tree with the real archiver, against the catalogue's engines. A
 // good set-up passes every check; each broken one fails its own line and no
 // other, naming the cause. Every run leaves the catalogue's rows as they
-// were, so the tests run alone (RUN_SERIAL). The check compares every row
-// with the tree's archives, so the rows that other tests left are set aside
-// while a case runs, and brought back after it.
+// were, so the tests run alone (RUN_SERIAL). The check compares every entry
+// with the tree's archives, so the entries that other tests left are set
+// aside while a case runs, and brought back after it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -49,8 +49,8 @@ constexpr char kLineLock[] = "transfer folder's lock";
 constexpr int kChecks = 18;
 constexpr int kAuditChecks = 19;
 
-// Where the rows of other tests wait while a case runs.
-constexpr char kSetAsideTable[] = "Ovsystem.SlidePubCheckSetAside";
+// The type under which the entries of other tests wait while a case runs.
+constexpr char kSetAsideType[] = "-4";
 
 // A login of the tests' own, whose rights a case takes away.
 constexpr char kOwnLogin[] = "slidepub_check_login";
@@ -132,24 +132,18 @@ class CheckFixture {
     }
 
   private:
-    // Every row of the catalogue moves to a table of its own; one left there
-    // by an interrupted run comes back first.
+    // The check reads the entries of type 4 only; the others' entries wait
+    // under a type of their own. Changed, never inserted anew, so that no
+    // trigger of a test catalogue refuses them on their way back; the case's
+    // own entries go.
     void SetAsideOtherRows() const {
-        BringBackOtherRows();
-        db.Query(std::string("CREATE TABLE ") + kSetAsideTable +
-                 " AS SELECT * FROM Ovsystem.O2006TrmDatei");
-        db.Query("DELETE FROM Ovsystem.O2006TrmDatei");
+        db.Query(std::string("UPDATE Ovsystem.O2006TrmDatei SET TrdTyp = ") + kSetAsideType +
+                 " WHERE TrdTyp = 4");
     }
-    // The case's own rows go. PostgreSQL's test catalogue refuses some names
-    // at commit; what got in before gets in again.
     void BringBackOtherRows() const {
-        if (!db.RunSql(std::string("SELECT count(*) FROM ") + kSetAsideTable).ok) return;
-        const std::string asReplica = db.Engine() == DatabaseEngine::PostgreSQL
-                                          ? "SET session_replication_role = replica; "
-                                          : "";
-        db.Query("DELETE FROM Ovsystem.O2006TrmDatei");
-        db.Query(asReplica + "INSERT INTO Ovsystem.O2006TrmDatei SELECT * FROM " + kSetAsideTable);
-        db.Query(std::string("DROP TABLE ") + kSetAsideTable);
+        db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4");
+        db.Query(std::string("UPDATE Ovsystem.O2006TrmDatei SET TrdTyp = 4 WHERE TrdTyp = ") +
+                 kSetAsideType);
     }
 
   public:
