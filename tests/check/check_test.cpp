@@ -469,7 +469,7 @@ class CheckUnfinished : public CheckFixture {
     // second one patched now too; nothing else may differ.
     void ExpectInstalled(const std::string& name, int layout) const {
         const std::string archive = ReadBytes(Archive(name));
-        EXPECT_EQ(db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " +
+        EXPECT_EQ(db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +
                            SqlLiteral(name)),
                   ReferenceFingerprint(name + ".exc", archive));
         EXPECT_TRUE(fs::is_regular_file(tree.Presentations() / (name + ".gif")));
@@ -530,7 +530,7 @@ TEST_P(CheckUnfinishedInstallation, IsNamedAndTheWayBackEndsInANormalInstallatio
     PlaceExport(tree.Transfer(), name, GetParam().layout);
     GetParam().leaveUnfinished(*this, name);
     ASSERT_TRUE(fs::is_regular_file(Archive(name)));
-    ASSERT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei"), "0");
+    ASSERT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4"), "0");
 
     const BinaryRun found = Check();
     EXPECT_EQ(found.exitStatus, 1) << found.out;
@@ -599,7 +599,7 @@ TEST_P(CheckAudit, FindsFingerprintsTheirArchiveNoLongerGives) {
         fs::last_write_time(entry.path(), fs::file_time_type::clock::now() + std::chrono::hours(1));
     ASSERT_EQ(Install(name, "22222").exitStatus, 0) << tree.ReadLog();
     const std::string stale =
-        db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = '11111'");
+        db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdLiz = '11111'");
     const std::string now = ReferenceFingerprint(name + ".exc", ReadBytes(Archive(name)));
     ASSERT_NE(stale, now);
 
