@@ -96,8 +96,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries found by dpkg-shlibdeps, plus the archiver the installer starts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS zip)
-# The driver of the usual catalogue database; any other ODBC driver serves too.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS odbc-postgresql)
+# The driver of the usual catalogue database (any other ODBC driver serves
+# too), and unixODBC's isql, with which the troubleshooting tries the
+# connection by hand.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql, unixodbc")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

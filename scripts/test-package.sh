@@ -89,7 +89,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = slidepub ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Recommends)" = odbc-postgresql ] || fail "Recommends: $(field Recommends)"
+[ "$(field Recommends)" = "odbc-postgresql, unixodbc" ] || fail "Recommends: $(field Recommends)"
 for name in Section Priority Maintainer Description; do
     [ -n "$(field "$name")" ] || fail "no $name field"
 done

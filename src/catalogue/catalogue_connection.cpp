@@ -10,6 +10,7 @@ SQLCHAR* OdbcText(std::string& text) {
 
 std::int32_t CatalogueConnection::Open(const ConnectionSettings& settings) {
     Close();
+    ForgetFailure();
     // Own copies: SQLConnect takes its texts through non-const pointers.
     std::string server = settings.DataSource, login = settings.User,
                 authentication = settings.Password;
@@ -18,8 +19,11 @@ std::int32_t CatalogueConnection::Open(const ConnectionSettings& settings) {
         return kCatalogueCallFailed;
     SQLSetEnvAttr(environment_.Get(), SQL_ATTR_ODBC_VERSION,
                   reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), SQL_IS_INTEGER);
-    if (!SQL_SUCCEEDED(connection_.Allocate(SQL_HANDLE_DBC, environment_.Get())))
+    if (!SQL_SUCCEEDED(connection_.Allocate(SQL_HANDLE_DBC, environment_.Get()))) {
+        // The driver manager leaves the reason on the environment.
+        NoteRefusal(SQL_HANDLE_ENV, environment_.Get());
         return kCatalogueCallFailed;
+    }
 
     SQLRETURN rc = SQLConnect(connection_.Get(), OdbcText(server), SQL_NTS, OdbcText(login),
                               SQL_NTS, OdbcText(authentication), SQL_NTS);

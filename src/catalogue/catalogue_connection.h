@@ -36,8 +36,9 @@ class CatalogueConnection {
 
     // Connects to the data source with the user and password, plain (ANSI)
     // texts passed whole, ODBC version 3. 0, or kCatalogueCallFailed; only
-    // SQL_ERROR from SQLConnect counts as failure, and leaves its diagnostics
-    // in LastFailure(). A connection opened before is closed first.
+    // SQL_ERROR from SQLConnect, or a handle that cannot be allocated, counts
+    // as failure and leaves its diagnostics in LastFailure(). A connection
+    // opened before is closed first.
     std::int32_t Open(const ConnectionSettings& settings);
 
     void Close();
@@ -45,9 +46,15 @@ class CatalogueConnection {
     // The connection handle while open, SQL_NULL_HANDLE otherwise.
     SQLHDBC Handle() const { return connected_ ? connection_.Get() : SQL_NULL_HANDLE; }
 
-    // The first diagnostic record of the last refused call on this
-    // connection: Open, or a statement that NoteRefusal was told of.
+    // The first diagnostic record of the refusal that ended the last call on
+    // this connection: Open, or a catalogue operation, which begins with
+    // ForgetFailure. Empty after a call that succeeded and after one that
+    // failed without any record, so that it never shows an earlier refusal
+    // as the cause of a later failure.
     const DiagRecord& LastFailure() const { return lastFailure_; }
+
+    // Empties LastFailure(): the start of a new call.
+    void ForgetFailure() { lastFailure_ = {}; }
 
     // Takes the first diagnostic record of the handle as LastFailure() and
     // returns the number that stands for the refusal (RefusalNumber).

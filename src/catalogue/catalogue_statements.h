@@ -25,6 +25,10 @@ inline constexpr char kDeleteStatement[] =
 inline constexpr char kInsertStatement[] =
     "INSERT INTO Ovsystem.O2006TrmDatei   (TrdNam, TrdTxt, TrdArt, TrdTyp,    TrdVer, TrdTcn, "
     "TrdLiz, TrdMnd)  VALUES   (?, ?, 1, 4,     ' ', ?, ?, ?)";
+// Every entry of this system, for a comparison with the archives on disk.
+// No values.
+inline constexpr char kListQuery[] =
+    "SELECT  TrdNam, TrdLiz, TrdMnd, TrdTcn  FROM  Ovsystem.O2006TrmDatei  WHERE  TrdTyp = 4";
 
 // How each engine names the character set in which it takes and gives texts
 // on this connection, tried in this order: PostgreSQL, MariaDB (and MySQL),

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,6 +301,67 @@ TEST_P(PresentationCatalogue, WithoutConnectionNothingRuns) {
     EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
     EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), -1);
     EXPECT_EQ(Rows(name), "");
+}
+
+// LastFailure() tells why the last call failed. A refusal of an earlier call
+// must not stay there: not after a call that succeeded, and not after one
+// that failed before any driver could say why (no handle on a closed
+// connection), where it would be shown as the cause.
+TEST_P(PresentationCatalogue, LastFailureIsAlwaysTheLastCallsOwn) {
+    const Engine& engine = GetParam();
+    const std::string refused = name + engine.refusedName;
+    ASSERT_NE(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001"),
+              0);
+    ASSERT_EQ(catalogue.LastFailure().SqlState, engine.refusedState);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), SQL_NO_DATA);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+
+    ASSERT_NE(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001"),
+              0);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+
+    ASSERT_NE(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001"),
+              0);
+    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), DataSource()}), 0);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+
+    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "IM002");
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), -1);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
+    EXPECT_FALSE(ListPresentations(catalogue));
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+}
+
+// The listing that slidepub-check compares with the archives: every entry
+// of type 4 with its values whole, a long name with a Windows letter as the
+// installer registered it, and nothing of another type.
+TEST_P(PresentationCatalogue, ListingGivesEveryEntryOfTypeFourWhole) {
+    std::string longName = name + " \xE4";
+    longName.resize(200, 'x');
+    ASSERT_EQ(RegisterPresentation(catalogue, longName, kNewFingerprint, "12345", "001"), 0);
+    ASSERT_EQ(RegisterPresentation(catalogue, name, kOldFingerprint, "54321", "002"), 0);
+    InsertRow(name + " typ3", 3, kOldFingerprint);
+
+    const std::optional<std::vector<CatalogueEntry>> all = ListPresentations(catalogue);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+    std::vector<std::string> own;
+    for (const CatalogueEntry& entry : *all) {
+        if (entry.Name.compare(0, name.size(), name) != 0) continue;
+        own.push_back(entry.Name + "|" + entry.Lizenz + "|" + entry.Mandant + "|" +
+                      entry.Fingerprint);
+    }
+    std::vector<std::string> expected = {name + "|54321|002|" + kOldFingerprint,
+                                         longName + "|12345|001|" + kNewFingerprint};
+    std::sort(own.begin(), own.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(own, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PresentationCatalogue, ::testing::ValuesIn(kEngines),

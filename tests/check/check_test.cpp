@@ -2,11 +2,14 @@
 // product tree with the real archiver, against the catalogue's engines. A
 // good set-up passes every check; each broken one fails its own line and no
 // other, naming the cause. Every run leaves the catalogue's rows as they
-// were, so the tests run alone (RUN_SERIAL).
+// were, so the tests run alone (RUN_SERIAL). The check compares every entry
+// with the tree's archives, so the entries that other tests left are set
+// aside while a case runs, and brought back after it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,7 +19,10 @@
 
 #include "platform/folder_lock.h"
 #include "settings/settings_cipher.h"
+#include "support/archive_members.h"
+#include "support/export_fixture.h"
 #include "support/product_tree.h"
+#include "support/reference_md5.h"
 #include "support/started_program.h"
 #include "support/test_database.h"
 
@@ -37,8 +43,14 @@ constexpr char kLineConnection[] = "connection";
 constexpr char kLineClientEncoding[] = "client encoding";
 constexpr char kLineCatalogueTable[] = "catalogue table";
 constexpr char kLineRights[] = "login's rights";
+constexpr char kLineArchivesAndRows[] = "archives and catalogue rows";
+constexpr char kLineFingerprints[] = "fingerprints";
 constexpr char kLineLock[] = "transfer folder's lock";
-constexpr int kChecks = 17;
+constexpr int kChecks = 18;
+constexpr int kAuditChecks = 19;
+
+// The type under which the entries of other tests wait while a case runs.
+constexpr char kSetAsideType[] = "-4";
 
 // A login of the tests' own, whose rights a case takes away.
 constexpr char kOwnLogin[] = "slidepub_check_login";
@@ -95,28 +107,43 @@ class CheckFixture {
         tree.InstallRealArchiver();
         WriteConnectionSettings(tree.SettingsFile(), db.Settings());
         WriteBytes(tree.Presentations() / "_Eigene.gif", "GIF89a preview");
+        SetAsideOtherRows();
     }
+    void CleanUp() const { BringBackOtherRows(); }
 
     // The check in the working directory, as the user it runs as. A run that
     // waits for anything is stopped by the guard and fails its test.
-    BinaryRun Check(const std::string& user = {}) const {
+    BinaryRun Check(const std::string& user = {}, const std::vector<std::string>& args = {}) const {
         StartOptions options;
         options.extraEnvironment = db.OdbcEnvironment();
         options.killAfterSeconds = 60;
         options.runAsUser = user;
-        return StartedProgram(kCheckTool, {}, tree.WorkDir(), options).Wait();
+        return StartedProgram(kCheckTool, args, tree.WorkDir(), options).Wait();
     }
 
-    // A row of another presentation, so that "as before" is not trivially
-    // an empty catalogue.
+    // A row of another presentation with its archive, so that "as before" is
+    // not trivially an empty catalogue.
     void AddBystanderRow() const {
-        db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdNam = 'Check Nachbar'");
-        db.Query(
-            "INSERT INTO Ovsystem.O2006TrmDatei VALUES ('Check Nachbar', 'Check Nachbar', 1, 4, "
-            "' ', 'ALT', '12345', '001')");
+        const std::string archive = "GIF89a stands in for an archive";
+        WriteBytes(tree.Presentations() / "Check Nachbar.exc", archive);
+        db.Query("INSERT INTO Ovsystem.O2006TrmDatei VALUES ('Check Nachbar', 'Check Nachbar', 1, "
+                 "4, ' ', '" +
+                 ReferenceFingerprint("Check Nachbar.exc", archive) + "', '12345', '001')");
     }
-    void RemoveBystanderRow() const {
-        db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdNam = 'Check Nachbar'");
+
+  private:
+    // The check reads the entries of type 4 only; the others' entries wait
+    // under a type of their own. Changed, never inserted anew, so that no
+    // trigger of a test catalogue refuses them on their way back; the case's
+    // own entries go.
+    void SetAsideOtherRows() const {
+        db.Query(std::string("UPDATE Ovsystem.O2006TrmDatei SET TrdTyp = ") + kSetAsideType +
+                 " WHERE TrdTyp = 4");
+    }
+    void BringBackOtherRows() const {
+        db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4");
+        db.Query(std::string("UPDATE Ovsystem.O2006TrmDatei SET TrdTyp = 4 WHERE TrdTyp = ") +
+                 kSetAsideType);
     }
 
   public:
@@ -131,19 +158,19 @@ class CheckGoodSetUp : public testing::TestWithParam<Engine>, public CheckFixtur
         Prepare();
         AddBystanderRow();
     }
-    void TearDown() override { RemoveBystanderRow(); }
+    void TearDown() override { CleanUp(); }
 };
 
 TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
     const std::vector<std::string> rowsBefore = db.CatalogueRows();
-    const BinaryRun run = Check();
+    const BinaryRun run = Check({}, {"--audit"});
 
     EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<ReportLine> lines = ReportLines(run.out);
-    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kChecks)) << run.out;
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kAuditChecks)) << run.out;
     for (const ReportLine& line : lines) EXPECT_EQ(line.verdict, "ok") << line.text;
-    EXPECT_EQ(LastLine(run.out), "17 checks: 17 ok, 0 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(LastLine(run.out), "19 checks: 19 ok, 0 warning, 0 FAILED, 0 skipped");
     const auto encoding = std::find_if(lines.begin(), lines.end(), [](const ReportLine& line) {
         return LineIs(line, kLineClientEncoding);
     });
@@ -154,8 +181,11 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
     EXPECT_EQ(db.CatalogueRows(), rowsBefore);
     // The probe files are gone, and no log was started.
     for (const fs::path& folder : {tree.Transfer(), tree.Presentations(), tree.LogDir()}) {
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_EQ(entry.path().filename(), "_Eigene.gif") << entry.path();
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_TRUE(entry.path().filename() == "_Eigene.gif" ||
+                        entry.path().filename() == "Check Nachbar.exc")
+                << entry.path();
+        }
     }
 }
 
@@ -232,7 +262,7 @@ class CheckBrokenSetUp : public testing::TestWithParam<BrokenCase>, public Check
         Prepare();
         AddBystanderRow();
     }
-    void TearDown() override { RemoveBystanderRow(); }
+    void TearDown() override { CleanUp(); }
 
     // The tree as an unprivileged user finds it: the transfer folder its
     // own, but without the right to write in it. Root writes wherever it
@@ -372,8 +402,9 @@ const BrokenCase kBrokenCases[] = {
      kLineCatalogueTable, "FAILED", "SQL state 42P01"},
     {"InsertRevoked", [](CheckBrokenSetUp& t) { t.UseLoginWithout("INSERT"); }, kLineRights,
      "FAILED", "the insert was refused: SQL state 42501"},
+    // The installer goes on without the delete; so does the check.
     {"DeleteRevoked", [](CheckBrokenSetUp& t) { t.UseLoginWithout("DELETE"); }, kLineRights,
-     "FAILED", "the delete was refused: SQL state 42501"},
+     "warning", "the delete was refused, the insert allowed; installations still succeed: SQL state 42501"},
     {"InstallationRunning",
      [](CheckBrokenSetUp& t) {
          t.heldLock = std::make_unique<FolderLock>();
@@ -386,6 +417,289 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckBrokenSetUp, testing::ValuesIn(kBrokenCases
                          [](const testing::TestParamInfo<BrokenCase>& info) {
                              return "PostgreSQL_" + std::string(info.param.label);
                          });
+
+// What an installation left, as the check and the README's way back see it.
+class CheckUnfinished : public CheckFixture {
+  public:
+    explicit CheckUnfinished(DatabaseEngine engine = DatabaseEngine::PostgreSQL)
+        : CheckFixture(engine) {}
+
+    std::string ArchiveLine(const std::string& name) const {
+        return "archive Zusatzmodule/ExternePraesentationen/" + name + ".exc";
+    }
+    fs::path Archive(const std::string& name) const {
+        return tree.Presentations() / (name + ".exc");
+    }
+
+    BinaryRun Install(const std::string& name, const std::string& licence) const {
+        return tree.Run({"operator", name, licence, "001"}, db.OdbcEnvironment());
+    }
+
+    // The lines that did not pass.
+    static std::vector<ReportLine> NotPassed(const BinaryRun& run) {
+        std::vector<ReportLine> lines;
+        for (const ReportLine& line : ReportLines(run.out))
+            if (line.verdict != "ok") lines.push_back(line);
+        return lines;
+    }
+
+    // The README's way back from an archive without a row, step by step, as
+    // an operator types it: in the transfer folder, unpack the archive, remove
+    // the launcher page and the descriptor, delete the archive and the
+    // picture; then run the installer again as before.
+    BinaryRun FollowTheWayBack(const std::string& name, const std::string& licence) const {
+        const std::string presentations = "../../Zusatzmodule/ExternePraesentationen/";
+        const BinaryRun unzip =
+            RunProgram("/usr/bin/unzip", {presentations + name + ".exc"}, tree.Transfer());
+        EXPECT_EQ(unzip.exitStatus, 0) << unzip.out << unzip.err;
+        const BinaryRun removeOwn =
+            RunProgram("/bin/rm", {"start.html", "ExtPres.Orv"}, tree.Transfer());
+        EXPECT_EQ(removeOwn.exitStatus, 0) << removeOwn.err;
+        const BinaryRun removeOld = RunProgram(
+            "/bin/rm", {presentations + name + ".exc", presentations + name + ".gif"},
+            tree.Transfer());
+        EXPECT_EQ(removeOld.exitStatus, 0) << removeOld.err;
+        return Install(name, licence);
+    }
+
+    // A normal installation: the row with the archive's fingerprint, every
+    // member as a first installation packs it - but the player script, which
+    // came back patched and was patched again. A patch takes the first line
+    // it matches, so a script that holds one of its lines twice has the
+    // second one patched now too; nothing else may differ.
+    void ExpectInstalled(const std::string& name, int layout) const {
+        const std::string archive = ReadBytes(Archive(name));
+        EXPECT_EQ(db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +
+                           SqlLiteral(name)),
+                  ReferenceFingerprint(name + ".exc", archive));
+        EXPECT_TRUE(fs::is_regular_file(tree.Presentations() / (name + ".gif")));
+        EXPECT_TRUE(fs::is_empty(tree.Transfer()));
+
+        const std::vector<ExportFile> expected = ExpectedArchiveMembers(name, layout);
+        const std::vector<ExportFile> members = ArchiveMembers(Archive(name));
+        ASSERT_EQ(members.size(), expected.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            ASSERT_EQ(members[i].name, expected[i].name);
+            if (members[i].name != PlayerScriptName(name, layout)) {
+                EXPECT_EQ(members[i].bytes, expected[i].bytes) << members[i].name;
+                continue;
+            }
+            const std::vector<std::string> got = Lines(members[i].bytes),
+                                           want = Lines(expected[i].bytes);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t line = 0; line < got.size(); ++line) {
+                if (got[line] == want[line]) continue;
+                EXPECT_EQ(want[line], "\t\t\tEndShow()");
+                EXPECT_EQ(got[line], "\t\t\tGoToFirst()");
+            }
+        }
+    }
+
+  private:
+    static std::vector<std::string> Lines(const std::string& bytes) {
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+            lines.push_back(bytes.substr(at, end - at));
+            at = end + 1;
+        }
+        return lines;
+    }
+};
+
+struct UnfinishedCase {
+    const char* label;
+    int layout;
+    // Leaves the presentation packed, its archive without a row.
+    std::function<void(CheckUnfinished&, const std::string& name)> leaveUnfinished;
+};
+
+void PrintTo(const UnfinishedCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CheckUnfinishedInstallation : public testing::TestWithParam<UnfinishedCase>,
+                                    public CheckUnfinished {
+  protected:
+    void SetUp() override { Prepare(); }
+    void TearDown() override { CleanUp(); }
+};
+
+TEST_P(CheckUnfinishedInstallation, IsNamedAndTheWayBackEndsInANormalInstallation) {
+    const std::string name = "Halb Fertig";
+    PlaceExport(tree.Transfer(), name, GetParam().layout);
+    GetParam().leaveUnfinished(*this, name);
+    ASSERT_TRUE(fs::is_regular_file(Archive(name)));
+    ASSERT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4"), "0");
+
+    const BinaryRun found = Check();
+    EXPECT_EQ(found.exitStatus, 1) << found.out;
+    const std::vector<ReportLine> notPassed = NotPassed(found);
+    ASSERT_EQ(notPassed.size(), 1u) << found.out;
+    EXPECT_EQ(notPassed[0].verdict, "FAILED");
+    EXPECT_EQ(notPassed[0].text,
+              ArchiveLine(name) +
+                  ": no catalogue row: an installation that did not finish (see the README's "
+                  "way back)");
+
+    const BinaryRun again = FollowTheWayBack(name, "12345");
+    EXPECT_EQ(again.exitStatus, 0) << again.out << tree.ReadLog();
+    ExpectInstalled(name, GetParam().layout);
+    const BinaryRun clean = Check();
+    EXPECT_EQ(clean.exitStatus, 0) << clean.out;
+    EXPECT_TRUE(NotPassed(clean).empty()) << clean.out;
+}
+
+const UnfinishedCase kUnfinishedCases[] = {
+    // The login may not insert: the archive is made, its row refused.
+    {"RegistrationRefused", kExportLayout2003,
+     [](CheckUnfinished& t, const std::string& name) {
+         t.db.CreateLoginRole(kOwnLogin, kOwnPassword);
+         t.db.RevokeRight("INSERT", kOwnLogin);
+         ConnectionSettings login = t.db.Settings();
+         login.Login = kOwnLogin;
+         login.Password = kOwnPassword;
+         WriteConnectionSettings(t.tree.SettingsFile(), login);
+         EXPECT_NE(t.Install(name, "12345").exitStatus, 0);
+         EXPECT_NE(t.tree.ReadLog().find("Fehler beim Eintragen in Datenbank"), std::string::npos)
+             << t.tree.ReadLog();
+         // The cause put right, as the README says first.
+         WriteConnectionSettings(t.tree.SettingsFile(), t.db.Settings());
+     }},
+    // Killed after its archiver and picture, before its registration: what
+    // is left is an installation whose row never came.
+    {"KilledBeforeRegistration", kExportLayout2000,
+     [](CheckUnfinished& t, const std::string& name) {
+         ASSERT_EQ(t.Install(name, "12345").exitStatus, 0) << t.tree.ReadLog();
+         t.db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " + SqlLiteral(name));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, CheckUnfinishedInstallation, testing::ValuesIn(kUnfinishedCases),
+                         [](const testing::TestParamInfo<UnfinishedCase>& info) {
+                             return "PostgreSQL_" + std::string(info.param.label);
+                         });
+
+class CheckAudit : public testing::TestWithParam<DatabaseEngine>, public CheckUnfinished {
+  protected:
+    CheckAudit() : CheckUnfinished(GetParam()) {}
+    void SetUp() override { Prepare(); }
+    void TearDown() override { CleanUp(); }
+};
+
+// One archive per name serves every licence and client; installing the name
+// for a second one repacks it under the first one's row.
+TEST_P(CheckAudit, FindsFingerprintsTheirArchiveNoLongerGives) {
+    const std::string name = "Geteilt";
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    ASSERT_EQ(Install(name, "11111").exitStatus, 0) << tree.ReadLog();
+    // The second licence's export saved later, as it would be.
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    for (const auto& entry : fs::recursive_directory_iterator(tree.Transfer()))
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() + std::chrono::hours(1));
+    ASSERT_EQ(Install(name, "22222").exitStatus, 0) << tree.ReadLog();
+    const std::string stale =
+        db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdLiz = '11111'");
+    const std::string now = ReferenceFingerprint(name + ".exc", ReadBytes(Archive(name)));
+    ASSERT_NE(stale, now);
+
+    // Without --audit no archive is read.
+    EXPECT_EQ(Check().exitStatus, 0);
+
+    BinaryRun audit = Check({}, {"--audit"});
+    EXPECT_EQ(audit.exitStatus, 1) << audit.out;
+    std::vector<ReportLine> notPassed = NotPassed(audit);
+    ASSERT_EQ(notPassed.size(), 1u) << audit.out;
+    EXPECT_EQ(notPassed[0].verdict, "FAILED");
+    EXPECT_EQ(notPassed[0].text,
+              "catalogue row 'Geteilt' (licence '11111', client '001'): the row holds '" + stale +
+                  "', its archive Zusatzmodule/ExternePraesentationen/Geteilt.exc gives " + now +
+                  "; the row of licence '22222', client '001' matches it: installing the name "
+                  "for a second licence or client repacked the shared archive");
+
+    // Cut short, the archive matches no row any more.
+    fs::resize_file(Archive(name), fs::file_size(Archive(name)) / 2);
+    const std::string truncated = ReferenceFingerprint(name + ".exc", ReadBytes(Archive(name)));
+    audit = Check({}, {"--audit"});
+    EXPECT_EQ(audit.exitStatus, 1) << audit.out;
+    notPassed = NotPassed(audit);
+    ASSERT_EQ(notPassed.size(), 2u) << audit.out;
+    for (const ReportLine& line : notPassed) {
+        EXPECT_EQ(line.verdict, "FAILED");
+        EXPECT_NE(line.text.find("gives " + truncated +
+                                 "; the archive is shared with the name's rows for other "
+                                 "licences or clients"),
+                  std::string::npos)
+            << line.text;
+    }
+}
+
+// A row whose archive is gone is named with the archive it misses.
+TEST_P(CheckAudit, NamesARowWithoutItsArchive) {
+    const std::string name = "Verloren";
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    ASSERT_EQ(Install(name, "12345").exitStatus, 0) << tree.ReadLog();
+    fs::remove(Archive(name));
+
+    const BinaryRun run = Check({}, {"--audit"});
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    const std::vector<ReportLine> notPassed = NotPassed(run);
+    ASSERT_EQ(notPassed.size(), 1u) << run.out;
+    EXPECT_EQ(notPassed[0].text,
+              "catalogue row 'Verloren' (licence '12345', client '001'): its archive "
+              "Zusatzmodule/ExternePraesentationen/Verloren.exc is missing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CheckAudit, testing::ValuesIn(kDatabaseEngines), EngineTestName);
+
+// Started anywhere but two levels below a product's base folder, the check
+// says that the working directory is the likely mistake.
+struct WrongDirCase {
+    const char* label;
+    std::function<fs::path(const ProductTree&)> dir;
+    std::function<std::string(const ProductTree&)> hint;
+};
+
+void PrintTo(const WrongDirCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CheckInWrongDirectory : public testing::TestWithParam<WrongDirCase> {};
+
+TEST_P(CheckInWrongDirectory, SaysTheWorkingDirectoryIsTheLikelyMistake) {
+    ProductTree tree;
+    const fs::path dir = GetParam().dir(tree);
+    fs::create_directories(dir);
+    const BinaryRun run = RunProgram(kCheckTool, {dir.string()}, "/");
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    const auto folders = std::find_if(lines.begin(), lines.end(), [](const ReportLine& line) {
+        return LineIs(line, kLineProductFolders);
+    });
+    ASSERT_NE(folders, lines.end()) << run.out;
+    EXPECT_EQ(folders->verdict, "FAILED");
+    EXPECT_NE(folders->text.find(GetParam().hint(tree)), std::string::npos) << folders->text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dirs, CheckInWrongDirectory,
+    testing::Values(
+        WrongDirCase{"BaseFolder", [](const ProductTree& t) { return t.Base(); },
+                     [](const ProductTree& t) {
+                         return t.Base().string() + " looks like the product's base folder";
+                     }},
+        WrongDirCase{"OneBelowBase", [](const ProductTree& t) { return t.Base() / "Module"; },
+                     [](const ProductTree& t) {
+                         return t.Base().string() + " looks like the product's base folder";
+                     }},
+        WrongDirCase{"NoProductAround",
+                     [](const ProductTree& t) { return t.WorkDir() / "a" / "b" / "c"; },
+                     [](const ProductTree&) {
+                         return std::string(
+                             "none of them lies two levels above the working directory: the "
+                             "working directory is likely the mistake");
+                     }}),
+    [](const testing::TestParamInfo<WrongDirCase>& info) { return std::string(info.param.label); });
 
 struct UsageCase {
     const char* label;
@@ -406,7 +720,7 @@ TEST_P(CheckUsage, HelpOnStandardOutputWrongUsageOnStandardError) {
     TempFolder folder;
     const BinaryRun run = RunProgram(kCheckTool, c.args, folder.Path());
     EXPECT_EQ(run.exitStatus, c.exitStatus);
-    const std::string usage = "usage: slidepub-check [DIR]\n";
+    const std::string usage = "usage: slidepub-check [--audit] [DIR]\n";
     const std::string& withUsage = c.usageOnStdout ? run.out : run.err;
     const std::string& other = c.usageOnStdout ? run.err : run.out;
     EXPECT_EQ(withUsage.find(std::string(c.error) + usage), 0u) << withUsage;

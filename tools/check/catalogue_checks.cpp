@@ -17,14 +17,6 @@ constexpr char kProbeLizenz[] = "00000";
 constexpr char kProbeMandant[] = "00000";
 constexpr char kProbeFingerprint[] = "00000000000000000000000000000000";
 
-// State, native error and message of the connection's last refusal.
-std::string Diagnostics(const CatalogueConnection& catalogue) {
-    const DiagRecord& record = catalogue.LastFailure();
-    if (record.SqlState.empty()) return kNoDiagnostics;
-    return Text(kDiagnostics, record.SqlState.c_str(), static_cast<int>(record.NativeError),
-                record.MessageText.c_str());
-}
-
 // Every check here needs the connection.
 bool SkippedWithoutConnection(CheckReport& report, const CheckState& state, const char* what) {
     if (state.connected) return false;
@@ -33,6 +25,13 @@ bool SkippedWithoutConnection(CheckReport& report, const CheckState& state, cons
 }
 
 }  // namespace
+
+std::string CatalogueDiagnostics(const CatalogueConnection& catalogue) {
+    const DiagRecord& record = catalogue.LastFailure();
+    if (record.SqlState.empty()) return kNoDiagnostics;
+    return Text(kDiagnostics, record.SqlState.c_str(), static_cast<int>(record.NativeError),
+                record.MessageText.c_str());
+}
 
 void CheckConnection(CheckReport& report, CheckState& state) {
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, kWhatConnection, kSkippedNoWorkDir);
@@ -49,7 +48,7 @@ void CheckConnection(CheckReport& report, CheckState& state) {
     if (state.catalogue.Open(settings) != 0) {
         return report.Add(Verdict::Failed, kWhatConnection,
                           Text(kConnectFailed, settings.DataSource.c_str(), settings.User.c_str(),
-                               Diagnostics(state.catalogue).c_str()));
+                               CatalogueDiagnostics(state.catalogue).c_str()));
     }
     state.connected = true;
     report.Add(Verdict::Ok, kWhatConnection,
@@ -75,7 +74,7 @@ void CheckCatalogueTable(CheckReport& report, CheckState& state) {
     }
     if (result == kCatalogueCallFailed) {
         return report.Add(Verdict::Failed, kWhatCatalogueTable,
-                          Text(kTableRefused, Diagnostics(state.catalogue).c_str()));
+                          Text(kTableRefused, CatalogueDiagnostics(state.catalogue).c_str()));
     }
     report.Add(Verdict::Failed, kWhatCatalogueTable, Text(kTableOtherCode, result));
 }
@@ -89,14 +88,15 @@ void CheckRights(CheckReport& report, CheckState& state) {
             return report.Add(Verdict::Ok, kWhatRights, kRightsGranted);
         case RegistrationProbe::NoTransaction:
             return report.Add(Verdict::Warning, kWhatRights, kRightsNoTransaction);
+        // The installer goes on without the delete, as the probe did.
         case RegistrationProbe::DeleteRefused:
-            return report.Add(Verdict::Failed, kWhatRights,
-                              Text(kDeleteRefused, Diagnostics(state.catalogue).c_str()));
+            return report.Add(Verdict::Warning, kWhatRights,
+                              Text(kDeleteRefused, CatalogueDiagnostics(state.catalogue).c_str()));
         case RegistrationProbe::InsertRefused:
             return report.Add(Verdict::Failed, kWhatRights,
-                              Text(kInsertRefused, Diagnostics(state.catalogue).c_str()));
+                              Text(kInsertRefused, CatalogueDiagnostics(state.catalogue).c_str()));
         case RegistrationProbe::RollbackRefused:
             return report.Add(Verdict::Failed, kWhatRights,
-                              Text(kRollbackRefused, Diagnostics(state.catalogue).c_str()));
+                              Text(kRollbackRefused, CatalogueDiagnostics(state.catalogue).c_str()));
     }
 }

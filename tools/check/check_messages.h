@@ -5,13 +5,15 @@
 // Usage errors go to standard error, everything else to standard output.
 
 inline constexpr char kUsage[] =
-    "usage: slidepub-check [DIR]\n"
+    "usage: slidepub-check [--audit] [DIR]\n"
     "       slidepub-check --help\n"
     "Checks the product tree around DIR, the working directory of SlidePub_ODBC\n"
     "(the current directory when omitted): folders, archiver, log folder,\n"
-    "settings, data source, catalogue table, rights and lock. Changes nothing\n"
-    "that stays. Prints one line per check (ok, warning, FAILED or skipped) and\n"
-    "a summary; exit status 0 when nothing failed, 1 otherwise, 2 for wrong usage.\n";
+    "settings, data source, catalogue table, rights, archives against catalogue\n"
+    "rows and lock. With --audit it also reads every archive and compares its\n"
+    "fingerprint with its rows. Changes nothing that stays. Prints one line per\n"
+    "check (ok, warning, FAILED or skipped) and a summary; exit status 0 when\n"
+    "nothing failed, 1 otherwise, 2 for wrong usage.\n";
 inline constexpr char kUnknownOption[] = "slidepub-check: unknown option '%s'\n";
 inline constexpr char kMoreThanOneDir[] = "slidepub-check: more than one DIR\n";
 
@@ -45,10 +47,18 @@ inline constexpr char kWhatLock[] = "transfer folder's lock";
 // Working directory and folders.
 inline constexpr char kWorkDirBelowBase[] = "two levels below the base folder %s";
 inline constexpr char kWorkDirNotEntered[] = "cannot be entered (%s)";
-inline constexpr char kWorkDirNoBase[] = "no folder lies two levels above it";
+inline constexpr char kWorkDirNoBase[] =
+    "no folder lies two levels above it; the working directory is likely the mistake";
 inline constexpr char kFoldersPresent[] = "%s";
 inline constexpr char kFoldersMissing[] = "missing: %s";
 inline constexpr char kFoldersNotFolders[] = "not a folder: %s";
+inline constexpr char kFoldersNoneBelowBase[] =
+    "; none of them lies two levels above the working directory: the working directory is "
+    "likely the mistake (run the check in the installer's working directory, two levels below "
+    "the product's base folder, or name it as DIR)";
+inline constexpr char kFoldersBaseIsHere[] =
+    "; %s looks like the product's base folder: the working directory is likely the mistake "
+    "(the installer's lies two levels below it, e.g. %s/Programme/SlidePub)";
 inline constexpr char kWritable[] = "writable";
 inline constexpr char kCannotCreateFile[] = "a new file cannot be created in it";
 inline constexpr char kCannotWriteFile[] = "a new file in it cannot be written";
@@ -105,10 +115,39 @@ inline constexpr char kTableOtherCode[] = "the existence query ended with code %
 inline constexpr char kRightsGranted[] = "may delete and insert (the probe row was rolled back)";
 inline constexpr char kRightsNoTransaction[] =
     "not probed, since the data source cannot switch auto-commit off";
-inline constexpr char kDeleteRefused[] = "the delete was refused: %s";
+inline constexpr char kDeleteRefused[] =
+    "the delete was refused, the insert allowed; installations still succeed: %s";
 inline constexpr char kInsertRefused[] = "the insert was refused: %s";
 inline constexpr char kRollbackRefused[] =
     "the rollback was refused (the connection's end undoes the probe): %s";
+
+// Archives in the presentations folder against the catalogue's rows, and
+// with --audit their fingerprints.
+inline constexpr char kWhatArchivesAndRows[] = "archives and catalogue rows";
+inline constexpr char kWhatArchive[] = "archive %s";
+inline constexpr char kWhatRow[] = "catalogue row '%s' (licence '%s', client '%s')";
+inline constexpr char kWhatFingerprints[] = "fingerprints";
+inline constexpr char kArchivesMatchRows[] =
+    "every archive (%zu) has a row, every row (%zu) its archive";
+inline constexpr char kArchiveWithoutRow[] =
+    "no catalogue row: an installation that did not finish (see the README's way back)";
+inline constexpr char kRowWithoutArchive[] = "its archive %s is missing";
+inline constexpr char kRowNameNoArchive[] =
+    "no archive can have this name: the installer refuses it";
+inline constexpr char kPresentationsUnreadable[] = "the presentations folder cannot be read";
+inline constexpr char kRowsUnreadable[] = "the rows cannot be read: %s";
+inline constexpr char kFingerprintsMatch[] = "every row (%zu) matches its archive (%zu read)";
+inline constexpr char kFingerprintDiffers[] = "the row holds '%s', its archive %s gives %s";
+inline constexpr char kFingerprintRepacked[] =
+    "; the row of licence '%s', client '%s' matches it: installing the name for a second licence "
+    "or client repacked the shared archive";
+inline constexpr char kFingerprintShared[] =
+    "; the archive is shared with the name's rows for other licences or clients, whose "
+    "installations repack it";
+inline constexpr char kArchiveUnreadable[] = "its archive %s cannot be read";
+inline constexpr char kSkippedInstallationRunning[] =
+    "an installation is running now; check again after it";
+inline constexpr char kSkippedNoRows[] = "the rows could not be read";
 
 // Lock.
 inline constexpr char kLockFree[] = "free (no installation is running)";

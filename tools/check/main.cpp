@@ -24,7 +24,7 @@ int WrongUsage(const std::string& message) {
     return kExitWrongUsage;
 }
 
-int RunChecks(const std::string& dir) {
+int RunChecks(const std::string& dir, bool audit) {
     CheckReport report(stdout);
     CheckState state;
     CheckWorkingDirectory(report, state, dir);
@@ -43,6 +43,7 @@ int RunChecks(const std::string& dir) {
     CheckClientEncoding(report, state);
     CheckCatalogueTable(report, state);
     CheckRights(report, state);
+    CheckArchivesAgainstRows(report, state, audit);
     CheckTransferLock(report, state);
     report.PrintSummary();
     return report.ExitStatus();
@@ -54,6 +55,7 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> dirs;
     std::vector<std::string> exports;
     bool optionsEnd = false;
+    bool audit = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!optionsEnd && (argument == "--help" || argument == "-h")) {
@@ -66,6 +68,8 @@ int main(int argc, char* argv[]) {
         if (!optionsEnd && argument == "--export") {
             if (++i == argc) return WrongUsage(kExportNameMissing);
             exports.emplace_back(argv[i]);
+        } else if (!optionsEnd && argument == "--audit") {
+            audit = true;
         } else if (!optionsEnd && argument == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
@@ -77,7 +81,8 @@ int main(int argc, char* argv[]) {
     if (dirs.size() > 1) return WrongUsage(kMoreThanOneDir);
     if (exports.size() > 1) return WrongUsage(kMoreThanOneExport);
     const std::string dir = dirs.empty() ? std::string() : dirs.front();
-    const int status = exports.empty() ? RunChecks(dir) : RunExportChecks(dir, exports.front());
+    const int status =
+        exports.empty() ? RunChecks(dir, audit) : RunExportChecks(dir, exports.front());
     std::fflush(stdout);
     return status;
 }

@@ -46,6 +46,17 @@ void CheckClientEncoding(CheckReport& report, CheckState& state);
 void CheckCatalogueTable(CheckReport& report, CheckState& state);
 void CheckRights(CheckReport& report, CheckState& state);
 
+// State, native error and message of the refusal that ended the connection's
+// last call, or that there was no diagnostic record.
+std::string CatalogueDiagnostics(const CatalogueConnection& catalogue);
+
+// archive_checks.cpp: every archive without a catalogue row (an installation
+// that did not finish), every row without its archive and, with audit, every
+// row whose fingerprint its archive does not give; one line each, or one ok
+// line. Holds the transfer folder's lock meanwhile, so that no running
+// installation is taken for an unfinished one.
+void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit);
+
 // The folder a file of the product lies in, as the installer names it.
 std::string_view FolderOf(std::string_view installerPath);
 

@@ -1,7 +1,9 @@
 // The product tree around the working directory: folders, the archiver, the
 // log folder and the transfer folder's lock.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -26,6 +28,7 @@ constexpr char kArchiverVersionOption[] = " -v";
 // Every product path begins with this, from the working directory to the
 // base folder.
 constexpr std::string_view kToBase = "../../";
+constexpr std::string_view kToBaseWindows = "..\\..\\";
 
 bool IsFolder(std::string_view installerPath) {
     std::error_code error;
@@ -99,6 +102,22 @@ std::string ArchiverProblem(const ProcessResult& run) {
     return kArchiverNotStarted;
 }
 
+// Why no product folder lies two levels up: most often the check (or the
+// installer) was started in the wrong folder, such as the base folder itself
+// or one just below it.
+std::string WorkDirHint() {
+    const std::string_view belowBase = kTransferFolder.substr(kToBaseWindows.size());
+    fs::path folder = CurrentDirectory();
+    for (std::string_view up : {"", "..\\"}) {
+        if (IsFolder(std::string(up) + std::string(belowBase))) {
+            const std::string base = folder.string();
+            return Text(kFoldersBaseIsHere, base.c_str(), base.c_str());
+        }
+        folder = folder.parent_path();
+    }
+    return kFoldersNoneBelowBase;
+}
+
 }  // namespace
 
 std::string_view FolderOf(std::string_view installerPath) {
@@ -163,6 +182,9 @@ void CheckProductFolders(CheckReport& report, CheckState& state) {
         if (!problem.empty()) problem += "; ";
         problem += Text(kFoldersNotFolders, notFolders.c_str());
     }
+    const bool noneThere = std::none_of(std::begin(folders), std::end(folders),
+                                        [](const Folder& folder) { return Exists(folder.path); });
+    if (noneThere) problem += WorkDirHint();
     report.Add(Verdict::Failed, kWhatProductFolders, problem);
 }
 
