@@ -46,7 +46,11 @@ struct Options {
 
 template <typename... Values>
 int Fail(int status, const char* format, Values... values) {
-    std::fprintf(stderr, format, values...);
+    if constexpr (sizeof...(Values) == 0) {
+        std::fputs(format, stderr);
+    } else {
+        std::fprintf(stderr, format, values...);
+    }
     return status;
 }
 
