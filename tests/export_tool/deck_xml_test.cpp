@@ -1,11 +1,12 @@
 // Reading a deck's timings, texts and loop flag from the flat XML that
 // LibreOffice writes: from the hand-made deck itself, and from the same deck
 // after LibreOffice saved it as .pptx and as .odp and converted it back.
+#include "deck_xml.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "deck_xml.h"
 #include "support/test_files.h"
 
 namespace {
@@ -57,18 +58,20 @@ std::string PageStyle(const std::string& name, const std::string& properties) {
 }
 
 TEST(DeckXml, HiddenSlidesNotesAndClickAdvanceAsThePdfShowsThem) {
-    const std::string xml = Deck(
-        PageStyle("auto", "presentation:transition-type=\"automatic\" "
-                          "presentation:duration=\"PT00H01M30S\"") +
-            PageStyle("semi", "presentation:transition-type=\"semi-automatic\" "
-                              "presentation:duration=\"PT4S\"") +
-            PageStyle("hidden", "presentation:visibility=\"hidden\""),
-        "<draw:page draw:style-name=\"auto\"><draw:frame><draw:text-box><text:p>A<text:s "
-        "text:c=\"2\"/>B</text:p><text:p>C</text:p></draw:text-box></draw:frame>"
-        "<presentation:notes><text:p>secret</text:p></presentation:notes></draw:page>"
-        "<draw:page draw:style-name=\"hidden\"><text:p>gone</text:p></draw:page>"
-        "<draw:page draw:style-name=\"semi\"/>"
-        "<draw:page draw:style-name=\"unknown\"/>");
+    const std::string xml =
+        Deck(PageStyle("auto",
+                       "presentation:transition-type=\"automatic\" "
+                       "presentation:duration=\"PT00H01M30S\"") +
+                 PageStyle("semi",
+                           "presentation:transition-type=\"semi-automatic\" "
+                           "presentation:duration=\"PT4S\"") +
+                 PageStyle("hidden", "presentation:visibility=\"hidden\""),
+             "<draw:page draw:style-name=\"auto\"><draw:frame><draw:text-box><text:p>A<text:s "
+             "text:c=\"2\"/>B</text:p><text:p>C</text:p></draw:text-box></draw:frame>"
+             "<presentation:notes><text:p>secret</text:p></presentation:notes></draw:page>"
+             "<draw:page draw:style-name=\"hidden\"><text:p>gone</text:p></draw:page>"
+             "<draw:page draw:style-name=\"semi\"/>"
+             "<draw:page draw:style-name=\"unknown\"/>");
     const std::optional<DeckXml> deck = ReadDeckXml(xml);
     ASSERT_TRUE(deck);
     ASSERT_EQ(deck->slides.size(), 3u);
@@ -82,9 +85,9 @@ TEST(DeckXml, HiddenSlidesNotesAndClickAdvanceAsThePdfShowsThem) {
 TEST(DeckXml, RefusesWhatIsNoPresentation) {
     EXPECT_FALSE(ReadDeckXml(""));
     EXPECT_FALSE(ReadDeckXml("<office:document><office:body><broken"));
-    EXPECT_FALSE(ReadDeckXml(
-        "<office:document xmlns:office=\"o\"><office:body><office:text/></office:body>"
-        "</office:document>"));
+    EXPECT_FALSE(
+        ReadDeckXml("<office:document xmlns:office=\"o\"><office:body><office:text/></office:body>"
+                    "</office:document>"));
 }
 
 TEST(DeckXml, DurationsInWholeSeconds) {
@@ -92,10 +95,20 @@ TEST(DeckXml, DurationsInWholeSeconds) {
         const char* text;
         std::optional<int> seconds;
     } cases[] = {
-        {"PT00H00M03S", 3}, {"PT3S", 3},    {"PT2.5S", 3},     {"PT2.4S", 2},
-        {"PT1M30S", 90},    {"PT1H", 3600}, {"PT0S", 1},       {"PT999H", 86400},
-        {"", std::nullopt}, {"PT", std::nullopt}, {"P1D", std::nullopt}, {"PT3", std::nullopt},
-        {"PTxS", std::nullopt}, {"PT1.2.3S", std::nullopt},
+        {"PT00H00M03S", 3},
+        {"PT3S", 3},
+        {"PT2.5S", 3},
+        {"PT2.4S", 2},
+        {"PT1M30S", 90},
+        {"PT1H", 3600},
+        {"PT0S", 1},
+        {"PT999H", 86400},
+        {"", std::nullopt},
+        {"PT", std::nullopt},
+        {"P1D", std::nullopt},
+        {"PT3", std::nullopt},
+        {"PTxS", std::nullopt},
+        {"PT1.2.3S", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(DurationSeconds(c.text), c.seconds) << c.text;
 }

@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const fs::path kDeck = fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" / "deck" / "Rundgang.fodp";
+const fs::path kDeck =
+    fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" / "deck" / "Rundgang.fodp";
 
 class ExportInstall : public ::testing::TestWithParam<DatabaseEngine> {
   protected:
@@ -32,7 +33,8 @@ class ExportInstall : public ::testing::TestWithParam<DatabaseEngine> {
 
     // Exports the presentation under the name and installs it; the export's
     // files as they were written come back, by name.
-    std::vector<ExportFile> ExportAndInstall(const fs::path& presentation, const std::string& name) {
+    std::vector<ExportFile> ExportAndInstall(const fs::path& presentation,
+                                             const std::string& name) {
         BinaryRun exported = RunProgram(SLIDEPUB_EXPORT_TOOL, {presentation.string(), name},
                                         tree.WorkDir(), {"TMPDIR=" + tmp.Path().string()});
         EXPECT_EQ(exported.exitStatus, 0) << exported.err;
@@ -71,7 +73,8 @@ TEST_P(ExportInstall, InstallerPacksTheWholeExport) {
         // Every file of the export is in the archive, unchanged but for the
         // player script, which the installer patches; beside them only the
         // launcher page and the descriptor.
-        const std::vector<ExportFile> members = ArchiveMembers(tree.Presentations() / (name + ".exc"));
+        const std::vector<ExportFile> members =
+            ArchiveMembers(tree.Presentations() / (name + ".exc"));
         std::vector<std::string> memberNames, expectedNames{"ExtPres.Orv", "start.html"};
         for (const ExportFile& member : members) memberNames.push_back(member.name);
         for (const ExportFile& file : exported) expectedNames.push_back(file.name);
@@ -80,18 +83,20 @@ TEST_P(ExportInstall, InstallerPacksTheWholeExport) {
         EXPECT_GE(exported.size(), 6u);  // main page, script, four pictures
         for (const ExportFile& file : exported) {
             if (file.name == name + "_script.js") continue;
-            const auto member = std::find_if(members.begin(), members.end(),
-                                             [&](const ExportFile& m) { return m.name == file.name; });
+            const auto member =
+                std::find_if(members.begin(), members.end(),
+                             [&](const ExportFile& m) { return m.name == file.name; });
             ASSERT_NE(member, members.end()) << file.name;
             EXPECT_TRUE(member->bytes == file.bytes) << file.name;
         }
         EXPECT_EQ(db.Query("SELECT COUNT(*) FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = 'EXP' AND "
-                           "TrdNam = " + SqlLiteral(name)),
+                           "TrdNam = " +
+                           SqlLiteral(name)),
                   "1");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ExportInstall,
-                         ::testing::Values(DatabaseEngine::PostgreSQL), EngineTestName);
+INSTANTIATE_TEST_SUITE_P(Engines, ExportInstall, ::testing::Values(DatabaseEngine::PostgreSQL),
+                         EngineTestName);
 
 }  // namespace

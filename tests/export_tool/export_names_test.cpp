@@ -1,10 +1,11 @@
 // The export's file names, and what counts as an export already waiting.
+#include "export_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "export_names.h"
 #include "support/test_files.h"
 
 namespace {
@@ -12,19 +13,23 @@ namespace {
 using namespace testing_support;
 
 TEST(ExportNames, NamesTheInstallerAccepts) {
-    for (const std::string& name : std::vector<std::string>{"Rundgang", "Messe 2026", "Pr\xE4sentation", "a-b_c",
-                                   std::string(200, 'x')})
+    for (const std::string& name : std::vector<std::string>{
+             "Rundgang", "Messe 2026", "Pr\xE4sentation", "a-b_c", std::string(200, 'x')})
         EXPECT_TRUE(IsAcceptableExportName(name)) << name;
-    for (const std::string& name : std::vector<std::string>{"", "-x", "--help", "a/b", "a\\b", "a:b", "a*", "a?", "a\"b",
-                                   "<a>", "a|b", ".", "..", "tab\tname", std::string(201, 'x')})
+    for (const std::string& name :
+         std::vector<std::string>{"", "-x", "--help", "a/b", "a\\b", "a:b", "a*", "a?", "a\"b",
+                                  "<a>", "a|b", ".", "..", "tab\tname", std::string(201, 'x')})
         EXPECT_FALSE(IsAcceptableExportName(name)) << name;
 }
 
 TEST(ExportNames, DefaultNameIsTheFileNameWithoutItsLastExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Messe.pptx", "Messe"},           {"/srv/decks/Messe 2026.odp", "Messe 2026"},
-        {"dir.v2/Rundgang.fodp", "Rundgang"}, {"a.b.pdf", "a.b"},
-        {"ohne", "ohne"},                  {".pptx", ".pptx"},
+        {"Messe.pptx", "Messe"},
+        {"/srv/decks/Messe 2026.odp", "Messe 2026"},
+        {"dir.v2/Rundgang.fodp", "Rundgang"},
+        {"a.b.pdf", "a.b"},
+        {"ohne", "ohne"},
+        {".pptx", ".pptx"},
         {"-x.pptx", "-x"},
     };
     for (const auto& [path, name] : cases) EXPECT_EQ(DefaultExportName(path), name) << path;
@@ -45,9 +50,11 @@ TEST(ExportNames, AnyFileOfEitherLayoutMeansAnExportIsWaiting) {
     WriteBytes(transfer.Path() / "Fremd.txt", "");
     EXPECT_TRUE(WaitingExportFiles(folder, "Messe").empty());
 
-    const std::vector<std::vector<std::string>> layouts = {
-        {"Messe.htm"}, {"Messe_script.js"}, {"Messe_slide0001.png"}, {"Messe_files/x"},
-        {"Messe-Dateien/script.js"}};
+    const std::vector<std::vector<std::string>> layouts = {{"Messe.htm"},
+                                                           {"Messe_script.js"},
+                                                           {"Messe_slide0001.png"},
+                                                           {"Messe_files/x"},
+                                                           {"Messe-Dateien/script.js"}};
     for (const auto& files : layouts) {
         TempFolder other;
         for (const std::string& file : files) WriteBytes(other.Path() / file, "");

@@ -3,7 +3,6 @@
 // refused run is compared with a snapshot of the transfer folder and of the
 // temporary folder taken before it: nothing of it may stay.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cerrno>
@@ -45,7 +44,8 @@ std::pair<int, int> PngSize(const std::string& bytes) {
     auto at = [&](std::size_t i) {
         return (static_cast<unsigned char>(bytes[i]) << 24) |
                (static_cast<unsigned char>(bytes[i + 1]) << 16) |
-               (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
+               (static_cast<unsigned char>(bytes[i + 2]) << 8) |
+               static_cast<unsigned char>(bytes[i + 3]);
     };
     return {static_cast<int>(at(16)), static_cast<int>(at(20))};
 }
@@ -64,11 +64,12 @@ class ExportRun : public ::testing::Test {
     // file would come.
     fs::path Converted(const std::string& format) const {
         const fs::path out = decks.Path() / format;
-        BinaryRun run = RunProgram(
-            "/usr/bin/soffice",
-            {"-env:UserInstallation=file://" + (decks.Path() / "profile").string(), "--headless",
-             "--convert-to", format, "--outdir", out.string(), (kDeckFolder / "Rundgang.fodp").string()},
-            decks.Path());
+        BinaryRun run =
+            RunProgram("/usr/bin/soffice",
+                       {"-env:UserInstallation=file://" + (decks.Path() / "profile").string(),
+                        "--headless", "--convert-to", format, "--outdir", out.string(),
+                        (kDeckFolder / "Rundgang.fodp").string()},
+                       decks.Path());
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         return out / ("Rundgang." + format);
     }
@@ -99,8 +100,9 @@ TEST_F(ExportRun, FlatDeckBecomesAnExportInTheTransferFolder) {
     BinaryRun run = Export({(kDeckFolder / "Rundgang.fodp").string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "slidepub-export: Rundgang: 4 slides, endless, written to "
-                       "../../Transfer/Vidazara Dirodav/\n");
+    EXPECT_EQ(run.out,
+              "slidepub-export: Rundgang: 4 slides, endless, written to "
+              "../../Transfer/Vidazara Dirodav/\n");
     EXPECT_EQ(ExportedPictures("Rundgang"), Sizes(4, {1920, 1080}));
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
@@ -109,19 +111,21 @@ TEST_F(ExportRun, PowerPointDeckUnderAnotherNameAndWidth) {
     const fs::path pptx = Converted("pptx");
     BinaryRun run = Export({"--width", "800", "--seconds", "4", pptx.string(), "Messe 2026"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "slidepub-export: Messe 2026: 4 slides, endless, written to "
-                       "../../Transfer/Vidazara Dirodav/\n");
+    EXPECT_EQ(run.out,
+              "slidepub-export: Messe 2026: 4 slides, endless, written to "
+              "../../Transfer/Vidazara Dirodav/\n");
     EXPECT_EQ(ExportedPictures("Messe 2026"), Sizes(4, {800, 450}));
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
 TEST_F(ExportRun, PdfNeedsNoLibreOfficeAndGoesWhereIntoSays) {
     TempFolder into;
-    BinaryRun run = Export({"--into", into.Path().string(), (kDeckFolder / "Rundgang.pdf").string()},
-                           {"PATH=/nonexistent"});
+    BinaryRun run =
+        Export({"--into", into.Path().string(), (kDeckFolder / "Rundgang.pdf").string()},
+               {"PATH=/nonexistent"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "slidepub-export: Rundgang: 4 slides, written to " + into.Path().string() +
-                           "/\n");
+    EXPECT_EQ(run.out,
+              "slidepub-export: Rundgang: 4 slides, written to " + into.Path().string() + "/\n");
     EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
     const std::vector<std::string> names = FolderNames(into.Path());
     EXPECT_NE(std::find(names.begin(), names.end(), "Rundgang_slide0004.png"), names.end());
@@ -149,16 +153,19 @@ TEST_P(ExportRefused, SaysWhyAndChangesNothing) {
     WriteBytes(tree.Transfer() / "Fremd.txt", "not ours");
     WriteBytes(tree.Transfer() / "Messe.htm", "<html>waiting</html>");
     WriteBytes(tree.Transfer() / "Messe_script.js", "g_showInBrowser = false;\n");
-    WriteBytes(decks.Path() / "kaputt.pptx", std::string("PK\x03\x04", 4) + std::string(300, '\x17'));
+    WriteBytes(decks.Path() / "kaputt.pptx",
+               std::string("PK\x03\x04", 4) + std::string(300, '\x17'));
     WriteBytes(decks.Path() / "kaputt.pdf", "%PDF-1.4\n" + std::string(300, 'x'));
     WriteBytes(decks.Path() / "-Rundgang.fodp", ReadBytes(kDeckFolder / "Rundgang.fodp"));
-    WriteScript(decks.Path() / "bin" / "soffice", "/bin/sleep 300 &\necho $! > \"" +
-                                                      (decks.Path() / "sleeper.pid").string() +
-                                                      "\"\nwait\n");
+    WriteScript(
+        decks.Path() / "bin" / "soffice",
+        "/bin/sleep 300 &\necho $! > \"" + (decks.Path() / "sleeper.pid").string() + "\"\nwait\n");
     std::vector<std::string> args;
     for (std::string argument : refusal.args) {
-        if (argument.rfind("@deck/", 0) == 0) argument = (kDeckFolder / argument.substr(6)).string();
-        if (argument.rfind("@mine/", 0) == 0) argument = (decks.Path() / argument.substr(6)).string();
+        if (argument.rfind("@deck/", 0) == 0)
+            argument = (kDeckFolder / argument.substr(6)).string();
+        if (argument.rfind("@mine/", 0) == 0)
+            argument = (decks.Path() / argument.substr(6)).string();
         args.push_back(argument);
     }
     std::vector<std::string> environment;
@@ -191,19 +198,33 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DamagedPowerPoint", {"@mine/kaputt.pptx"}, {}, 3, "LibreOffice cannot open"},
         Refusal{"DamagedPdf", {"@mine/kaputt.pdf"}, {}, 3, "not a readable PDF"},
         Refusal{"MissingFile", {"@mine/fehlt.pptx"}, {}, 3, "cannot read"},
-        Refusal{"NoLibreOffice", {"@deck/Rundgang.fodp"}, {"PATH=/nonexistent"}, 4,
+        Refusal{"NoLibreOffice",
+                {"@deck/Rundgang.fodp"},
+                {"PATH=/nonexistent"},
+                4,
                 "LibreOffice (soffice) is not on PATH"},
         Refusal{"LibreOfficePastItsLimit",
-                {"--time-limit", "1", "@deck/Rundgang.fodp"}, {"PATH=@mine/bin"}, 5,
+                {"--time-limit", "1", "@deck/Rundgang.fodp"},
+                {"PATH=@mine/bin"},
+                5,
                 "within 1 seconds"},
-        Refusal{"NameWithDash", {"--", "@deck/Rundgang.fodp", "-Rundgang"}, {}, 2,
+        Refusal{"NameWithDash",
+                {"--", "@deck/Rundgang.fodp", "-Rundgang"},
+                {},
+                2,
                 "does not accept the name '-Rundgang'"},
-        Refusal{"DefaultNameWithDash", {"@mine/-Rundgang.fodp"}, {}, 2,
+        Refusal{"DefaultNameWithDash",
+                {"@mine/-Rundgang.fodp"},
+                {},
+                2,
                 "does not accept the name '-Rundgang'"},
         Refusal{"NameWithSlash", {"@deck/Rundgang.fodp", "a/b"}, {}, 2, "does not accept"},
-        Refusal{"ExportWaiting", {"@deck/Rundgang.pdf", "Messe"}, {}, 6,
-                "'Messe' is already waiting"},
-        Refusal{"NoSeconds", {"--seconds", "0", "@deck/Rundgang.pdf"}, {}, 2,
+        Refusal{
+            "ExportWaiting", {"@deck/Rundgang.pdf", "Messe"}, {}, 6, "'Messe' is already waiting"},
+        Refusal{"NoSeconds",
+                {"--seconds", "0", "@deck/Rundgang.pdf"},
+                {},
+                2,
                 "--seconds must be a whole number from 1 to 86400"},
         Refusal{"UnknownOption", {"--loop", "@deck/Rundgang.pdf"}, {}, 2, "unknown option"},
         Refusal{"NoPresentation", {}, {}, 2, "no PRESENTATION"},
@@ -215,8 +236,9 @@ TEST_F(ExportRun, OutsideAProductTreeNamesTheMissingTransferFolder) {
     BinaryRun run = RunProgram(SLIDEPUB_EXPORT_TOOL, {(kDeckFolder / "Rundgang.pdf").string()},
                                elsewhere.Path(), {"TMPDIR=" + tmp.Path().string()});
     EXPECT_EQ(run.exitStatus, 7);
-    EXPECT_EQ(run.err, "slidepub-export: no transfer folder ../../Transfer/Vidazara Dirodav/ "
-                       "(start it in the installer's working directory, or give --into)\n");
+    EXPECT_EQ(run.err,
+              "slidepub-export: no transfer folder ../../Transfer/Vidazara Dirodav/ "
+              "(start it in the installer's working directory, or give --into)\n");
     EXPECT_TRUE(FolderNames(elsewhere.Path()).empty());
 }
 

@@ -1,10 +1,9 @@
 #include "deck_xml.h"
 
-#include <pugixml.hpp>
-
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -14,8 +13,7 @@ std::map<std::string, pugi::xml_node> DrawingPageProperties(const pugi::xml_node
     std::map<std::string, pugi::xml_node> properties;
     for (const char* styles : {"office:styles", "office:automatic-styles"}) {
         for (pugi::xml_node style : document.child(styles).children("style:style")) {
-            if (std::strcmp(style.attribute("style:family").value(), "drawing-page") != 0)
-                continue;
+            if (std::strcmp(style.attribute("style:family").value(), "drawing-page") != 0) continue;
             properties[style.attribute("style:name").value()] =
                 style.child("style:drawing-page-properties");
         }
@@ -52,8 +50,8 @@ std::optional<int> DurationSeconds(std::string_view duration) {
     std::string_view rest = duration.substr(2);
     while (!rest.empty()) {
         std::size_t digits = 0;
-        while (digits < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[digits])) ||
-                                        rest[digits] == '.'))
+        while (digits < rest.size() &&
+               (std::isdigit(static_cast<unsigned char>(rest[digits])) || rest[digits] == '.'))
             ++digits;
         if (digits == 0 || digits == rest.size()) return std::nullopt;
         const std::string number(rest.substr(0, digits));
@@ -61,10 +59,17 @@ std::optional<int> DurationSeconds(std::string_view duration) {
         const double value = std::strtod(number.c_str(), &end);
         if (end != number.c_str() + number.size()) return std::nullopt;
         switch (rest[digits]) {
-            case 'H': seconds += value * 3600; break;
-            case 'M': seconds += value * 60; break;
-            case 'S': seconds += value; break;
-            default: return std::nullopt;
+            case 'H':
+                seconds += value * 3600;
+                break;
+            case 'M':
+                seconds += value * 60;
+                break;
+            case 'S':
+                seconds += value;
+                break;
+            default:
+                return std::nullopt;
         }
         rest.remove_prefix(digits + 1);
     }

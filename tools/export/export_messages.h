@@ -54,8 +54,7 @@ inline constexpr char kLibreOfficeFailed[] =
 inline constexpr char kPdfUnreadable[] = "slidepub-export: %s is not a readable PDF (damaged?)\n";
 inline constexpr char kPdfProtected[] = "slidepub-export: %s is password-protected\n";
 inline constexpr char kPdfEmpty[] = "slidepub-export: %s has no pages\n";
-inline constexpr char kNoWorkFolder[] =
-    "slidepub-export: cannot make a temporary folder in %s\n";
+inline constexpr char kNoWorkFolder[] = "slidepub-export: cannot make a temporary folder in %s\n";
 inline constexpr char kWriteFailed[] =
     "slidepub-export: cannot write the export into %s (disk full or no permission); nothing "
     "written\n";

@@ -22,5 +22,4 @@ std::string PictureFileName(std::string_view name, int number);
 // that belong to an export waiting under this name, of either layout:
 // "<name>.htm", "<name>_*" ("<name>_script.js", "<name>_files" among them)
 // and "<name>-Dateien". Sorted byte-wise; empty when none is there.
-std::vector<std::string> WaitingExportFiles(std::string_view transferFolder,
-                                            std::string_view name);
+std::vector<std::string> WaitingExportFiles(std::string_view transferFolder, std::string_view name);

@@ -30,8 +30,10 @@ WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
                          const std::vector<ExportFile>& files, const char* waitingNote) {
     FolderLock lock;
     switch (lock.TryTake(transferFolder)) {
-        case FolderLock::Attempt::Taken: break;
-        case FolderLock::Attempt::Unavailable: return WriteOutcome::FolderMissing;
+        case FolderLock::Attempt::Taken:
+            break;
+        case FolderLock::Attempt::Unavailable:
+            return WriteOutcome::FolderMissing;
         case FolderLock::Attempt::Busy:
             std::fputs(waitingNote, stderr);
             if (!lock.Wait()) return WriteOutcome::FolderMissing;
@@ -45,11 +47,10 @@ WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
     for (const ExportFile& file : files) {
         auto next = std::make_unique<StagedFile>(transferFolder);
         if (next->Stream() == nullptr) return WriteOutcome::WriteFailed;
-        const bool written =
-            file.copyFrom.empty()
-                ? std::fwrite(file.bytes.data(), 1, file.bytes.size(), next->Stream()) ==
-                      file.bytes.size()
-                : CopyInto(next->Stream(), file.copyFrom);
+        const bool written = file.copyFrom.empty()
+                                 ? std::fwrite(file.bytes.data(), 1, file.bytes.size(),
+                                               next->Stream()) == file.bytes.size()
+                                 : CopyInto(next->Stream(), file.copyFrom);
         if (!written || !next->Finish()) return WriteOutcome::WriteFailed;
         staged.push_back(std::move(next));
     }

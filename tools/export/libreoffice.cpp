@@ -77,13 +77,16 @@ ConversionOutcome ConvertDocument(const std::string& soffice, const std::string&
         std::string(format) + " --outdir " + Quoted(outFolder) + " " + Quoted(document);
     const ProcessResult result = RunProcess(commandLine, timeLimitMs, ProcessStreams::Discarded);
     switch (result.outcome) {
-        case ProcessOutcome::TimedOut: return ConversionOutcome::TimedOut;
-        case ProcessOutcome::Exited: break;
-        default: return ConversionOutcome::Failed;
+        case ProcessOutcome::TimedOut:
+            return ConversionOutcome::TimedOut;
+        case ProcessOutcome::Exited:
+            break;
+        default:
+            return ConversionOutcome::Failed;
     }
     // LibreOffice ends with 0 also when it could not load the document.
-    const std::string converted = outFolder + "/" + BaseNameWithout(document) + "." +
-                                  std::string(format);
+    const std::string converted =
+        outFolder + "/" + BaseNameWithout(document) + "." + std::string(format);
     return FileTypeOf(converted) == FileType::Regular ? ConversionOutcome::Converted
                                                       : ConversionOutcome::Refused;
 }

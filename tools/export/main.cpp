@@ -105,7 +105,8 @@ int ParseArguments(int argc, char* argv[], Options& options) {
         for (const NumberOption& number : numbers) {
             if (argument != number.name) continue;
             const std::optional<int> parsed = WholeNumber(value, number.lowest, number.highest);
-            if (!parsed) return Fail(kExitUsage, kBadNumber, number.name, number.lowest, number.highest);
+            if (!parsed)
+                return Fail(kExitUsage, kBadNumber, number.name, number.lowest, number.highest);
             *number.value = *parsed;
         }
     }
@@ -124,7 +125,8 @@ class WorkFolder {
   public:
     WorkFolder() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp != nullptr && tmp[0] == '/' && IsPlainCommandPath(tmp) ? tmp : "/tmp";
+        std::string base =
+            tmp != nullptr && tmp[0] == '/' && IsPlainCommandPath(tmp) ? tmp : "/tmp";
         std::string pattern = base + "/slidepub-export-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
         base_ = base;
@@ -174,23 +176,32 @@ std::string ReadAll(const std::string& file) {
 int ReportConversion(ConversionOutcome outcome, const Options& options) {
     const char* file = options.presentation.c_str();
     switch (outcome) {
-        case ConversionOutcome::Converted: return 0;
-        case ConversionOutcome::Refused: return Fail(kExitUnreadable, kLibreOfficeRefused, file);
+        case ConversionOutcome::Converted:
+            return 0;
+        case ConversionOutcome::Refused:
+            return Fail(kExitUnreadable, kLibreOfficeRefused, file);
         case ConversionOutcome::TimedOut:
-            return Fail(kExitLibreOfficeFailed, kLibreOfficeTimedOut, file, options.timeLimitSeconds);
-        case ConversionOutcome::Failed: break;
+            return Fail(kExitLibreOfficeFailed, kLibreOfficeTimedOut, file,
+                        options.timeLimitSeconds);
+        case ConversionOutcome::Failed:
+            break;
     }
     return Fail(kExitLibreOfficeFailed, kLibreOfficeFailed, file);
 }
 
 int Export(const Options& options) {
     const std::string folder = options.into.empty() ? std::string(kTransferFolder) : options.into;
-    if (!IsAcceptableExportName(options.name)) return Fail(kExitUsage, kBadName, options.name.c_str());
+    if (!IsAcceptableExportName(options.name))
+        return Fail(kExitUsage, kBadName, options.name.c_str());
     const std::string shownFolder = NativePath(folder);
     // The operator's folder may be a link to another disk; only its absence counts.
-    if (!fs::is_directory(shownFolder)) return Fail(kExitNoFolder, kNoFolder, shownFolder.c_str());
+    std::error_code statError;
+    if (!fs::is_directory(shownFolder, statError))
+        return Fail(kExitNoFolder, kNoFolder, shownFolder.c_str());
+    // A link to the presentation is the operator's choice; a pipe or a
+    // folder there is no presentation.
     std::ifstream probe(options.presentation, std::ios::binary);
-    if (!probe || !fs::is_regular_file(options.presentation))
+    if (!probe || !fs::is_regular_file(options.presentation, statError))
         return Fail(kExitUnreadable, kCannotRead, options.presentation.c_str());
 
     auto refuseWaiting = [&](const std::vector<std::string>& waiting) {
@@ -240,8 +251,8 @@ int Export(const Options& options) {
         if (xmlConversion.joinable()) xmlConversion.join();
         EndLeftoverPrograms();
         // The worse outcome speaks: a time limit before a refusal.
-        for (ConversionOutcome outcome : {ConversionOutcome::Failed, ConversionOutcome::TimedOut,
-                                          ConversionOutcome::Refused}) {
+        for (ConversionOutcome outcome :
+             {ConversionOutcome::Failed, ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
             if (pdfOutcome == outcome || xmlOutcome == outcome)
                 return ReportConversion(outcome, options);
         }
@@ -255,10 +266,12 @@ int Export(const Options& options) {
     fs::create_directory(picturesFolder, madeError);
     const PdfPictures pictures = RenderPdfPages(pdfFile, options.widthPx, picturesFolder, cores);
     switch (pictures.outcome) {
-        case PdfOutcome::Rendered: break;
+        case PdfOutcome::Rendered:
+            break;
         case PdfOutcome::Protected:
             return Fail(kExitUnreadable, kPdfProtected, options.presentation.c_str());
-        case PdfOutcome::Empty: return Fail(kExitUnreadable, kPdfEmpty, options.presentation.c_str());
+        case PdfOutcome::Empty:
+            return Fail(kExitUnreadable, kPdfEmpty, options.presentation.c_str());
         case PdfOutcome::WriteFailed:
             return Fail(kExitWriteFailed, kWorkWriteFailed, work.Base().c_str());
         case PdfOutcome::Unreadable:
@@ -279,8 +292,8 @@ int Export(const Options& options) {
         slide.pictureFile = PictureFileName(options.name, static_cast<int>(i) + 1);
         slide.widthPx = page.widthPx;
         slide.heightPx = page.heightPx;
-        slide.advanceSeconds = timed ? deck->slides[i].advanceSeconds.value_or(options.seconds)
-                                     : options.seconds;
+        slide.advanceSeconds =
+            timed ? deck->slides[i].advanceSeconds.value_or(options.seconds) : options.seconds;
         slide.text = timed ? deck->slides[i].text : page.text;
         files.push_back({slide.pictureFile, {}, page.file});
         show.slides.push_back(std::move(slide));
@@ -299,7 +312,8 @@ int Export(const Options& options) {
     if (scriptFile) files.push_back(std::move(*scriptFile));
 
     switch (WriteExport(folder, options.name, files, kWaitingForLock)) {
-        case WriteOutcome::Written: break;
+        case WriteOutcome::Written:
+            break;
         case WriteOutcome::Waiting:
             return refuseWaiting(WaitingExportFiles(folder, options.name));
         case WriteOutcome::FolderMissing:

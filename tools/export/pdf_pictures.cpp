@@ -18,7 +18,6 @@ namespace {
 // one-line verdict says what matters.
 void IgnorePopplerMessage(const std::string&, void*) {}
 
-
 // Renders the pages first, first + step, ... of its own copy of the document.
 PdfOutcome RenderShare(const std::string& pdfFile, int widthPx, const std::string& outFolder,
                        int first, int step, std::vector<PagePicture>& pages) {

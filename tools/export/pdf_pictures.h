@@ -16,10 +16,10 @@ struct PagePicture {
 
 enum class PdfOutcome {
     Rendered,
-    Unreadable,  // not a PDF, or a damaged one
-    Protected,   // it needs a password
-    Empty,       // no page at all
-    WriteFailed, // a picture could not be written
+    Unreadable,   // not a PDF, or a damaged one
+    Protected,    // it needs a password
+    Empty,        // no page at all
+    WriteFailed,  // a picture could not be written
 };
 
 struct PdfPictures {
