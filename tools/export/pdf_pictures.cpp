@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include "png_file.h"
+
 namespace {
 
 // poppler reports what it stumbles over on standard error; the exporter's
@@ -44,7 +46,9 @@ PdfOutcome RenderShare(const std::string& pdfFile, int widthPx, const std::strin
         picture.file = outFolder + name;
         picture.widthPx = image.width();
         picture.heightPx = image.height();
-        if (!image.save(picture.file, "png")) return PdfOutcome::WriteFailed;
+        if (!WritePngFile(picture.file, reinterpret_cast<const std::uint8_t*>(image.const_data()),
+                          image.width(), image.height(), image.bytes_per_row()))
+            return PdfOutcome::WriteFailed;
         const poppler::byte_array text = page->text().to_utf8();
         picture.text.assign(text.begin(), text.end());
     }
