@@ -19,7 +19,12 @@
 namespace {
 
 std::string Quoted(std::string_view argument) {
-    return "\"" + std::string(argument) + "\"";
+    std::string quoted;
+    quoted.reserve(argument.size() + 2);
+    quoted += '"';
+    quoted += argument;
+    quoted += '"';
+    return quoted;
 }
 
 // "file:///..." for a native absolute path, every byte outside the
