@@ -29,6 +29,7 @@
 #include "pdf_pictures.h"
 #include "platform/paths.h"
 #include "player.h"
+#include "slide_show.h"
 
 namespace {
 
@@ -279,25 +280,10 @@ int Export(const Options& options) {
                         options.presentation.c_str());
     }
 
-    // The deck's own timings and texts go with the pictures only when both
-    // count the same slides; otherwise every slide gets the default time.
-    const bool timed = deck && deck->slides.size() == pictures.pages.size();
-    PlayerShow show;
-    show.name = options.name;
-    show.endless = deck && deck->endless;
+    const PlayerShow show = SlideShowOf(options.name, deck, pictures.pages, options.seconds);
     std::vector<ExportFile> files;
-    for (std::size_t i = 0; i < pictures.pages.size(); ++i) {
-        const PagePicture& page = pictures.pages[i];
-        PlayerSlide slide;
-        slide.pictureFile = PictureFileName(options.name, static_cast<int>(i) + 1);
-        slide.widthPx = page.widthPx;
-        slide.heightPx = page.heightPx;
-        slide.advanceSeconds =
-            timed ? deck->slides[i].advanceSeconds.value_or(options.seconds) : options.seconds;
-        slide.text = timed ? deck->slides[i].text : page.text;
-        files.push_back({slide.pictureFile, {}, page.file});
-        show.slides.push_back(std::move(slide));
-    }
+    for (std::size_t i = 0; i < show.slides.size(); ++i)
+        files.push_back({show.slides[i].pictureFile, {}, pictures.pages[i].file});
     const std::string script = options.name + "_script.js";
     std::optional<ExportFile> scriptFile;
     for (PlayerFile& file : PlayerFiles(show)) {
