@@ -197,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"DamagedPowerPoint", {"@mine/kaputt.pptx"}, {}, 3, "LibreOffice cannot open"},
         Refusal{"DamagedPdf", {"@mine/kaputt.pdf"}, {}, 3, "not a readable PDF"},
+        Refusal{"PasswordProtectedPdf", {"@deck/Geschuetzt.pdf"}, {}, 3, "is password-protected"},
         Refusal{"MissingFile", {"@mine/fehlt.pptx"}, {}, 3, "cannot read"},
         Refusal{"NoLibreOffice",
                 {"@deck/Rundgang.fodp"},
