@@ -6,12 +6,17 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/folder_lock.h"
 #include "support/product_tree.h"
 #include "support/started_program.h"
 #include "support/test_files.h"
@@ -231,6 +236,43 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoPresentation", {}, {}, 2, "no PRESENTATION"},
         Refusal{"ThreeArguments", {"@deck/Rundgang.pdf", "a", "b"}, {}, 2, "more than"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.label; });
+
+// True once the kernel shows the process waiting for a lock (a "->" line of
+// /proc/locks names the waiter's process id).
+bool WaitsForALock(int pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, mode, access, owner;
+        if (fields >> number >> arrow >> kind >> mode >> access >> owner && arrow == "->" &&
+            owner == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
+
+// Another run (an installation, another export) holds the transfer folder:
+// the export says so, waits, and only then puts its files in place.
+TEST_F(ExportRun, WaitsWhileAnotherRunHoldsTheTransferFolder) {
+    auto held = std::make_unique<FolderLock>();
+    ASSERT_EQ(held->TryTake(tree.Transfer().string()), FolderLock::Attempt::Taken);
+    StartOptions options;
+    options.extraEnvironment = {"TMPDIR=" + tmp.Path().string()};
+    StartedProgram exporter(SLIDEPUB_EXPORT_TOOL, {(kDeckFolder / "Rundgang.pdf").string()},
+                            tree.WorkDir(), options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!WaitsForALock(exporter.Pid()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitsForALock(exporter.Pid()));
+    EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
+
+    held.reset();
+    BinaryRun run = exporter.Wait();
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "slidepub-export: waiting for another run in the transfer folder\n");
+    EXPECT_EQ(ExportedPictures("Rundgang"), Sizes(4, {1920, 1080}));
+}
 
 TEST_F(ExportRun, OutsideAProductTreeNamesTheMissingTransferFolder) {
     TempFolder elsewhere;
