@@ -137,6 +137,34 @@ TEST_F(ExportRun, PdfNeedsNoLibreOfficeAndGoesWhereIntoSays) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "Rundgang_slide0005.png"), names.end());
 }
 
+// Under valgrind the kernel's process descriptors are refused, so this run
+// also takes the way of one conversion after the other.
+TEST_F(ExportRun, PowerPointDeckUnderMemcheck) {
+#ifdef SLIDEPUB_SANITIZED
+    GTEST_SKIP() << "a sanitizer build does not run under valgrind";
+#endif
+    if (!fs::exists("/usr/bin/valgrind")) GTEST_SKIP() << "valgrind is not installed";
+    const fs::path pptx = Converted("pptx");
+    TempFolder reports;
+    const fs::path report = reports.Path() / "memcheck.txt";
+    BinaryRun run =
+        RunProgram("/usr/bin/valgrind",
+                   {"--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                    "--error-exitcode=99", "--log-file=" + report.string(), SLIDEPUB_EXPORT_TOOL,
+                    "--width", "320", pptx.string()},
+                   tree.WorkDir(), {"TMPDIR=" + tmp.Path().string()});
+    const std::string memcheck = ReadBytes(report);
+    EXPECT_EQ(run.exitStatus, 0) << run.err << memcheck;
+    EXPECT_NE(memcheck.find("ERROR SUMMARY: 0 errors"), std::string::npos) << memcheck;
+    EXPECT_EQ(memcheck.find("definitely lost: "), memcheck.find("definitely lost: 0 bytes"))
+        << memcheck;
+    EXPECT_EQ(run.out,
+              "slidepub-export: Rundgang: 4 slides, endless, written to "
+              "../../Transfer/Vidazara Dirodav/\n");
+    EXPECT_EQ(ExportedPictures("Rundgang"), Sizes(4, {320, 180}));
+    EXPECT_TRUE(FolderNames(tmp.Path()).empty());
+}
+
 // A refused run: its status, its one line on standard error, and nothing
 // changed in the transfer folder or left in the temporary folder.
 struct Refusal {

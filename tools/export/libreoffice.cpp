@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +95,13 @@ ConversionOutcome ConvertDocument(const std::string& soffice, const std::string&
         outFolder + "/" + BaseNameWithout(document) + "." + std::string(format);
     return FileTypeOf(converted) == FileType::Regular ? ConversionOutcome::Converted
                                                       : ConversionOutcome::Refused;
+}
+
+bool ConversionsMayRunSideBySide() {
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0));
+    if (descriptor < 0) return false;
+    close(descriptor);
+    return true;
 }
 
 void AdoptOrphanedPrograms() {

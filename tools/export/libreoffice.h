@@ -38,5 +38,12 @@ void AdoptOrphanedPrograms();
 // what a stopped launcher left. Call when no conversion runs.
 void EndLeftoverPrograms();
 
+// True when two conversions may run at once on threads of this process.
+// The runner waits on a process descriptor where the kernel offers one, and
+// each wait then sees its own program only; without them (old kernels, some
+// sandboxes, valgrind) it waits for SIGCHLD, which either thread may take,
+// and one conversion could wait out its whole time limit.
+bool ConversionsMayRunSideBySide();
+
 // True for a native path that ConvertDocument may be given.
 bool IsPlainCommandPath(std::string_view path);

@@ -240,16 +240,19 @@ int Export(const Options& options) {
         // The two conversions run side by side, each LibreOffice on its own
         // profile: most of a conversion is LibreOffice starting.
         ConversionOutcome xmlOutcome = ConversionOutcome::Converted;
+        auto convertXml = [&] {
+            xmlOutcome = ConvertDocument(soffice, input, "fodp", work.Path() + "/xml",
+                                         work.Path() + "/profile-xml", limitMs);
+        };
         std::thread xmlConversion;
-        if (!flat) {
-            xmlConversion = std::thread([&] {
-                xmlOutcome = ConvertDocument(soffice, input, "fodp", work.Path() + "/xml",
-                                             work.Path() + "/profile-xml", limitMs);
-            });
-        }
+        if (!flat && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
         const ConversionOutcome pdfOutcome = ConvertDocument(
             soffice, input, "pdf", work.Path() + "/pdf", work.Path() + "/profile-pdf", limitMs);
-        if (xmlConversion.joinable()) xmlConversion.join();
+        if (xmlConversion.joinable()) {
+            xmlConversion.join();
+        } else if (!flat && pdfOutcome == ConversionOutcome::Converted) {
+            convertXml();
+        }
         EndLeftoverPrograms();
         // The worse outcome speaks: a time limit before a refusal.
         for (ConversionOutcome outcome :
