@@ -10,7 +10,7 @@ include(GNUInstallDirs)
 # The programs an operator runs, each with its manual page doc/man/<name>.1.
 # A program this build does not make (the Windows build makes the installer
 # alone) is left out, page and all.
-set(SLIDEPUB_PROGRAMS SlidePub_ODBC slidepub-settings slidepub-check)
+set(SLIDEPUB_PROGRAMS SlidePub_ODBC slidepub-settings slidepub-check slidepub-export)
 
 # Plain 755 folders whatever the umask of the machine that installs or packs.
 set(slidepub_directory_permissions
@@ -84,7 +84,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "table over ODBC. slidepub-settings writes and reads the encrypted database"
     "login in the product's settings file. slidepub-check checks a product tree"
     "before a run: folders, archiver, settings, data source, catalogue table"
-    "and the login's rights, and changes nothing that stays.")
+    "and the login's rights, and changes nothing that stays. slidepub-export"
+    "turns a presentation (.pptx, .odp, PDF, ...) into an export the installer"
+    "takes, converted by LibreOffice and rendered with poppler.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${slidepub_directory_permissions})
 set(CPACK_STRIP_FILES ON)
@@ -98,8 +100,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS zip)
 # The driver of the usual catalogue database (any other ODBC driver serves
 # too), and unixODBC's isql, with which the troubleshooting tries the
-# connection by hand.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-postgresql, unixodbc")
+# connection by hand. slidepub-export starts LibreOffice for every
+# presentation that is not a PDF, and a deck made with Microsoft Office's
+# fonts needs their metric-compatible stand-ins to keep its line breaks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

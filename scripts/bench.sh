@@ -9,7 +9,10 @@
 #   4. the export preparation on player scripts of 5, 25 and 50 MB;
 #   5. the settings tool's `set` on files of 20,000 and 200,000 records
 #      against the same edit by `sed -i`, and the installer's peak resident
-#      size when its settings file has a sparse tail of 1 GiB.
+#      size when its settings file has a sparse tail of 1 GiB;
+#   6. slidepub-export of a 20-slide deck and of a real-world-sized deck
+#      against the same work by hand, soffice and pdftoppm
+#      (scripts/bench-export.sh, which also runs alone).
 # Timed runs alternate between the two sides, warm cache, and the medians of
 # several rounds are compared. Nothing here passes or fails on a time: the
 # script exits 0 unless something could not be run at all.
@@ -279,6 +282,11 @@ cp "$data/settings-small.ini" "$settings_file"
 read -r settings_hwm _ <<<"$settings_large"
 line '%-44s %9s %9s %7s' "peak VmHWM, MiB, settings file small / 1 GiB" "$(mib "$small_hwm")" \
     "$(mib "$settings_hwm")" "$(ratio "$settings_hwm" "$small_hwm")"
+
+# --- 6. The exporter against LibreOffice and pdftoppm by hand ----------------
+echo "== 6. slidepub-export of a 20-slide and an 11-slide 0.7 MB deck ($rounds rounds)" >&2
+export_rows=$(SLIDEPUB_BENCH_ROUNDS=$rounds SLIDEPUB_BENCH_BUILD_DIR=$build scripts/bench-export.sh)
+mapfile -t -O "${#report[@]}" report <<<"$export_rows"
 
 echo
 printf '%s\n' "${report[@]}"

@@ -13,6 +13,9 @@ packages=(
     odbc-mariadb mariadb-server mariadb-client
     libsqliteodbc sqlite3 libsqlite3-dev
     valgrind
+    libpoppler-cpp-dev libpugixml-dev zlib1g-dev libpng-dev
+    libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
+    poppler-utils chromium firefox-esr
 )
 packages+=("$@")
 

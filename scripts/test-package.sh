@@ -79,6 +79,15 @@ if grep -rqs --include=CMakeLists.txt 'add_executable(slidepub-check' CMakeLists
         "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-check.1.gz"
     )
 fi
+# The exporter ships once the build makes it.
+has_export=false
+if grep -rqs --include=CMakeLists.txt 'add_executable(slidepub-export' tools; then
+    has_export=true
+    expected+=(
+        "-rwxr-xr-x root/root ./usr/bin/slidepub-export"
+        "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-export.1.gz"
+    )
+fi
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort -k3) \
     <(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3); then
     fail "dpkg-deb -c: the package's files differ from the expected list (- expected, + found)"
@@ -89,14 +98,18 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = slidepub ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Recommends)" = "odbc-postgresql, unixodbc" ] || fail "Recommends: $(field Recommends)"
+recommends="odbc-postgresql, unixodbc"
+$has_export && recommends+=", libreoffice-impress-nogui, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2"
+[ "$(field Recommends)" = "$recommends" ] || fail "Recommends: $(field Recommends)"
 for name in Section Priority Maintainer Description; do
     [ -n "$(field "$name")" ] || fail "no $name field"
 done
 # Depends: zip, and the libraries that dpkg-shlibdeps found in the binaries.
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for name in zip libc6 'libodbc[0-9]*' 'libssl[0-9a-z]*' 'libstdc++[0-9]*'; do
+libraries=(zip libc6 'libodbc[0-9]*' 'libssl[0-9a-z]*' 'libstdc++[0-9]*')
+$has_export && libraries+=('libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*')
+for name in "${libraries[@]}"; do
     grep -qx "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done
 grep -q '^libc6 (>= ' <<<"$(tr ',' '\n' <<<"$depends" | sed 's/^ *//')" ||
@@ -117,7 +130,7 @@ fi
 # (the check lintian makes), and packed unchanged.
 unpacked="$scratch/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
-pages=(SlidePub_ODBC slidepub-settings slidepub-check)
+pages=(SlidePub_ODBC slidepub-settings slidepub-check slidepub-export)
 for page in "${pages[@]}"; do
     source_page="doc/man/$page.1"
     warnings=$({
@@ -178,8 +191,22 @@ if $has_check; then
     pass "/usr/bin/slidepub-check --help"
 fi
 
+if $has_export; then
+    slidepub-export --help | grep -q '^usage: slidepub-export' ||
+        fail "slidepub-export --help: no usage text"
+    # The stripped exporter still renders: a PDF page becomes a picture.
+    exported="$scratch/exported"
+    mkdir "$exported"
+    slidepub-export --into "$exported" --width 320 tests/fixtures/deck/Rundgang.pdf >/dev/null ||
+        fail "slidepub-export of a PDF failed"
+    file "$exported/Rundgang_slide0001.png" | grep -q 'PNG image data, 320 x' ||
+        fail "slidepub-export: no picture 320 pixels wide"
+    pass "/usr/bin/slidepub-export --help, and a PDF exported"
+fi
+
 installed_pages=(SlidePub_ODBC slidepub-settings)
 $has_check && installed_pages+=(slidepub-check)
+$has_export && installed_pages+=(slidepub-export)
 for page in "${installed_pages[@]}"; do
     [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] ||
         fail "man -w $page: $(man -w "$page" 2>&1)"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Measures slidepub-export against the same work done by hand: LibreOffice's
+# `soffice --headless --convert-to pdf`, then `pdftoppm -png` at the same
+# width. Two decks, both .pptx made by LibreOffice from a generated flat
+# deck (scripts/make-bench-deck.py): 20 text slides, and 11 slides with a
+# picture each, about 0.7 MB, the size of a real one. The two sides
+# alternate, and the medians of several rounds are compared. The hand side
+# keeps one LibreOffice profile, warmed before the first round, as an
+# operator's own LibreOffice would; the exporter makes a new private profile
+# on every run, as it always does. Nothing passes or fails on a time.
+#
+#   scripts/bench-export.sh     (rounds: SLIDEPUB_BENCH_ROUNDS, default 5)
+#
+# Prints one table row per deck; scripts/bench.sh adds them to its table.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+rounds=${SLIDEPUB_BENCH_ROUNDS:-5}
+build=${SLIDEPUB_BENCH_BUILD_DIR:-build-bench}
+width=1920
+export LC_ALL=C
+
+scripts/install-deps.sh python3
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSLIDEPUB_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target slidepub-export >/dev/null
+exporter=$root/$build/tools/export/slidepub-export
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+}
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { printf "%.4f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f\n", a / b }'; }
+
+profile=$data/hand-profile
+soffice_hand() {
+    soffice "-env:UserInstallation=file://$profile" --headless --convert-to "$@"
+}
+
+scripts/make-bench-deck.py 20 0 "$data/Zwanzig.fodp"
+scripts/make-bench-deck.py 11 140 "$data/Messe.fodp"
+soffice_hand pptx --outdir "$data" "$data/Zwanzig.fodp" "$data/Messe.fodp" >/dev/null 2>&1
+
+by_hand() { # DECK
+    rm -rf "$data/hand" && mkdir "$data/hand"
+    soffice_hand pdf --outdir "$data/hand" "$1" &&
+        pdftoppm -png -scale-to-x "$width" -scale-to-y -1 "$data/hand/$(basename "${1%.*}").pdf" \
+            "$data/hand/slide"
+}
+exported() { # DECK
+    rm -rf "$data/ours" && mkdir "$data/ours"
+    "$exporter" --into "$data/ours" --width "$width" "$1" Bench
+}
+
+for deck in Zwanzig Messe; do
+    pptx=$data/$deck.pptx
+    kb=$(($(stat -c %s "$pptx") / 1024))
+    exported "$pptx" >/dev/null || { echo "slidepub-export of $deck.pptx failed" >&2; exit 1; }
+    slides=$(find "$data/ours" -name 'Bench_slide*.png' | wc -l)
+    ours=() theirs=()
+    for _ in $(seq "$rounds"); do
+        ours+=("$(seconds exported "$pptx")")
+        theirs+=("$(seconds by_hand "$pptx")")
+    done
+    [ "$(find "$data/hand" -name 'slide*.png' | wc -l)" -eq "$slides" ] ||
+        { echo "by hand and slidepub-export made different numbers of pictures" >&2; exit 1; }
+    ours_median=$(printf '%s\n' "${ours[@]}" | median)
+    theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
+    printf '%-44s %9s %9s %7s\n' "export $slides slides, $kb KB .pptx, s (vs by hand)" \
+        "$ours_median" "$theirs_median" "$(ratio "$ours_median" "$theirs_median")"
+done

@@ -1,0 +1,88 @@
+// The slide pictures' PNG writer, read back by libpng: every pixel as
+// written, whatever filter each row got, with a row stride wider than the
+// row as poppler hands it over.
+#include "png_file.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace {
+
+using namespace testing_support;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;  // rows without padding
+};
+
+Picture ReadWithLibpng(const std::string& path) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+TEST(PngFile, EveryPixelComesBackThroughLibpng) {
+    TempFolder folder;
+    std::mt19937 random(20261213);
+    const struct {
+        const char* label;
+        int width, height;
+    } shapes[] = {{"one pixel", 1, 1}, {"odd", 37, 11}, {"slide", 320, 180}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.label);
+        // Padded rows, as a renderer aligns them; the padding is never read.
+        const int stride = shape.width * 3 + 5;
+        std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride) * shape.height, 0xEE);
+        std::vector<std::uint8_t> expected;
+        for (int y = 0; y < shape.height; ++y) {
+            for (int x = 0; x < shape.width * 3; ++x) {
+                // A diagonal gradient (where Paeth predicts every byte, its
+                // ties included), flat rows, ramps and noise, so that each
+                // filter wins somewhere.
+                std::uint8_t value;
+                if (y < shape.height / 3) {
+                    value = static_cast<std::uint8_t>((x / 3) * 5 + y * 5 + x % 3);
+                } else if (y % 3 == 0) {
+                    value = 0x40;
+                } else if (y % 3 == 1) {
+                    value = static_cast<std::uint8_t>(x + y);
+                } else {
+                    value = static_cast<std::uint8_t>(random());
+                }
+                padded[static_cast<std::size_t>(y) * stride + x] = value;
+                expected.push_back(value);
+            }
+        }
+        const std::string path = (folder.Path() / "picture.png").string();
+        ASSERT_TRUE(WritePngFile(path, padded.data(), shape.width, shape.height, stride));
+        const Picture read = ReadWithLibpng(path);
+        EXPECT_EQ(read.width, shape.width);
+        EXPECT_EQ(read.height, shape.height);
+        EXPECT_TRUE(read.rgb == expected);
+    }
+}
+
+TEST(PngFile, AFileThatCannotBeWrittenIsAFailure) {
+    TempFolder folder;
+    const std::uint8_t pixel[3] = {1, 2, 3};
+    EXPECT_FALSE(WritePngFile((folder.Path() / "missing" / "p.png").string(), pixel, 1, 1, 3));
+    EXPECT_FALSE(WritePngFile((folder.Path() / "empty.png").string(), pixel, 0, 1, 3));
+    // A full device: the bytes are refused when the file is flushed and closed.
+    EXPECT_FALSE(WritePngFile("/dev/full", pixel, 1, 1, 3));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+// Texts of slidepub-export. Every failure is one line on standard error,
+// beginning with the program's name; %s and %d are filled in.
+
+inline constexpr char kUsage[] =
+    "usage: slidepub-export [--into DIR] [--seconds N] [--width PX] [--time-limit S]\n"
+    "                       PRESENTATION [NAME]\n"
+    "       slidepub-export --help\n"
+    "Writes PRESENTATION (.pptx, .ppt, .odp, .fodp - whatever LibreOffice Impress\n"
+    "opens - or PDF) as a web export of the 2003 layout under NAME (default: the\n"
+    "file's name without its extension) into the transfer folder, as SlidePub_ODBC\n"
+    "sees it from the current directory, or into DIR.\n"
+    "  --seconds N     a slide that advances on click, and every PDF page, stays N\n"
+    "                  seconds in the unattended show (default 10)\n"
+    "  --width PX      the slide pictures' width in pixels (default 1920)\n"
+    "  --time-limit S  LibreOffice is stopped after S seconds (default 300)\n";
+
+// Exit statuses, as the manual page lists them.
+inline constexpr int kExitWritten = 0;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUnreadable = 3;
+inline constexpr int kExitNoLibreOffice = 4;
+inline constexpr int kExitLibreOfficeFailed = 5;
+inline constexpr int kExitWaiting = 6;
+inline constexpr int kExitNoFolder = 7;
+inline constexpr int kExitWriteFailed = 8;
+
+inline constexpr char kUnknownOption[] = "slidepub-export: unknown option '%s'\n";
+inline constexpr char kMissingValue[] = "slidepub-export: %s needs a value\n";
+inline constexpr char kBadNumber[] = "slidepub-export: %s must be a whole number from %d to %d\n";
+inline constexpr char kNoPresentation[] = "slidepub-export: no PRESENTATION given\n";
+inline constexpr char kTooManyArguments[] = "slidepub-export: more than PRESENTATION and NAME\n";
+inline constexpr char kBadName[] =
+    "slidepub-export: the installer does not accept the name '%s' (1 to 200 bytes, no '-' at "
+    "its start, none of \\ / : * ? \" < > | and no control characters, not . or ..)\n";
+
+inline constexpr char kNoFolder[] =
+    "slidepub-export: no transfer folder %s (start it in the installer's working directory, "
+    "or give --into)\n";
+inline constexpr char kCannotRead[] = "slidepub-export: cannot read %s\n";
+inline constexpr char kExportWaiting[] =
+    "slidepub-export: an export named '%s' is already waiting in %s (%s); nothing written\n";
+inline constexpr char kNoLibreOffice[] =
+    "slidepub-export: LibreOffice (soffice) is not on PATH; install libreoffice-impress-nogui, "
+    "or export the presentation as PDF\n";
+inline constexpr char kLibreOfficeRefused[] =
+    "slidepub-export: LibreOffice cannot open %s: damaged, password-protected or not a "
+    "presentation\n";
+inline constexpr char kLibreOfficeTimedOut[] =
+    "slidepub-export: LibreOffice did not finish %s within %d seconds and was stopped\n";
+inline constexpr char kLibreOfficeFailed[] =
+    "slidepub-export: LibreOffice could not be started or ended abnormally on %s\n";
+inline constexpr char kPdfUnreadable[] = "slidepub-export: %s is not a readable PDF (damaged?)\n";
+inline constexpr char kPdfProtected[] = "slidepub-export: %s is password-protected\n";
+inline constexpr char kPdfEmpty[] = "slidepub-export: %s has no pages\n";
+inline constexpr char kNoWorkFolder[] = "slidepub-export: cannot make a temporary folder in %s\n";
+inline constexpr char kWriteFailed[] =
+    "slidepub-export: cannot write the export into %s (disk full or no permission); nothing "
+    "written\n";
+inline constexpr char kWorkWriteFailed[] =
+    "slidepub-export: cannot write the slide pictures into %s (disk full?)\n";
+inline constexpr char kWaitingForLock[] =
+    "slidepub-export: waiting for another run in the transfer folder\n";
+
+// The one line of a successful run, on standard output.
+inline constexpr char kWritten[] = "slidepub-export: %s: %d slides%s, written to %s\n";
+inline constexpr char kEndlessNote[] = ", endless";

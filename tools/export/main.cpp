@@ -1,0 +1,328 @@
+// slidepub-export: turns a presentation made today into a web export of the
+// 2003 layout that the installer takes and that plays in any current
+// browser. LibreOffice converts the deck (to PDF for the pictures, to flat
+// XML for the timings and texts); poppler renders the pictures here.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "deck_xml.h"
+#include "driver/product_folders.h"
+#include "export_messages.h"
+#include "export_names.h"
+#include "export_writer.h"
+#include "libreoffice.h"
+#include "pdf_pictures.h"
+#include "platform/paths.h"
+#include "player.h"
+#include "slide_show.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::string into;
+    int seconds = 10;
+    int widthPx = 1920;
+    int timeLimitSeconds = 300;
+    std::string presentation;
+    std::string name;
+    bool help = false;
+};
+
+template <typename... Values>
+int Fail(int status, const char* format, Values... values) {
+    if constexpr (sizeof...(Values) == 0) {
+        std::fputs(format, stderr);
+    } else {
+        std::fprintf(stderr, format, values...);
+    }
+    return status;
+}
+
+std::optional<int> WholeNumber(std::string_view text, int lowest, int highest) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
+// 0 when the arguments are sound, else the exit status after the message.
+int ParseArguments(int argc, char* argv[], Options& options) {
+    struct NumberOption {
+        const char* name;
+        int* value;
+        int lowest, highest;
+    };
+    const NumberOption numbers[] = {{"--seconds", &options.seconds, 1, 86400},
+                                    {"--width", &options.widthPx, 16, 16384},
+                                    {"--time-limit", &options.timeLimitSeconds, 1, 86400}};
+    std::vector<std::string> positional;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (optionsEnd || argument.empty() || argument[0] != '-' || argument == "-") {
+            positional.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return 0;
+        }
+        const bool takesValue =
+            argument == "--into" ||
+            std::any_of(std::begin(numbers), std::end(numbers),
+                        [&](const NumberOption& n) { return argument == n.name; });
+        if (!takesValue) return Fail(kExitUsage, kUnknownOption, argv[i]);
+        if (i + 1 >= argc) return Fail(kExitUsage, kMissingValue, argv[i]);
+        const std::string_view value = argv[++i];
+        if (argument == "--into") {
+            options.into = value;
+            continue;
+        }
+        for (const NumberOption& number : numbers) {
+            if (argument != number.name) continue;
+            const std::optional<int> parsed = WholeNumber(value, number.lowest, number.highest);
+            if (!parsed)
+                return Fail(kExitUsage, kBadNumber, number.name, number.lowest, number.highest);
+            *number.value = *parsed;
+        }
+    }
+    if (positional.empty()) return Fail(kExitUsage, kNoPresentation);
+    if (positional.size() > 2) return Fail(kExitUsage, kTooManyArguments);
+    options.presentation = positional[0];
+    options.name = positional.size() == 2 ? positional[1] : DefaultExportName(positional[0]);
+    if (options.into == "") return 0;
+    if (options.into.back() != '/') options.into += '/';
+    return 0;
+}
+
+// The exporter's private folder: LibreOffice's profile, the converted
+// files, the pictures. Gone with the object, whatever the run's end.
+class WorkFolder {
+  public:
+    WorkFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base =
+            tmp != nullptr && tmp[0] == '/' && IsPlainCommandPath(tmp) ? tmp : "/tmp";
+        std::string pattern = base + "/slidepub-export-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        base_ = base;
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string& Path() const { return path_; }
+    const std::string& Base() const { return base_; }
+
+  private:
+    std::string path_, base_;
+};
+
+bool LooksLikePdf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[5] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == 5 && std::string_view(head, 5) == "%PDF-";
+}
+
+// The presentation's extension in lower case when it is a plain one, so
+// that LibreOffice's copy keeps what its type detection looks at.
+std::string PlainExtension(const std::string& file) {
+    const std::string name = fs::path(file).filename().string();
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot > 8) return {};
+    std::string extension = name.substr(dot);
+    for (std::size_t i = 1; i < extension.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(extension[i]);
+        if (!std::isalnum(c)) return {};
+        extension[i] = static_cast<char>(std::tolower(c));
+    }
+    return extension;
+}
+
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+int ReportConversion(ConversionOutcome outcome, const Options& options) {
+    const char* file = options.presentation.c_str();
+    switch (outcome) {
+        case ConversionOutcome::Converted:
+            return 0;
+        case ConversionOutcome::Refused:
+            return Fail(kExitUnreadable, kLibreOfficeRefused, file);
+        case ConversionOutcome::TimedOut:
+            return Fail(kExitLibreOfficeFailed, kLibreOfficeTimedOut, file,
+                        options.timeLimitSeconds);
+        case ConversionOutcome::Failed:
+            break;
+    }
+    return Fail(kExitLibreOfficeFailed, kLibreOfficeFailed, file);
+}
+
+int Export(const Options& options) {
+    const std::string folder = options.into.empty() ? std::string(kTransferFolder) : options.into;
+    if (!IsAcceptableExportName(options.name))
+        return Fail(kExitUsage, kBadName, options.name.c_str());
+    const std::string shownFolder = NativePath(folder);
+    // The operator's folder may be a link to another disk; only its absence counts.
+    std::error_code statError;
+    if (!fs::is_directory(shownFolder, statError))
+        return Fail(kExitNoFolder, kNoFolder, shownFolder.c_str());
+    // A link to the presentation is the operator's choice; a pipe or a
+    // folder there is no presentation.
+    std::ifstream probe(options.presentation, std::ios::binary);
+    if (!probe || !fs::is_regular_file(options.presentation, statError))
+        return Fail(kExitUnreadable, kCannotRead, options.presentation.c_str());
+
+    auto refuseWaiting = [&](const std::vector<std::string>& waiting) {
+        const std::string first = waiting.empty() ? options.name + ".htm" : waiting.front();
+        return Fail(kExitWaiting, kExportWaiting, options.name.c_str(), shownFolder.c_str(),
+                    first.c_str());
+    };
+    if (const auto waiting = WaitingExportFiles(folder, options.name); !waiting.empty())
+        return refuseWaiting(waiting);
+
+    const bool pdf = LooksLikePdf(options.presentation);
+    std::string soffice;
+    if (!pdf) {
+        soffice = FindLibreOffice();
+        if (soffice.empty()) return Fail(kExitNoLibreOffice, kNoLibreOffice);
+    }
+    WorkFolder work;
+    if (work.Path().empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+
+    std::string pdfFile = options.presentation;
+    std::optional<DeckXml> deck;
+    if (!pdf) {
+        // LibreOffice gets a copy under a plain name: the runner reads a
+        // Windows command line, on which "\\", "*" or a quote in the
+        // operator's file name would mean something else.
+        const std::string extension = PlainExtension(options.presentation);
+        const std::string input = work.Path() + "/deck" + extension;
+        std::error_code copyError;
+        if (!fs::copy_file(options.presentation, input, copyError))
+            return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
+        const bool flat = extension == ".fodp";
+        const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
+        AdoptOrphanedPrograms();
+        // The two conversions run side by side, each LibreOffice on its own
+        // profile: most of a conversion is LibreOffice starting.
+        ConversionOutcome xmlOutcome = ConversionOutcome::Converted;
+        auto convertXml = [&] {
+            xmlOutcome = ConvertDocument(soffice, input, "fodp", work.Path() + "/xml",
+                                         work.Path() + "/profile-xml", limitMs);
+        };
+        std::thread xmlConversion;
+        if (!flat && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
+        const ConversionOutcome pdfOutcome = ConvertDocument(
+            soffice, input, "pdf", work.Path() + "/pdf", work.Path() + "/profile-pdf", limitMs);
+        if (xmlConversion.joinable()) {
+            xmlConversion.join();
+        } else if (!flat && pdfOutcome == ConversionOutcome::Converted) {
+            convertXml();
+        }
+        EndLeftoverPrograms();
+        // The worse outcome speaks: a time limit before a refusal.
+        for (ConversionOutcome outcome :
+             {ConversionOutcome::Failed, ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
+            if (pdfOutcome == outcome || xmlOutcome == outcome)
+                return ReportConversion(outcome, options);
+        }
+        deck = ReadDeckXml(ReadAll(flat ? input : work.Path() + "/xml/deck.fodp"));
+        if (!deck) return Fail(kExitUnreadable, kLibreOfficeRefused, options.presentation.c_str());
+        pdfFile = work.Path() + "/pdf/deck.pdf";
+    }
+
+    const std::string picturesFolder = work.Path() + "/pictures";
+    std::error_code madeError;
+    fs::create_directory(picturesFolder, madeError);
+    const PdfPictures pictures = RenderPdfPages(pdfFile, options.widthPx, picturesFolder, cores);
+    switch (pictures.outcome) {
+        case PdfOutcome::Rendered:
+            break;
+        case PdfOutcome::Protected:
+            return Fail(kExitUnreadable, kPdfProtected, options.presentation.c_str());
+        case PdfOutcome::Empty:
+            return Fail(kExitUnreadable, kPdfEmpty, options.presentation.c_str());
+        case PdfOutcome::WriteFailed:
+            return Fail(kExitWriteFailed, kWorkWriteFailed, work.Base().c_str());
+        case PdfOutcome::Unreadable:
+            return Fail(kExitUnreadable, pdf ? kPdfUnreadable : kLibreOfficeRefused,
+                        options.presentation.c_str());
+    }
+
+    const PlayerShow show = SlideShowOf(options.name, deck, pictures.pages, options.seconds);
+    std::vector<ExportFile> files;
+    for (std::size_t i = 0; i < show.slides.size(); ++i)
+        files.push_back({show.slides[i].pictureFile, {}, pictures.pages[i].file});
+    const std::string script = options.name + "_script.js";
+    std::optional<ExportFile> scriptFile;
+    for (PlayerFile& file : PlayerFiles(show)) {
+        ExportFile exportFile{std::move(file.fileName), std::move(file.bytes), {}};
+        if (exportFile.fileName == script) {
+            scriptFile = std::move(exportFile);
+        } else {
+            files.push_back(std::move(exportFile));
+        }
+    }
+    // The installer looks for the script: it arrives last.
+    if (scriptFile) files.push_back(std::move(*scriptFile));
+
+    switch (WriteExport(folder, options.name, files, kWaitingForLock)) {
+        case WriteOutcome::Written:
+            break;
+        case WriteOutcome::Waiting:
+            return refuseWaiting(WaitingExportFiles(folder, options.name));
+        case WriteOutcome::FolderMissing:
+            return Fail(kExitNoFolder, kNoFolder, shownFolder.c_str());
+        case WriteOutcome::WriteFailed:
+            return Fail(kExitWriteFailed, kWriteFailed, shownFolder.c_str());
+    }
+    std::printf(kWritten, options.name.c_str(), static_cast<int>(show.slides.size()),
+                show.endless ? kEndlessNote : "", shownFolder.c_str());
+    return kExitWritten;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    Options options;
+    if (const int status = ParseArguments(argc, argv, options); status != 0) return status;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return Export(options);
+}

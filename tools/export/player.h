@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The player of an export made today: the pages and the script that show a
+// presentation's slide pictures in any current browser. The exporter decides
+// what the slides are; the player decides how they are shown.
+
+// One slide as the player presents it.
+struct PlayerSlide {
+    // The slide's picture: a file name in the transfer folder, "<name>_*.*".
+    std::string pictureFile;
+    int widthPx = 0;
+    int heightPx = 0;
+    // How long the slide stays when the show runs by itself; a slide that
+    // the document advances on click has the exporter's default here.
+    int advanceSeconds = 10;
+    // The slide's text, UTF-8, for the plain page and the picture's
+    // alternative text; may be empty.
+    std::string text;
+};
+
+struct PlayerShow {
+    std::string name;  // the export's name: "<name>.htm", "<name>_script.js", ...
+    std::vector<PlayerSlide> slides;
+    bool endless = false;  // the document asks to start again after its last slide
+};
+
+// A file of the player: its name in the transfer folder and its bytes.
+struct PlayerFile {
+    std::string fileName;
+    std::string bytes;
+};
+
+// Every page and script of the player: "<name>.htm", "<name>_script.js" and
+// the plain page of each slide. The pictures are the exporter's.
+std::vector<PlayerFile> PlayerFiles(const PlayerShow& show);
