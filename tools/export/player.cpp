@@ -406,20 +406,20 @@ function OnClick(event) {
 
 function StartShow() {
   var body = document.body;
-  if (g_showInBrowser) {
-    body.className += " unattended";
-  } else {
-    document.getElementById("controls").hidden = false;
-  }
-  if (g_hasTrans) body.className += " fading";
+  if (g_hasTrans) body.classList.add("fading");
   if (g_slides.length === 0) {
     EndShow();
     return;
   }
+  if (g_showInBrowser) {
+    body.classList.add("unattended");
+  } else {
+    document.getElementById("controls").hidden = false;
+    document.getElementById("previous").addEventListener("click", GoToPrevious);
+    document.getElementById("next").addEventListener("click", GoToNext);
+  }
   document.addEventListener("keydown", OnKey);
   document.addEventListener("click", OnClick);
-  document.getElementById("previous").addEventListener("click", GoToPrevious);
-  document.getElementById("next").addEventListener("click", GoToNext);
   // "<name>.htm#3" starts at slide 3: the plain pages link there.
   var start = parseInt(location.hash.substring(1), 10);
   ShowSlide(start >= 1 && start <= g_slides.length ? start - 1 : 0);
