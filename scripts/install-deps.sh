@@ -14,6 +14,8 @@ packages=(
     libsqliteodbc sqlite3 libsqlite3-dev
     valgrind
 )
+# The player's tests: real browsers, and libpng to read their screenshots.
+packages+=(chromium firefox-esr libpng-dev)
 packages+=("$@")
 
 missing=()

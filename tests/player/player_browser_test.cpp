@@ -251,6 +251,33 @@ TEST_F(PlayerInBrowserTest, ANameWithBlanksHashAndPercentPlays) {
     EXPECT_TRUE(Near(shot->Centre(), kSlideColours[1]));
 }
 
+TEST_F(PlayerInBrowserTest, InstalledTheShowPlaysOverHttpToo) {
+    WriteShow("Rundgang", false);
+    Install();
+    testing_support::LocalFileServer server(tree.Transfer());
+    EXPECT_EQ(BodyAttribute(ChromiumDumpDom(server.Url("Rundgang.htm"), 3500), "data-slide"), "2");
+    const auto shot = ChromiumScreenshot(server.Url("Rundgang.htm"), 3500, 640, 360);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_TRUE(Near(shot->Centre(), kSlideColours[1]));
+}
+
+// g_transSecs is left at 0 by the installer; any other value is one time
+// for every slide.
+TEST_F(PlayerInBrowserTest, OneTimeForAllSlidesWhenTransSecsIsSet) {
+    WriteShow("Rundgang", false);
+    Install();
+    const std::filesystem::path script = tree.Transfer() / "Rundgang_script.js";
+    std::string bytes = ReadBytes(script);
+    const std::string installed = "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 0;";
+    ASSERT_NE(bytes.find(installed), std::string::npos);
+    bytes.replace(bytes.find(installed), installed.size(),
+                  "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 1;");
+    WriteBytes(script, bytes);
+    EXPECT_EQ(SlideAt(1500), "2");
+    EXPECT_EQ(SlideAt(2500), "3");
+    EXPECT_EQ(SlideAt(3500), "1");
+}
+
 TEST_F(PlayerInBrowserTest, FirefoxShowsTheFirstSlide) {
     if (!std::filesystem::exists(testing_support::kFirefox))
         GTEST_SKIP() << "no " << testing_support::kFirefox;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Real browsers driven headless for the player's tests: Debian's Chromium
@@ -60,6 +61,28 @@ std::optional<RgbImage> FirefoxScreenshot(const std::string& url, int width, int
 std::vector<std::string> ChromiumOpenPages(const std::string& url,
                                            const std::vector<std::string>& extraFlags,
                                            const std::string& waitFor, int waitSeconds);
+
+// A plain HTTP/1.0 file server on 127.0.0.1, for pages that must also play
+// over http: GET of a file in the folder (percent-encoded paths, no
+// subfolders), nothing else. Serves from a thread of its own until the
+// object goes.
+class LocalFileServer {
+  public:
+    explicit LocalFileServer(std::filesystem::path folder);
+    ~LocalFileServer();
+    LocalFileServer(const LocalFileServer&) = delete;
+    LocalFileServer& operator=(const LocalFileServer&) = delete;
+
+    // "http://127.0.0.1:PORT/" followed by the file's name, percent-encoded.
+    std::string Url(const std::string& fileName) const;
+
+  private:
+    void Serve();
+    std::filesystem::path folder_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
 
 // The value of an attribute of the serialised DOM's <body> element; nothing
 // when the body does not carry it.

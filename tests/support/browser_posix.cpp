@@ -7,9 +7,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <regex>
+#include <stdexcept>
 #include <thread>
 
 #include "support/started_program.h"
@@ -113,10 +115,12 @@ bool PngIsBlank(const RgbImage& image) {
     return true;
 }
 
-std::string FileUrl(const std::filesystem::path& path) {
+namespace {
+
+std::string PercentEncoded(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char byte : std::filesystem::absolute(path).string()) {
+    std::string url;
+    for (unsigned char byte : text) {
         if (std::isalnum(byte) || byte == '/' || byte == '-' || byte == '.' || byte == '_' ||
             byte == '~') {
             url += static_cast<char>(byte);
@@ -127,6 +131,95 @@ std::string FileUrl(const std::filesystem::path& path) {
         }
     }
     return url;
+}
+
+std::string PercentDecoded(const std::string& text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+std::string ContentType(const std::filesystem::path& file) {
+    const std::string extension = file.extension().string();
+    if (extension == ".htm" || extension == ".html") return "text/html";
+    if (extension == ".js") return "text/javascript";
+    if (extension == ".png") return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+std::string FileUrl(const std::filesystem::path& path) {
+    return "file://" + PercentEncoded(std::filesystem::absolute(path).string());
+}
+
+LocalFileServer::LocalFileServer(std::filesystem::path folder) : folder_(std::move(folder)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 16) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+LocalFileServer::~LocalFileServer() {
+    // Wakes the accept call; the thread then ends.
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+}
+
+std::string LocalFileServer::Url(const std::string& fileName) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + PercentEncoded(fileName);
+}
+
+void LocalFileServer::Serve() {
+    for (;;) {
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        const timeval timeout{5, 0};
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string request;
+        char buffer[4096];
+        ssize_t got;
+        while (request.find("\r\n\r\n") == std::string::npos &&
+               (got = read(client, buffer, sizeof buffer)) > 0)
+            request.append(buffer, got);
+        std::string answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        if (request.starts_with("GET /")) {
+            std::string path = request.substr(5, request.find(' ', 5) - 5);
+            path = PercentDecoded(path.substr(0, path.find_first_of("?#")));
+            const std::filesystem::path file = folder_ / path;
+            if (!path.empty() && path.find('/') == std::string::npos && path != ".." &&
+                std::filesystem::is_regular_file(file)) {
+                const std::string body = ReadBytes(file);
+                answer = "HTTP/1.0 200 OK\r\nContent-Type: " + ContentType(file) +
+                         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            }
+        }
+        std::size_t sent = 0;
+        while (sent < answer.size()) {
+            // A browser that hangs up early must not end the test with SIGPIPE.
+            const ssize_t wrote = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) break;
+            sent += static_cast<std::size_t>(wrote);
+        }
+        close(client);
+    }
 }
 
 std::string ChromiumDumpDom(const std::string& url, int budgetMs) {
