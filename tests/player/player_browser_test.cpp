@@ -39,9 +39,13 @@ using testing_support::WriteSolidPng;
 // slide is on screen.
 const std::vector<RgbImage::Pixel> kSlideColours = {{220, 0, 0}, {0, 200, 0}, {0, 0, 220}};
 
-bool Near(RgbImage::Pixel seen, RgbImage::Pixel wanted) {
+::testing::AssertionResult Near(RgbImage::Pixel seen, RgbImage::Pixel wanted) {
     auto close = [](int a, int b) { return std::abs(a - b) <= 12; };
-    return close(seen.r, wanted.r) && close(seen.g, wanted.g) && close(seen.b, wanted.b);
+    if (close(seen.r, wanted.r) && close(seen.g, wanted.g) && close(seen.b, wanted.b))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "seen rgb(" << int(seen.r) << ", " << int(seen.g) << ", "
+                                         << int(seen.b) << "), wanted rgb(" << int(wanted.r) << ", "
+                                         << int(wanted.g) << ", " << int(wanted.b) << ")";
 }
 
 class PlayerInBrowserTest : public ::testing::Test {
@@ -165,6 +169,21 @@ document.body.setAttribute("data-probe", trace.join(" "));
         if (c.installed) Install();
         EXPECT_EQ(ProbePage(steps), c.trace);
     }
+}
+
+// What the page looks like to a passer-by: the fade between pictures, the
+// cursor and the controls, as written and installed.
+TEST_F(PlayerInBrowserTest, InstalledTheShowCrossFadesWithoutCursorOrControls) {
+    const std::string probe = R"JS(
+var picture = getComputedStyle(document.getElementById("picture-a"));
+var controls = getComputedStyle(document.getElementById("controls"));
+document.body.setAttribute("data-probe", [picture.transitionProperty, picture.transitionDuration,
+    getComputedStyle(document.body).cursor, controls.display].join(" "));
+)JS";
+    WriteShow("Rundgang", false);
+    EXPECT_EQ(ProbePage(probe), "all 0s auto flex");
+    Install();
+    EXPECT_EQ(ProbePage(probe), "opacity 1s none none");
 }
 
 // Whatever a slide's text holds reaches the script as the same characters,

@@ -62,18 +62,17 @@ TEST(PlayerFilesTest, NamesTheMainPageTheScriptAndOnePlainPagePerSlide) {
     std::vector<std::string> names;
     for (const auto& file : files) names.push_back(file.fileName);
     EXPECT_EQ(names, (std::vector<std::string>{"Rundgang.htm", "Rundgang_script.js",
-                                               "Rundgang_slide001.htm", "Rundgang_slide002.htm",
-                                               "Rundgang_slide003.htm"}));
+                                               "Rundgang_slide0001.htm", "Rundgang_slide0002.htm",
+                                               "Rundgang_slide0003.htm"}));
 
-    // Past 999 slides the number grows a digit, and the pages still sort in
-    // slide order within each width.
+    // Past 9999 slides the number grows a digit rather than repeat a name.
     PlayerShow big;
     big.name = "X";
-    big.slides.resize(1000, {"X_p.png", 10, 10, 10, ""});
+    big.slides.resize(10000, {"X_p.png", 10, 10, 10, ""});
     const auto bigFiles = PlayerFiles(big);
-    ASSERT_EQ(bigFiles.size(), 1002u);
-    EXPECT_EQ(bigFiles[2].fileName, "X_slide001.htm");
-    EXPECT_EQ(bigFiles.back().fileName, "X_slide1000.htm");
+    ASSERT_EQ(bigFiles.size(), 10002u);
+    EXPECT_EQ(bigFiles[2].fileName, "X_slide0001.htm");
+    EXPECT_EQ(bigFiles.back().fileName, "X_slide10000.htm");
 }
 
 TEST(PlayerFilesTest, ScriptHoldsTheFirstPatchSetOnceEachAsWholeLinesAndNoneOfTheSecond) {
@@ -177,9 +176,9 @@ TEST(PlayerFilesTest, PagesReachEveryFileByAPercentEncodedRelativeUrl) {
     EXPECT_NE(main.find("src=\"Rundgang%20%231%20100%25_slide001.png\""), std::string::npos);
     EXPECT_NE(main.find("<script src=\"Rundgang%20%231%20100%25_script.js\"></script>"),
               std::string::npos);
-    const std::string& second = files.at("Rundgang #1 100%_slide002.htm");
-    EXPECT_NE(second.find("href=\"Rundgang%20%231%20100%25_slide001.htm\""), std::string::npos);
-    EXPECT_NE(second.find("href=\"Rundgang%20%231%20100%25_slide003.htm\""), std::string::npos);
+    const std::string& second = files.at("Rundgang #1 100%_slide0002.htm");
+    EXPECT_NE(second.find("href=\"Rundgang%20%231%20100%25_slide0001.htm\""), std::string::npos);
+    EXPECT_NE(second.find("href=\"Rundgang%20%231%20100%25_slide0003.htm\""), std::string::npos);
     EXPECT_NE(second.find("href=\"Rundgang%20%231%20100%25.htm#2\""), std::string::npos);
     // Nothing outside the export folder: no scheme, no absolute path.
     for (const auto& [name, bytes] : files) {
@@ -191,8 +190,8 @@ TEST(PlayerFilesTest, PagesReachEveryFileByAPercentEncodedRelativeUrl) {
 
 TEST(PlayerFilesTest, PlainPagesLinkOnlyToSlidesThatExist) {
     const auto files = ByName(PlayerFiles(ThreeSlides()));
-    const std::string& first = files.at("Rundgang_slide001.htm");
-    const std::string& last = files.at("Rundgang_slide003.htm");
+    const std::string& first = files.at("Rundgang_slide0001.htm");
+    const std::string& last = files.at("Rundgang_slide0003.htm");
     EXPECT_EQ(first.find("rel=\"prev\""), std::string::npos);
     EXPECT_NE(first.find("rel=\"next\""), std::string::npos);
     EXPECT_NE(last.find("rel=\"prev\""), std::string::npos);

@@ -238,6 +238,10 @@ std::optional<RgbImage> ChromiumScreenshot(const std::string& url, int budgetMs,
     std::vector<std::string> args = ChromiumFlags(home.Path() / "profile");
     args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
     args.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
+    // Without it the compositor runs CSS transitions on real time while the
+    // page's timers run on virtual time: a screenshot right after a slide
+    // change would still show the slide before.
+    args.push_back("--run-all-compositor-stages-before-draw");
     args.push_back("--screenshot=" + shot.string());
     args.push_back(url);
     RunProgram(kChromium, args, home.Path(), Environment(home.Path()));

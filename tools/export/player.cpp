@@ -203,7 +203,7 @@ constexpr char kSlidePageStyle[] =
 
 std::string SlidePageName(const std::string& name, std::size_t index) {
     char number[32];
-    std::snprintf(number, sizeof number, "%03zu", index + 1);
+    std::snprintf(number, sizeof number, "%04zu", index + 1);
     return name + "_slide" + number + ".htm";
 }
 
