@@ -73,8 +73,12 @@ else
     if [ "$deck" = default ]; then
         # The tests' deck, saved as .pptx the way an operator's file comes.
         echo "== soffice --headless --convert-to pptx Messe.fodp"
-        soffice "-env:UserInstallation=file://$sandbox/libreoffice-profile" --headless \
-            --convert-to pptx --outdir "$sandbox/decks" "$root/tests/player/fixtures/Messe.fodp" >/dev/null
+        if ! soffice "-env:UserInstallation=file://$sandbox/libreoffice-profile" --headless \
+            --convert-to pptx --outdir "$sandbox/decks" "$root/tests/player/fixtures/Messe.fodp" \
+            >"$sandbox/soffice.log" 2>&1; then
+            cat "$sandbox/soffice.log" >&2
+            exit 1
+        fi
         deck="$sandbox/decks/Messe.pptx"
     fi
     echo "== Running in $workdir:"
