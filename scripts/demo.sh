@@ -2,20 +2,45 @@
 # Builds SlidePub and installs a sample presentation in a sandbox product tree,
 # against an embedded SQLite catalogue, then shows what happened.
 #
-#   scripts/demo.sh [SANDBOX]      (default: ./sandbox in the repository)
+#   scripts/demo.sh [SANDBOX]                     (default: ./sandbox in the repository)
+#   scripts/demo.sh --deck[=PRESENTATION] [SANDBOX]
+#
+# Plain, it installs a hand-made web export and needs only the installer's
+# packages. With --deck it takes the whole path from a presentation made
+# today: it also installs LibreOffice and builds slidepub-export, which turns
+# the presentation (default: a small deck of the tests, saved as .pptx by
+# LibreOffice first) into an export, and then installs that.
 #
 # Safe to run again: the sandbox is made anew on every run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+deck=
+case "${1:-}" in
+    --deck) deck=default; shift ;;
+    --deck=*) deck=$(realpath "${1#--deck=}"); shift ;;
+esac
 sandbox=$(realpath -m "${1:-$root/sandbox}")
 name=Rundgang
 licence=12345
 client=1
 
-"$root/scripts/install-deps.sh"
-build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target SlidePub_ODBC slidepub-settings ovsystem >/dev/null
+packages=(cmake g++ make pkg-config libssl-dev zip unzip unixodbc unixodbc-dev
+          libsqliteodbc sqlite3 libsqlite3-dev)
+targets=(SlidePub_ODBC slidepub-settings ovsystem)
+exporter=OFF
+if [ -n "$deck" ]; then
+    packages+=(libpoppler-cpp-dev libpugixml-dev libreoffice-impress-nogui
+               fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2)
+    targets+=(slidepub-export slidepub-check)
+    exporter=ON
+fi
+"$root/scripts/install-deps.sh" --only "${packages[@]}"
+# A build folder of its own: without the tests it needs neither GoogleTest nor
+# the browsers, and the test build keeps its settings.
+build="$root/build-demo"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLIDEPUB_BUILD_TESTS=OFF \
+    -DSLIDEPUB_BUILD_EXPORTER="$exporter" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 
 # Only a folder this script made is ever removed.
 if [ -e "$sandbox" ]; then
@@ -37,12 +62,38 @@ touch "$sandbox/.slidepub-demo"
 cp "$build/SlidePub_ODBC" "$workdir/"
 ln -s /usr/bin/zip "$base/cgi-bin/zip"
 
-# A sample web export (2003 layout) as an operator saves it.
-fixture="$root/tests/fixtures/export-2003"
-for file in "$fixture"/*; do
-    target="$transfer/${name}$(basename "$file" | sed 's/^NAME//')"
-    sed "s/@NAME@/$name/g" "$file" >"$target"
-done
+if [ -z "$deck" ]; then
+    # A sample web export (2003 layout) as an operator saves it.
+    fixture="$root/tests/fixtures/export-2003"
+    for file in "$fixture"/*; do
+        target="$transfer/${name}$(basename "$file" | sed 's/^NAME//')"
+        sed "s/@NAME@/$name/g" "$file" >"$target"
+    done
+else
+    if [ "$deck" = default ]; then
+        # The tests' deck, saved as .pptx the way an operator's file comes.
+        echo "== soffice --headless --convert-to pptx Messe.fodp"
+        if ! soffice "-env:UserInstallation=file://$sandbox/libreoffice-profile" --headless \
+            --convert-to pptx --outdir "$sandbox/decks" "$root/tests/player/fixtures/Messe.fodp" \
+            >"$sandbox/soffice.log" 2>&1; then
+            cat "$sandbox/soffice.log" >&2
+            exit 1
+        fi
+        deck="$sandbox/decks/Messe.pptx"
+    fi
+    echo "== Running in $workdir:"
+    echo "   slidepub-export $(basename "$deck") $name"
+    (cd "$workdir" && "$build/tools/export/slidepub-export" "$deck" "$name")
+    echo "== The export in the transfer folder:"
+    ls -A "$transfer"
+    echo
+    check="$build/tools/check/slidepub-check"
+    if "$check" --help 2>&1 | grep -q -- --export; then
+        echo "== slidepub-check --export $name"
+        (cd "$workdir" && "$check" --export "$name") || true
+        echo
+    fi
+fi
 # The template of the preview picture: a 1x1 GIF.
 printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;' \
     >"$presentations/_Eigene.gif"
@@ -100,4 +151,11 @@ ls -l "$presentations"
 echo
 echo "== Left in the transfer folder:"
 ls -A "$transfer"
+if [ -n "$deck" ] && [ "$status" -eq 0 ]; then
+    # What a terminal receives, unpacked: the show plays in any current browser.
+    unzip -q "$presentations/$name.exc" -d "$sandbox/terminal"
+    echo
+    echo "== Unpacked as a terminal receives it; open it in a browser:"
+    echo "   $sandbox/terminal/$name.htm"
+fi
 exit "$status"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need.
+# Installs the Debian packages that building and testing need (the demo asks
+# for its own short list with --only).
 # Does nothing when they are all there, so it is safe to run again.
 set -euo pipefail
 
@@ -17,7 +18,14 @@ packages=(
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils chromium firefox-esr
 )
+# The player's tests: real browsers, and libpng to read their screenshots.
+packages+=(chromium firefox-esr libpng-dev)
 packages+=("$@")
+# --only PACKAGE...: these and nothing else, for a script that needs little
+# (the demo).
+if [ "${1:-}" = "--only" ]; then
+    packages=("${@:2}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -14,7 +14,8 @@ struct PlayerSlide {
     int widthPx = 0;
     int heightPx = 0;
     // How long the slide stays when the show runs by itself; a slide that
-    // the document advances on click has the exporter's default here.
+    // the document advances on click has the exporter's default here. Less
+    // than a second is shown for a second.
     int advanceSeconds = 10;
     // The slide's text, UTF-8, for the plain page and the picture's
     // alternative text; may be empty.
@@ -34,5 +35,8 @@ struct PlayerFile {
 };
 
 // Every page and script of the player: "<name>.htm", "<name>_script.js" and
-// the plain page of each slide. The pictures are the exporter's.
+// the plain page of each slide, "<name>_slide0001.htm" and on (more digits
+// past 9999), in this order. The pictures are the exporter's. Every file is
+// ASCII with LF line ends: what comes from the document is written as
+// character references, escapes and percent-encoded URLs.
 std::vector<PlayerFile> PlayerFiles(const PlayerShow& show);

@@ -1,0 +1,311 @@
+#include "support/browser.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <png.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "support/started_program.h"
+#include "support/test_files.h"
+
+namespace testing_support {
+
+namespace {
+
+// Chromium as root refuses to start without --no-sandbox; the rest keeps a
+// run from reaching out to the network or reusing anything of an earlier one.
+std::vector<std::string> ChromiumFlags(const std::filesystem::path& profile) {
+    std::vector<std::string> flags{"--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--no-default-browser-check",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--hide-scrollbars",
+                                   "--user-data-dir=" + profile.string()};
+    if (geteuid() == 0) flags.insert(flags.begin(), "--no-sandbox");
+    return flags;
+}
+
+std::vector<std::string> Environment(const std::filesystem::path& home) {
+    return {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+            "XDG_CACHE_HOME=" + (home / ".cache").string()};
+}
+
+// Everything Chromium's DevTools HTTP endpoint answers to a GET, or empty.
+std::string HttpGet(int port, const std::string& path) {
+    const int sock = socket(AF_INET, SOCK_STREAM, 0);
+    if (sock < 0) return {};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A stalled endpoint must not stall the test.
+    const timeval timeout{2, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string answer;
+    if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        // The endpoint answers HTTP/1.0 requests with nothing at all.
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (write(sock, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = read(sock, buffer, sizeof buffer)) > 0) answer.append(buffer, got);
+        }
+    }
+    close(sock);
+    return answer;
+}
+
+}  // namespace
+
+RgbImage::Pixel RgbImage::At(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+void WriteSolidPng(const std::filesystem::path& path, int width, int height,
+                   RgbImage::Pixel colour) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {colour.r, colour.g, colour.b});
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::optional<RgbImage> ReadPng(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    RgbImage result;
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    result.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool PngIsBlank(const RgbImage& image) {
+    for (std::size_t i = 3; i + 2 < image.rgb.size(); i += 3) {
+        if (image.rgb[i] != image.rgb[0] || image.rgb[i + 1] != image.rgb[1] ||
+            image.rgb[i + 2] != image.rgb[2])
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string PercentEncoded(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url;
+    for (unsigned char byte : text) {
+        if (std::isalnum(byte) || byte == '/' || byte == '-' || byte == '.' || byte == '_' ||
+            byte == '~') {
+            url += static_cast<char>(byte);
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0x0F];
+        }
+    }
+    return url;
+}
+
+std::string PercentDecoded(const std::string& text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+std::string ContentType(const std::filesystem::path& file) {
+    const std::string extension = file.extension().string();
+    if (extension == ".htm" || extension == ".html") return "text/html";
+    if (extension == ".js") return "text/javascript";
+    if (extension == ".png") return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+std::string FileUrl(const std::filesystem::path& path) {
+    return "file://" + PercentEncoded(std::filesystem::absolute(path).string());
+}
+
+LocalFileServer::LocalFileServer(std::filesystem::path folder) : folder_(std::move(folder)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 16) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+LocalFileServer::~LocalFileServer() {
+    // Wakes the accept call; the thread then ends.
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+}
+
+std::string LocalFileServer::Url(const std::string& fileName) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + PercentEncoded(fileName);
+}
+
+void LocalFileServer::Serve() {
+    for (;;) {
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        const timeval timeout{5, 0};
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string request;
+        char buffer[4096];
+        ssize_t got;
+        while (request.find("\r\n\r\n") == std::string::npos &&
+               (got = read(client, buffer, sizeof buffer)) > 0)
+            request.append(buffer, got);
+        std::string answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        if (request.starts_with("GET /")) {
+            std::string path = request.substr(5, request.find(' ', 5) - 5);
+            path = PercentDecoded(path.substr(0, path.find_first_of("?#")));
+            const std::filesystem::path file = folder_ / path;
+            if (!path.empty() && path.find('/') == std::string::npos && path != ".." &&
+                std::filesystem::is_regular_file(file)) {
+                const std::string body = ReadBytes(file);
+                answer = "HTTP/1.0 200 OK\r\nContent-Type: " + ContentType(file) +
+                         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            }
+        }
+        std::size_t sent = 0;
+        while (sent < answer.size()) {
+            // A browser that hangs up early must not end the test with SIGPIPE.
+            const ssize_t wrote = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+            if (wrote <= 0) break;
+            sent += static_cast<std::size_t>(wrote);
+        }
+        close(client);
+    }
+}
+
+std::string ChromiumDumpDom(const std::string& url, int budgetMs) {
+    TempFolder home;
+    std::vector<std::string> args = ChromiumFlags(home.Path() / "profile");
+    args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
+    args.push_back("--dump-dom");
+    args.push_back(url);
+    return RunProgram(kChromium, args, home.Path(), Environment(home.Path())).out;
+}
+
+std::optional<RgbImage> ChromiumScreenshot(const std::string& url, int budgetMs, int width,
+                                           int height) {
+    TempFolder home;
+    const std::filesystem::path shot = home.Path() / "shot.png";
+    std::vector<std::string> args = ChromiumFlags(home.Path() / "profile");
+    args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
+    args.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
+    // Without it the compositor runs CSS transitions on real time while the
+    // page's timers run on virtual time: a screenshot right after a slide
+    // change would still show the slide before.
+    args.push_back("--run-all-compositor-stages-before-draw");
+    args.push_back("--screenshot=" + shot.string());
+    args.push_back(url);
+    RunProgram(kChromium, args, home.Path(), Environment(home.Path()));
+    return ReadPng(shot);
+}
+
+std::optional<RgbImage> FirefoxScreenshot(const std::string& url, int width, int height) {
+    TempFolder home;
+    const std::filesystem::path profile = home.Path() / "profile";
+    std::filesystem::create_directories(profile);
+    const std::filesystem::path shot = home.Path() / "shot.png";
+    RunProgram(kFirefox,
+               {"--headless", "--no-remote", "-profile", profile.string(), "--screenshot",
+                shot.string(),
+                "--window-size=" + std::to_string(width) + "," + std::to_string(height), url},
+               home.Path(), Environment(home.Path()));
+    return ReadPng(shot);
+}
+
+std::vector<std::string> ChromiumOpenPages(const std::string& url,
+                                           const std::vector<std::string>& extraFlags,
+                                           const std::string& waitFor, int waitSeconds) {
+    TempFolder home;
+    const std::filesystem::path profile = home.Path() / "profile";
+    std::vector<std::string> args = ChromiumFlags(profile);
+    args.insert(args.end(), extraFlags.begin(), extraFlags.end());
+    // Port 0: Chromium picks a free port and names it in the profile folder.
+    args.push_back("--remote-debugging-port=0");
+    args.push_back(url);
+    StartOptions options;
+    options.extraEnvironment = Environment(home.Path());
+    options.killAfterSeconds = waitSeconds + 30;
+    StartedProgram browser(kChromium, args, home.Path(), options);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+    std::vector<std::string> pages;
+    const std::regex pageUrl("\"url\"\\s*:\\s*\"([^\"]*)\"");
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string portFile = ReadBytes(profile / "DevToolsActivePort");
+        if (portFile.empty()) continue;
+        const std::string list = HttpGet(std::stoi(portFile), "/json/list");
+        pages.clear();
+        for (std::sregex_iterator it(list.begin(), list.end(), pageUrl), end; it != end; ++it)
+            pages.push_back((*it)[1]);
+        bool found = false;
+        for (const auto& page : pages)
+            found = found || (page.size() >= waitFor.size() &&
+                              page.compare(page.size() - waitFor.size(), waitFor.size(), waitFor) == 0);
+        if (found) break;
+    }
+    browser.Signal(SIGTERM);
+    browser.Wait();
+    return pages;
+}
+
+std::optional<std::string> BodyAttribute(const std::string& dom, const std::string& attribute) {
+    const std::size_t body = dom.find("<body");
+    if (body == std::string::npos) return std::nullopt;
+    const std::string tag = dom.substr(body, dom.find('>', body) - body);
+    const std::regex value("\\s" + attribute + "=\"([^\"]*)\"");
+    std::smatch match;
+    if (!std::regex_search(tag, match, value)) return std::nullopt;
+    return match[1].str();
+}
+
+}  // namespace testing_support
