@@ -14,12 +14,14 @@ packages=(
     odbc-mariadb mariadb-server mariadb-client
     libsqliteodbc sqlite3 libsqlite3-dev
     valgrind
-    libpoppler-cpp-dev libpugixml-dev zlib1g-dev libpng-dev
+    # slidepub-export: poppler's C++ library, pugixml, zlib for its pictures;
+    # LibreOffice and the fonts it converts with; poppler-utils for the bench
+    libpoppler-cpp-dev libpugixml-dev zlib1g-dev
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
-    poppler-utils chromium firefox-esr
+    poppler-utils
+    # the player's tests: real browsers, and libpng to read their screenshots
+    chromium firefox-esr libpng-dev
 )
-# The player's tests: real browsers, and libpng to read their screenshots.
-packages+=(chromium firefox-esr libpng-dev)
 packages+=("$@")
 # --only PACKAGE...: these and nothing else, for a script that needs little
 # (the demo).
