@@ -27,7 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const fs::path kDeck = fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "player" / "fixtures" / "Messe.fodp";
+const fs::path kDeck =
+    fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "player" / "fixtures" / "Messe.fodp";
 
 const RgbImage::Pixel kRed{0xC0, 0, 0};
 const RgbImage::Pixel kGreen{0, 0xA0, 0};
@@ -42,7 +43,8 @@ class PlayerEndToEnd : public ::testing::TestWithParam<DatabaseEngine> {
     PlayerEndToEnd() : db(TestDatabase::Get(GetParam())) {}
 
     void SetUp() override {
-        if (std::string(SLIDEPUB_EXPORT_TOOL).empty()) GTEST_SKIP() << "slidepub-export is not built";
+        if (std::string(SLIDEPUB_EXPORT_TOOL).empty())
+            GTEST_SKIP() << "slidepub-export is not built";
         if (!fs::exists(kChromium)) GTEST_SKIP() << "no " << kChromium;
         tree.InstallRealArchiver();
         WriteConnectionSettings(tree.SettingsFile(), db.Settings());
@@ -73,13 +75,21 @@ TEST_P(PlayerEndToEnd, AnExportedDeckPlaysOnItsTimingsAndLoopsOnceInstalled) {
         SCOPED_TRACE(name);
         db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = 'PLY' AND TrdNam = " +
                  SqlLiteral(name));
-        BinaryRun exported =
-            RunProgram(SLIDEPUB_EXPORT_TOOL, {"--seconds", "3", "--width", "640", presentation.string(), name},
-                       tree.WorkDir(), {"TMPDIR=" + scratch.Path().string()});
+        BinaryRun exported = RunProgram(
+            SLIDEPUB_EXPORT_TOOL, {"--seconds", "3", "--width", "640", presentation.string(), name},
+            tree.WorkDir(), {"TMPDIR=" + scratch.Path().string()});
         ASSERT_EQ(exported.exitStatus, 0) << exported.err;
 
+        // The operator's check finds nothing that the installed show would
+        // fall short of.
+        BinaryRun checked = RunProgram(SLIDEPUB_CHECK_TOOL, {"--export", name}, tree.WorkDir());
+        EXPECT_EQ(checked.exitStatus, 0) << checked.out;
+        EXPECT_EQ(checked.out.find("\nwarning"), std::string::npos) << checked.out;
+        EXPECT_EQ(checked.out.find("\nFAILED"), std::string::npos) << checked.out;
+
         // As written, a person drives it: it stays on slide 1.
-        const std::string written = ChromiumDumpDom(FileUrl(tree.Transfer() / (name + ".htm")), 12000);
+        const std::string written =
+            ChromiumDumpDom(FileUrl(tree.Transfer() / (name + ".htm")), 12000);
         EXPECT_EQ(BodyAttribute(written, "data-slide"), "1");
         EXPECT_EQ(BodyAttribute(written, "data-ended"), std::nullopt);
 
@@ -87,7 +97,8 @@ TEST_P(PlayerEndToEnd, AnExportedDeckPlaysOnItsTimingsAndLoopsOnceInstalled) {
         ASSERT_EQ(installed.exitStatus, 0) << installed.out << tree.ReadLog();
         const fs::path terminal = scratch.Path() / name;
         BinaryRun unpacked = RunProgram(
-            "/usr/bin/unzip", {"-q", (tree.Presentations() / (name + ".exc")).string(), "-d", terminal.string()},
+            "/usr/bin/unzip",
+            {"-q", (tree.Presentations() / (name + ".exc")).string(), "-d", terminal.string()},
             scratch.Path());
         ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.err;
 
@@ -115,11 +126,11 @@ TEST_P(PlayerEndToEnd, AnExportedDeckPlaysOnItsTimingsAndLoopsOnceInstalled) {
         }
 
         const std::string opened = "/" + name + ".htm";
-        const auto pages =
-            ChromiumOpenPages(FileUrl(terminal / "start.html"), {"--disable-popup-blocking"}, opened, 30);
-        EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
-                                [&](const std::string& page) { return page.ends_with(opened); }))
-            << ::testing::PrintToString(pages);
+        const auto pages = ChromiumOpenPages(FileUrl(terminal / "start.html"),
+                                             {"--disable-popup-blocking"}, opened, 30);
+        EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](const std::string& page) {
+            return page.ends_with(opened);
+        })) << ::testing::PrintToString(pages);
     }
 }
 
