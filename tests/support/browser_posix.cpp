@@ -1,5 +1,3 @@
-#include "support/browser.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <png.h>
@@ -10,10 +8,12 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <thread>
 
+#include "support/browser.h"
 #include "support/started_program.h"
 #include "support/test_files.h"
 
@@ -38,9 +38,35 @@ std::vector<std::string> ChromiumFlags(const std::filesystem::path& profile) {
     return flags;
 }
 
+// TMPDIR too: Chromium keeps its singleton socket in a folder there, which a
+// browser that had to be killed would leave behind.
 std::vector<std::string> Environment(const std::filesystem::path& home) {
     return {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-            "XDG_CACHE_HOME=" + (home / ".cache").string()};
+            "XDG_CACHE_HOME=" + (home / ".cache").string(), "TMPDIR=" + home.string()};
+}
+
+// A headless browser now and then hangs at its start or at the end of its
+// virtual time on a loaded machine, whatever the page does (seen with
+// Chromium's --screenshot). Such a run is killed early and tried again in a
+// fresh folder; one that ends but leaves nothing is tried again as well.
+// The page's own faults still fail the test: each try sees the same page.
+BinaryRun RunBrowser(
+    const std::filesystem::path& browser, const std::filesystem::path& home,
+    const std::function<std::vector<std::string>(const std::filesystem::path&)>& argsFor,
+    const std::function<bool(const BinaryRun&, const std::filesystem::path&)>& delivered) {
+    constexpr int kTries = 3;
+    BinaryRun run;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        const std::filesystem::path folder = home / ("try" + std::to_string(attempt));
+        std::filesystem::create_directories(folder);
+        StartOptions options;
+        options.extraEnvironment = Environment(folder);
+        options.killAfterSeconds = 45;
+        StartedProgram started(browser, argsFor(folder), folder, options);
+        run = started.Wait();
+        if (delivered(run, folder)) break;
+    }
+    return run;
 }
 
 // Everything Chromium's DevTools HTTP endpoint answers to a GET, or empty.
@@ -136,7 +162,8 @@ std::string PercentEncoded(const std::string& text) {
 std::string PercentDecoded(const std::string& text) {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -214,7 +241,8 @@ void LocalFileServer::Serve() {
         std::size_t sent = 0;
         while (sent < answer.size()) {
             // A browser that hangs up early must not end the test with SIGPIPE.
-            const ssize_t wrote = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+            const ssize_t wrote =
+                send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
             if (wrote <= 0) break;
             sent += static_cast<std::size_t>(wrote);
         }
@@ -224,40 +252,64 @@ void LocalFileServer::Serve() {
 
 std::string ChromiumDumpDom(const std::string& url, int budgetMs) {
     TempFolder home;
-    std::vector<std::string> args = ChromiumFlags(home.Path() / "profile");
-    args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
-    args.push_back("--dump-dom");
-    args.push_back(url);
-    return RunProgram(kChromium, args, home.Path(), Environment(home.Path())).out;
+    const BinaryRun run = RunBrowser(
+        kChromium, home.Path(),
+        [&](const std::filesystem::path& folder) {
+            std::vector<std::string> args = ChromiumFlags(folder / "profile");
+            args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
+            args.push_back("--dump-dom");
+            args.push_back(url);
+            return args;
+        },
+        [](const BinaryRun& done, const std::filesystem::path&) {
+            return done.out.find("</html>") != std::string::npos;
+        });
+    return run.out;
 }
 
 std::optional<RgbImage> ChromiumScreenshot(const std::string& url, int budgetMs, int width,
                                            int height) {
     TempFolder home;
-    const std::filesystem::path shot = home.Path() / "shot.png";
-    std::vector<std::string> args = ChromiumFlags(home.Path() / "profile");
-    args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
-    args.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
-    // Without it the compositor runs CSS transitions on real time while the
-    // page's timers run on virtual time: a screenshot right after a slide
-    // change would still show the slide before.
-    args.push_back("--run-all-compositor-stages-before-draw");
-    args.push_back("--screenshot=" + shot.string());
-    args.push_back(url);
-    RunProgram(kChromium, args, home.Path(), Environment(home.Path()));
+    std::filesystem::path shot;
+    RunBrowser(
+        kChromium, home.Path(),
+        [&](const std::filesystem::path& folder) {
+            shot = folder / "shot.png";
+            std::vector<std::string> args = ChromiumFlags(folder / "profile");
+            args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
+            args.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
+            // Without it the compositor runs CSS transitions on real time
+            // while the page's timers run on virtual time: a screenshot right
+            // after a slide change would still show the slide before.
+            args.push_back("--run-all-compositor-stages-before-draw");
+            args.push_back("--screenshot=" + shot.string());
+            args.push_back(url);
+            return args;
+        },
+        [&](const BinaryRun&, const std::filesystem::path&) { return ReadPng(shot).has_value(); });
     return ReadPng(shot);
 }
 
 std::optional<RgbImage> FirefoxScreenshot(const std::string& url, int width, int height) {
     TempFolder home;
-    const std::filesystem::path profile = home.Path() / "profile";
-    std::filesystem::create_directories(profile);
-    const std::filesystem::path shot = home.Path() / "shot.png";
-    RunProgram(kFirefox,
-               {"--headless", "--no-remote", "-profile", profile.string(), "--screenshot",
+    std::filesystem::path shot;
+    RunBrowser(
+        kFirefox, home.Path(),
+        [&](const std::filesystem::path& folder) {
+            const std::filesystem::path profile = folder / "profile";
+            std::filesystem::create_directories(profile);
+            shot = folder / "shot.png";
+            return std::vector<std::string>{
+                "--headless",
+                "--no-remote",
+                "-profile",
+                profile.string(),
+                "--screenshot",
                 shot.string(),
-                "--window-size=" + std::to_string(width) + "," + std::to_string(height), url},
-               home.Path(), Environment(home.Path()));
+                "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                url};
+        },
+        [&](const BinaryRun&, const std::filesystem::path&) { return ReadPng(shot).has_value(); });
     return ReadPng(shot);
 }
 
@@ -289,8 +341,9 @@ std::vector<std::string> ChromiumOpenPages(const std::string& url,
             pages.push_back((*it)[1]);
         bool found = false;
         for (const auto& page : pages)
-            found = found || (page.size() >= waitFor.size() &&
-                              page.compare(page.size() - waitFor.size(), waitFor.size(), waitFor) == 0);
+            found =
+                found || (page.size() >= waitFor.size() &&
+                          page.compare(page.size() - waitFor.size(), waitFor.size(), waitFor) == 0);
         if (found) break;
     }
     browser.Signal(SIGTERM);
