@@ -99,31 +99,16 @@ base=$data/product
 workdir=$base/Programme/SlidePub
 transfer="$base/Transfer/Vidazara Dirodav"
 presentations=$base/Zusatzmodule/ExternePraesentationen
-mkdir -p "$workdir" "$transfer" "$presentations" "$base/cgi-bin" "$base/Files" \
-    "$base/Orvantica_php/log" "$data/odbc"
-ln -s /usr/bin/zip "$base/cgi-bin/zip"
-printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00;' >"$presentations/_Eigene.gif"
+# shellcheck source=scripts/sandbox.sh
+. scripts/sandbox.sh
+sandbox_product_tree "$base"
+sandbox_preview_template "$base"
 catalogue=$data/catalogue.db
-sqlite3 "$catalogue" "CREATE TABLE O2006TrmDatei (
-    TrdNam varchar(200), TrdTxt varchar(200), TrdArt int, TrdTyp smallint,
-    TrdVer varchar(10), TrdTcn varchar(32), TrdLiz varchar(5), TrdMnd varchar(5),
-    PRIMARY KEY (TrdNam, TrdTyp, TrdLiz, TrdMnd));"
-cat >"$data/odbc/odbcinst.ini" <<INI
-[SQLite3]
-Driver=$(find /usr/lib -name libsqlite3odbc.so | head -n 1)
-INI
-cat >"$data/odbc/odbc.ini" <<INI
-[SlidePubBench]
-Driver=SQLite3
-Database=$catalogue
-NoCreat=1
-LoadExt=$root/$build/tools/sqlite_catalogue/libovsystem.so
-INI
+sandbox_catalogue_table "$catalogue"
+sandbox_data_source "$data/odbc" SlidePubBench "$catalogue" \
+    "$root/$build/tools/sqlite_catalogue/libovsystem.so"
 export ODBCSYSINI=$data/odbc ODBCINI=$data/odbc/odbc.ini
-for pair in LOGIN=bench PASS=bench DB_SYSTEM=SQLite DATABASE=SlidePubBench; do
-    "$build/tools/settings/slidepub-settings" set "$base/Files/Orvantica.Ini" \
-        "${pair%%=*}" "${pair#*=}" >/dev/null
-done
+sandbox_settings "$build/tools/settings/slidepub-settings" "$base" bench bench SlidePubBench >/dev/null
 
 # A 2000-layout export: the main page and NAME-Dateien with the player
 # script, slides (text) and images (incompressible, as JPEGs are).

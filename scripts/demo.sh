@@ -54,13 +54,13 @@ base="$sandbox/product"
 workdir="$base/Programme/SlidePub"
 transfer="$base/Transfer/Vidazara Dirodav"
 presentations="$base/Zusatzmodule/ExternePraesentationen"
-mkdir -p "$workdir" "$transfer" "$presentations" "$base/cgi-bin" "$base/Files" \
-    "$base/Orvantica_php/log" "$sandbox/odbc"
+# shellcheck source=scripts/sandbox.sh
+. "$root/scripts/sandbox.sh"
+sandbox_product_tree "$base"
 touch "$sandbox/.slidepub-demo"
 
-# The installer and its archiver.
+# The installer.
 cp "$build/SlidePub_ODBC" "$workdir/"
-ln -s /usr/bin/zip "$base/cgi-bin/zip"
 
 if [ -z "$deck" ]; then
     # A sample web export (2003 layout) as an operator saves it.
@@ -94,34 +94,17 @@ else
         echo
     fi
 fi
-# The template of the preview picture: a 1x1 GIF.
-printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;' \
-    >"$presentations/_Eigene.gif"
+# The template of the preview picture.
+sandbox_preview_template "$base"
 
 # The embedded catalogue and its ODBC data source.
 catalogue="$sandbox/catalogue.db"
-sqlite3 "$catalogue" "CREATE TABLE O2006TrmDatei (
-    TrdNam varchar(200), TrdTxt varchar(200), TrdArt int, TrdTyp smallint,
-    TrdVer varchar(10), TrdTcn varchar(32), TrdLiz varchar(5), TrdMnd varchar(5),
-    PRIMARY KEY (TrdNam, TrdTyp, TrdLiz, TrdMnd));"
-cat >"$sandbox/odbc/odbcinst.ini" <<INI
-[SQLite3]
-Description=SQLite ODBC driver
-Driver=$(find /usr/lib -name libsqlite3odbc.so | head -n 1)
-INI
-cat >"$sandbox/odbc/odbc.ini" <<INI
-[SlidePubDemo]
-Driver=SQLite3
-Database=$catalogue
-NoCreat=1
-LoadExt=$build/tools/sqlite_catalogue/libovsystem.so
-INI
+sandbox_catalogue_table "$catalogue"
+sandbox_data_source "$sandbox/odbc" SlidePubDemo "$catalogue" \
+    "$build/tools/sqlite_catalogue/libovsystem.so"
 
 # The product's settings file with the encrypted database login.
-settings="$build/tools/settings/slidepub-settings"
-for pair in LOGIN=demo PASS=geheim DB_SYSTEM=SQLite DATABASE=SlidePubDemo; do
-    "$settings" set "$base/Files/Orvantica.Ini" "${pair%%=*}" "${pair#*=}"
-done
+sandbox_settings "$build/tools/settings/slidepub-settings" "$base" demo geheim SlidePubDemo
 
 echo "== Sandbox: $sandbox"
 echo "== Running in $workdir:"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in a build folder of its own and runs
-# each from its checked-in seed corpus.
+# each from its seeds (fuzz/corpus and the test fixtures, gathered by the build).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   each target for SECONDS (default 30)
 #   FUZZ_RUNS=N scripts/fuzz.sh 0 [TARGET...]   each target for N executions instead
 # New inputs the fuzzer finds go to a working corpus in the build folder, so
@@ -52,7 +52,7 @@ for target in "${targets[@]}"; do
     start=$(date +%s.%N)
     # An input that takes longer than 10 s counts as a hang, and fails too.
     if "$build/fuzz/$target" "${limit[@]}" "${dictionary[@]}" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/$target-" "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+        -artifact_prefix="$artifacts/$target-" "$corpus" "$build/fuzz/seeds/$target" >"$log" 2>&1; then
         status=ok
     else
         status=FAILED

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue_connection.h"
 #include "catalogue/odbc_handle.h"
+#include "support/case_label.h"
 #include "support/test_database.h"
 
 namespace {
@@ -42,9 +43,7 @@ void PrintTo(const Engine& engine, std::ostream* out) {
     *out << engine.label;
 }
 
-std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param.label;
-}
+const testing_support::CaseLabel EngineLabel;
 
 class Diagnostics : public ::testing::TestWithParam<Engine> {
   protected:

@@ -13,6 +13,7 @@
 #include "catalogue/catalogue_statements.h"
 #include "catalogue/diagnostics.h"
 #include "catalogue/odbc_handle.h"
+#include "support/case_label.h"
 #include "support/test_database.h"
 
 namespace {
@@ -88,9 +89,7 @@ void PrintTo(const Engine& engine, std::ostream* out) {
     *out << engine.label;
 }
 
-std::string EngineLabel(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param.label;
-}
+const testing_support::CaseLabel EngineLabel;
 
 std::vector<Engine> EnginesWhere(bool (*applies)(const Engine&)) {
     std::vector<Engine> engines;
@@ -173,7 +172,7 @@ TEST_P(PresentationCatalogue, ExistenceNeedsNameTypeFourLicenceAndClient) {
 }
 
 TEST_P(PresentationCatalogue, ExistenceQueryWithoutTheTableFails) {
-    testing_support::ConnectionSettings without = db.SettingsWithoutCatalogue();
+    testing_support::ConnectionValues without = db.SettingsWithoutCatalogue();
     ASSERT_EQ(catalogue.Open({without.Login, without.Password, without.Database}), 0);
     EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/case_label.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -90,8 +91,6 @@ TEST_P(ReadmeDataSources, AreTheTestedOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadmeDataSources, ::testing::ValuesIn(kEngines),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return info.param.label;
-                         });
+                         testing_support::CaseLabel{});
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_label.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"
 
@@ -348,9 +349,7 @@ const ExportCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Exports, CheckExportCase, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<ExportCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         testing_support::CaseLabel{});
 
 TEST(CheckExportUsage, TheNameIsRequiredAndGivenOnce) {
     TempFolder folder;

@@ -20,6 +20,7 @@
 #include "platform/folder_lock.h"
 #include "settings/settings_cipher.h"
 #include "support/archive_members.h"
+#include "support/case_label.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
 #include "support/reference_md5.h"
@@ -189,12 +190,12 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engines, CheckGoodSetUp,
-    testing::Values(Engine{"PostgreSQL", DatabaseEngine::PostgreSQL, "WIN1252"},
-                    Engine{"MariaDB", DatabaseEngine::MariaDB, "latin1"},
-                    Engine{"SQLite", DatabaseEngine::SQLite, "UTF-8"}),
-    [](const testing::TestParamInfo<Engine>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Engines, CheckGoodSetUp,
+                         testing::Values(Engine{"PostgreSQL", DatabaseEngine::PostgreSQL,
+                                                "WIN1252"},
+                                         Engine{"MariaDB", DatabaseEngine::MariaDB, "latin1"},
+                                         Engine{"SQLite", DatabaseEngine::SQLite, "UTF-8"}),
+                         testing_support::CaseLabel{});
 
 // The connection values of a case, as the settings file stores them: the
 // operator tool's encryption, or the stored text itself.
@@ -225,7 +226,7 @@ class CheckBrokenSetUp : public testing::TestWithParam<BrokenCase>, public Check
     // The four values with these in place of the usual ones; an empty
     // stored text leaves the key out.
     void WriteSettings(const std::vector<StoredSetting>& changed) const {
-        const ConnectionSettings usual = db.Settings();
+        const ConnectionValues usual = db.Settings();
         std::vector<StoredSetting> settings = {
             {"LOGIN", EncryptSetting(usual.Login, kSettingsKey)},
             {"PASS", EncryptSetting(usual.Password, kSettingsKey)},
@@ -414,9 +415,7 @@ const BrokenCase kBrokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckBrokenSetUp, testing::ValuesIn(kBrokenCases),
-                         [](const testing::TestParamInfo<BrokenCase>& info) {
-                             return "PostgreSQL_" + std::string(info.param.label);
-                         });
+                         testing_support::CaseLabel{"PostgreSQL_"});
 
 // What an installation left, as the check and the README's way back see it.
 class CheckUnfinished : public CheckFixture {
@@ -556,7 +555,7 @@ const UnfinishedCase kUnfinishedCases[] = {
      [](CheckUnfinished& t, const std::string& name) {
          t.db.CreateLoginRole(kOwnLogin, kOwnPassword);
          t.db.RevokeRight("INSERT", kOwnLogin);
-         ConnectionSettings login = t.db.Settings();
+         ConnectionValues login = t.db.Settings();
          login.Login = kOwnLogin;
          login.Password = kOwnPassword;
          WriteConnectionSettings(t.tree.SettingsFile(), login);
@@ -576,9 +575,7 @@ const UnfinishedCase kUnfinishedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, CheckUnfinishedInstallation, testing::ValuesIn(kUnfinishedCases),
-                         [](const testing::TestParamInfo<UnfinishedCase>& info) {
-                             return "PostgreSQL_" + std::string(info.param.label);
-                         });
+                         testing_support::CaseLabel{"PostgreSQL_"});
 
 class CheckAudit : public testing::TestWithParam<DatabaseEngine>, public CheckUnfinished {
   protected:
@@ -699,7 +696,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "none of them lies two levels above the working directory: the "
                              "working directory is likely the mistake");
                      }}),
-    [](const testing::TestParamInfo<WrongDirCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 struct UsageCase {
     const char* label;
@@ -739,6 +736,6 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   false,
                   "slidepub-check: more than one DIR\n"}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 }  // namespace

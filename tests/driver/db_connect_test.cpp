@@ -13,7 +13,7 @@
 
 namespace {
 
-using testing_support::ConnectionSettings;
+using testing_support::ConnectionValues;
 using testing_support::DatabaseEngine;
 using testing_support::EngineHasLogins;
 using testing_support::EngineTestName;
@@ -86,7 +86,7 @@ TEST_P(DbConnectTest, DataSourceNameOfAtMost41Characters) {
     } cases[] = {{32, 0, ""}, {41, -1, nameOf(41)}, {42, -1, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        ConnectionSettings settings = db.Settings();
+        ConnectionValues settings = db.Settings();
         settings.Database = nameOf(c.length);
         WriteConnectionSettings(tree.SettingsFile(), settings);
         std::filesystem::remove(tree.LogFile());
@@ -113,7 +113,7 @@ class DbConnectLoginTest : public DbConnectTest {};
 // The log is read by more people than the operator at the terminal: the
 // password shows as "***" there, in full only on the verbose console.
 TEST_P(DbConnectLoginTest, WrongPasswordIsMaskedInTheLog) {
-    ConnectionSettings settings = db.Settings();
+    ConnectionValues settings = db.Settings();
     settings.Password = "Falsch-Geheim7";
     WriteConnectionSettings(tree.SettingsFile(), settings);
 

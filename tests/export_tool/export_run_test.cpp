@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/folder_lock.h"
+#include "support/case_label.h"
 #include "support/product_tree.h"
 #include "support/started_program.h"
 #include "support/test_files.h"
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownOption", {"--loop", "@deck/Rundgang.pdf"}, {}, 2, "unknown option"},
         Refusal{"NoPresentation", {}, {}, 2, "no PRESENTATION"},
         Refusal{"ThreeArguments", {"@deck/Rundgang.pdf", "a", "b"}, {}, 2, "more than"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.label; });
+    testing_support::CaseLabel{});
 
 // True once the kernel shows the process waiting for a lock (a "->" line of
 // /proc/locks names the waiter's process id).

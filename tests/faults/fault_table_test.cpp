@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fault_run.h"
+#include "support/case_label.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ TEST_P(ArchiverKilled, EndsTheRunWithTheSignalAndKeepsThePreparedExport) {
 INSTANTIATE_TEST_SUITE_P(Signals, ArchiverKilled,
                          ::testing::Values(SignalCase{"KILL", SIGKILL}, SignalCase{"TERM", SIGTERM},
                                            SignalCase{"SEGV", SIGSEGV}),
-                         [](const ::testing::TestParamInfo<SignalCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         testing_support::CaseLabel{});
 
 // Root writes everywhere, so the folder is made unusable by its shape. (A
 // folder at the archive's name is refused before the archiver runs; see the
@@ -118,9 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     Obstacles, PresentationsFolderUnusable,
     ::testing::Values(ObstacleCase{"FolderIsAFile", Obstacle::FolderIsAFile, 15},
                       ObstacleCase{"FolderMissing", Obstacle::FolderMissing, 15}),
-    [](const ::testing::TestParamInfo<ObstacleCase>& info) {
-        return std::string(info.param.label);
-    });
+    testing_support::CaseLabel{});
 
 TEST_F(FaultRun, MissingLogFolderLeavesTheRunSilentAndComplete) {
     const std::string name = "FLT Ohne Log";

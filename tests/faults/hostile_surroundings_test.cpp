@@ -15,6 +15,7 @@
 
 #include "driver/run_log.h"
 #include "fault_run.h"
+#include "support/case_label.h"
 #include "support/started_program.h"
 
 namespace {
@@ -115,13 +116,13 @@ TEST_P(HostileName, IsRefusedBeforeAnythingIsTouched) {
     EXPECT_EQ(CatalogueRows(c.name, "1"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, HostileName,
-    ::testing::Values(NameCase{"LeadingDash", "-Demo", kExportLayout2003},
-                      NameCase{"OptionsRunningACommand", "-TmTT=touch PWNED;x", kExportLayout2003},
-                      NameCase{"Empty2003", "", kExportLayout2003},
-                      NameCase{"Empty2000", "", kExportLayout2000}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, HostileName,
+                         ::testing::Values(NameCase{"LeadingDash", "-Demo", kExportLayout2003},
+                                           NameCase{"OptionsRunningACommand", "-TmTT=touch PWNED;x",
+                                                    kExportLayout2003},
+                                           NameCase{"Empty2003", "", kExportLayout2003},
+                                           NameCase{"Empty2000", "", kExportLayout2000}),
+                         testing_support::CaseLabel{});
 
 // ----- Links and special files that end the run ------------------------------
 
@@ -221,9 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& name) { return name + "-Dateien\\zpipe"; }},
         RefusedCase{"ExportFolderIsALink", kExportLayout2000, kExportFolderLinkedElsewhere,
                     [](const std::string& name) { return name + "-Dateien"; }}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) {
-        return std::string(info.param.label);
-    });
+    testing_support::CaseLabel{});
 
 // ----- Links that the run replaces -------------------------------------------
 
@@ -263,9 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
     Links, ReplacedLink,
     ::testing::Values(ReplacedCase{"Launcher2003", kExportLayout2003, "start.html"},
                       ReplacedCase{"Descriptor2000", kExportLayout2000, "ExtPres.Orv"}),
-    [](const ::testing::TestParamInfo<ReplacedCase>& info) {
-        return std::string(info.param.label);
-    });
+    testing_support::CaseLabel{});
 
 // ----- The run's other files: log, backup, picture, template, settings, archive
 
@@ -444,9 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         OtherFileCase{"ArchiveIsALinkToAZip", kArchiveIsALinkToAZip, Outcome::Refused},
         OtherFileCase{"ArchiveIsAPipe", kArchiveIsAPipe, Outcome::Refused},
         OtherFileCase{"ArchiveIsAFolder", kArchiveIsAFolder, Outcome::Refused}),
-    [](const ::testing::TestParamInfo<OtherFileCase>& info) {
-        return std::string(info.param.label);
-    });
+    testing_support::CaseLabel{});
 
 // ----- Preparations that cannot write ----------------------------------------
 
@@ -502,9 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"DescriptorIsAFolder", kExportLayout2000, "ExtPres.Orv", 0, true},
         UnwritableCase{"DiskFull2003", kExportLayout2003, nullptr, 1024, false},
         UnwritableCase{"DiskFull2000", kExportLayout2000, nullptr, 1024, false}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) {
-        return std::string(info.param.label);
-    });
+    testing_support::CaseLabel{});
 
 // ----- An archiver that reports success without an archive -------------------
 

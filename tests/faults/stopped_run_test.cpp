@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fault_run.h"
+#include "support/case_label.h"
 #include "support/reference_md5.h"
 #include "support/started_program.h"
 
@@ -229,9 +230,7 @@ TEST_P(StopSignal, StopsTheArchiverAndRegistersNothingWhileAnotherRunWaits) {
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
                          ::testing::Values(StopCase{"TERM", SIGTERM}, StopCase{"INT", SIGINT},
                                            StopCase{"HUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<StopCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         testing_support::CaseLabel{});
 
 // zip mid-way through a large file for the case that matters most: its
 // temporary file beside the archive must go with it.
@@ -295,9 +294,7 @@ TEST_P(InstallerKilled, TakesItsArchiverAlongAndLeavesTheExportForANewRun) {
 INSTANTIATE_TEST_SUITE_P(Packings, InstallerKilled,
                          ::testing::Values(KillCase{"StandIn", Packing::StandIn},
                                            KillCase{"RealZip", Packing::RealZip}),
-                         [](const ::testing::TestParamInfo<KillCase>& info) {
-                             return std::string(info.param.label);
-                         });
+                         testing_support::CaseLabel{});
 
 // An archiver that takes its time to end after the installer was killed
 // still holds the transfer folder: the next run waits for it, not only for

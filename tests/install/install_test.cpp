@@ -36,7 +36,7 @@ class InstallOn {
     }
 
     // Written with the operator tool, as an operator would.
-    void WriteSettings(const ConnectionSettings& settings) const {
+    void WriteSettings(const ConnectionValues& settings) const {
         const std::pair<const char*, std::string> values[] = {{"LOGIN", settings.Login},
                                                               {"PASS", settings.Password},
                                                               {"DB_SYSTEM", settings.DbSystem},
@@ -246,7 +246,7 @@ TEST_P(Install, RefusedRegistrationKeepsArchiveAndPicture) {
         // A login that may read and delete catalogue rows but not insert them.
         db.CreateLoginRole("e2e_noinsert", "Ohne-Insert.1");
         db.RevokeRight("INSERT", "e2e_noinsert");
-        ConnectionSettings settings = db.Settings();
+        ConnectionValues settings = db.Settings();
         settings.Login = "e2e_noinsert";
         settings.Password = "Ohne-Insert.1";
         fs::remove(tree.SettingsFile());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_label.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
 #include "support/test_database.h"
@@ -49,7 +50,7 @@ TEST_P(NameEncoding, StoresTheCallersBytesAsTheDataSourceReadsThem) {
 
     ProductTree tree;
     tree.InstallRealArchiver();
-    ConnectionSettings settings = db.Settings();
+    ConnectionValues settings = db.Settings();
     if (c.utf8DataSource) settings.Database = db.Utf8Dsn();
     WriteConnectionSettings(tree.SettingsFile(), settings);
     const std::vector<std::string> args{"operator", kUtf8Name, "ENC", c.client};
@@ -65,8 +66,6 @@ TEST_P(NameEncoding, StoresTheCallersBytesAsTheDataSourceReadsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSources, NameEncoding, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<EncodingCase>& info) {
-                             return info.param.label;
-                         });
+                         testing_support::CaseLabel{});
 
 }  // namespace

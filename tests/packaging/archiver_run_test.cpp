@@ -8,6 +8,7 @@
 
 #include "packaging/command_runner.h"
 #include "packaging/fingerprint.h"
+#include "support/case_label.h"
 #include "support/console_capture.h"
 #include "support/product_tree.h"
 #include "support/reference_md5.h"
@@ -127,6 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
              "Mein Rundgang-Dateien/slide0001.htm", "Mein Rundgang.htm", "start.html"},
             {"Mein.htm"},
             "Mein Rundgang-Dateien"}),
-    [](const testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 }  // namespace

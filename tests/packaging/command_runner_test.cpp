@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_label.h"
 #include "support/console_capture.h"
 #include "support/test_files.h"
 
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 kEnded},
                     // exec keeps the one process, so the stop reaches the sleeping program.
                     OutcomeCase{"TimeLimit", "exec sleep 30", 300, -99, kTimedOut}),
-    [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+    testing_support::CaseLabel{});
 
 TEST_F(CommandRunnerTest, AFileThatCannotBeExecutedIsAStartFailure) {
     WriteBytes(temp_.Path() / "prog" / "run", "#!/bin/sh\nexit 0\n");  // no execute bit

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/case_label.h"
 #include "support/console_capture.h"
 #include "support/reference_md5.h"
 #include "support/test_files.h"
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                              kDemoAbc},
                     // A drive in front is dropped before the name is taken.
                     NameCase{"Drive", "C:Demo.exc", "abc", "C:Demo.exc", kDemoAbc}),
-    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 TEST_F(FingerprintTest, KeepsBytesBeyondAsciiInTheName) {
     // A capital A-umlaut (0xC4) is not lowered to 0xE4.

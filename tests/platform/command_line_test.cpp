@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_label.h"
 #include "support/windows_quoting.h"
 
 namespace {
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
             {R"(..\..\cgi-bin\zip.exe)", "-q", "-m",
              R"(..\..\Zusatzmodule\ExternePraesentationen\Mein Rundgang.exc)", "start.html",
              "ExtPres.Orv", "Mein Rundgang.htm", R"(Mein Rundgang-Dateien\*.*)"}}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 TEST(SplitCommandLine, GivesBackEveryArgumentAWindowsCallerQuoted) {
     // Bytes that matter to the rules, plus ordinary and high ones.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_label.h"
 #include "support/test_files.h"
 
 namespace {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(-q sub\file.txt "a\"b" "two words" "")",
                      {},
                      {"-q", "sub/file.txt", "a\"b", "two words", ""}}),
-    [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 struct ProgramCase {
     const char* label;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_label.h"
 #include "support/test_files.h"
 
 namespace {
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"BareNameMissing", "no-such-program-anywhere", ProcessOutcome::StartFailed, 0},
         ProgramCase{"EmptyLine", "", ProcessOutcome::StartFailed, 0},
         ProgramCase{"BlankLine", "  ", ProcessOutcome::StartFailed, 0}),
-    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 // What a caller checks before a run: the file the runner would start.
 TEST_F(ProcessTest, FindsTheFileThatTheRunnerStarts) {
@@ -321,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{"INT", SIGINT, SIGINT}, StopCase{"TERM", SIGTERM, SIGTERM},
                     // zip removes its temporary file on SIGTERM, not on SIGHUP.
                     StopCase{"HUP", SIGHUP, SIGTERM}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
+    testing_support::CaseLabel{});
 
 // A stop signal this process ignores stays ignored for it and the program,
 // as nohup and a shell's background jobs expect.

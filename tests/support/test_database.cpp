@@ -130,8 +130,8 @@ std::vector<std::string> TestDatabase::CatalogueRows() const {
     return rows;
 }
 
-ConnectionSettings TestDatabase::Settings() const {
-    return ConnectionSettings{login_, password_, EngineName(engine_), dsn_};
+ConnectionValues TestDatabase::Settings() const {
+    return ConnectionValues{login_, password_, EngineName(engine_), dsn_};
 }
 
 const PostgresTestDatabase& PostgresTestDatabase::Get() {
@@ -166,8 +166,8 @@ std::string PostgresTestDatabase::Query(std::string_view sql, std::string_view d
     return run.out;
 }
 
-ConnectionSettings PostgresTestDatabase::SettingsWithoutCatalogue() const {
-    return ConnectionSettings{login_, password_, EngineName(engine_), emptyDsn_};
+ConnectionValues PostgresTestDatabase::SettingsWithoutCatalogue() const {
+    return ConnectionValues{login_, password_, EngineName(engine_), emptyDsn_};
 }
 
 namespace {
@@ -212,7 +212,7 @@ void PostgresTestDatabase::StartServer() const {
 }
 
 void WriteConnectionSettings(const std::filesystem::path& file,
-                             const ConnectionSettings& settings) {
+                             const ConnectionValues& settings) {
     std::string content;
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string&>{"LOGIN", settings.Login},

@@ -36,7 +36,7 @@ class PostgresTestDatabase;
 
 // The four connection values that the installer reads from the product's
 // settings file.
-struct ConnectionSettings {
+struct ConnectionValues {
     std::string Login;     // "LOGIN"
     std::string Password;  // "PASS"
     std::string DbSystem;  // "DB_SYSTEM", shown in messages only
@@ -45,7 +45,7 @@ struct ConnectionSettings {
 
 // Writes a settings file holding the four values, encrypted as the product
 // stores them, one record each (heading ";DB;", entry "1;KEY;HEX", CR LF).
-void WriteConnectionSettings(const std::filesystem::path& file, const ConnectionSettings& settings);
+void WriteConnectionSettings(const std::filesystem::path& file, const ConnectionValues& settings);
 
 // What the superuser's SQL client left after one call.
 struct SqlRun {
@@ -89,13 +89,13 @@ class TestDatabase {
 
     // Login, password and data source of the catalogue, DB_SYSTEM the
     // engine's name, for WriteConnectionSettings.
-    ConnectionSettings Settings() const;
+    ConnectionValues Settings() const;
 
     // A login and data source on which the existence query cannot run: on
     // PostgreSQL a database without the table, in SQLite a file without it,
     // on MariaDB (where the statements name the schema, so no other database
     // hides the table) a login without any right on it.
-    virtual ConnectionSettings SettingsWithoutCatalogue() const = 0;
+    virtual ConnectionValues SettingsWithoutCatalogue() const = 0;
 
     // The private driver and data-source files: ODBCSYSINI (the folder of
     // odbcinst.ini and odbc.ini) and ODBCINI (odbc.ini).
@@ -189,7 +189,7 @@ class PostgresTestDatabase : public TestDatabase {
     using TestDatabase::Query;
     std::string Query(std::string_view sql, std::string_view database) const;
 
-    ConnectionSettings SettingsWithoutCatalogue() const override;
+    ConnectionValues SettingsWithoutCatalogue() const override;
     std::string StoredText(std::string_view windows1252) const override;
     void CreateLoginRole(std::string_view name, std::string_view password) const override;
     void RevokeRight(std::string_view right, std::string_view login) const override;

@@ -26,8 +26,8 @@ class MariaDbTestDatabase : public TestDatabase {
         CheckAnswers();
     }
 
-    ConnectionSettings SettingsWithoutCatalogue() const override {
-        return ConnectionSettings{noRightsLogin_, noRightsPassword_, EngineName(engine_), dsn_};
+    ConnectionValues SettingsWithoutCatalogue() const override {
+        return ConnectionValues{noRightsLogin_, noRightsPassword_, EngineName(engine_), dsn_};
     }
 
     // Root over the socket, no option files read. The session takes "||" as

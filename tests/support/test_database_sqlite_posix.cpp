@@ -24,8 +24,8 @@ class SqliteTestDatabase : public TestDatabase {
         CheckAnswers();
     }
 
-    ConnectionSettings SettingsWithoutCatalogue() const override {
-        return ConnectionSettings{login_, password_, EngineName(engine_), emptyDsn_};
+    ConnectionValues SettingsWithoutCatalogue() const override {
+        return ConnectionValues{login_, password_, EngineName(engine_), emptyDsn_};
     }
 
     // The shell opens an empty database and attaches the catalogue as

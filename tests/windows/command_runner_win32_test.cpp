@@ -7,6 +7,7 @@
 
 #include "packaging/command_runner.h"
 #include "platform/process.h"
+#include "support/case_label.h"
 #include "support/console_capture.h"
 #include "support/test_files.h"
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     -1, kNotStarted},
         OutcomeCase{"EmptyLine", "", kCommandTimeLimitMs, -1, kNotStarted},
         OutcomeCase{"TimeLimit", R"(..\..\cgi-bin\sleep_for.exe 60000)", 300, -99, kTimedOut}),
-    [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
+    testing_support::CaseLabel{});
 
 // The program splits its line and expands its patterns itself: the runner
 // hands the line over byte for byte, and the program runs in the caller's

@@ -13,6 +13,7 @@
 
 #include "host_link.h"
 #include "platform/folder_lock.h"
+#include "support/case_label.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
 #include "support/reference_md5.h"
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, InstallLayoutsWin32,
     testing::Values(LayoutCase{"Layout2003", "Win Pr\xE4sentation 2003", kExportLayout2003, false},
                     LayoutCase{"Layout2000Verbose", "Win-Rundgang-2000", kExportLayout2000, true}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.label; });
+    testing_support::CaseLabel{});
 
 // The archiver's own exit code ends the run: without the main page the
 // stand-in finds no file for that name and refuses with 12, as zip does.

@@ -32,6 +32,8 @@ readonly password=Kat-2006.Probe
 testdb_name=testdb-sqlite
 # shellcheck source=tests/support/testdb/testdb-common.sh
 . "$here/testdb-common.sh"
+# shellcheck source=scripts/sandbox.sh
+. "$here/../../../scripts/sandbox.sh"
 
 cmd_stop() {
     [ -f "$state_dir/testdb.env" ] || { echo "testdb-sqlite: nothing to stop in $state_dir"; return 0; }
@@ -51,14 +53,11 @@ cmd_start() {
     cmd_stop >/dev/null
 
     local catalogue=$state_dir/catalogue.db empty=$state_dir/catalogue-empty.db
-    # The table as the demo has it. Tests run side by side: the write-ahead
+    # The demo's table (scripts/sandbox.sh). Tests run side by side: the write-ahead
     # log lets readers go on while one of them writes.
+    sandbox_catalogue_table "$catalogue"
     sqlite3 "$catalogue" <<EOF
 PRAGMA journal_mode = WAL;
-CREATE TABLE O2006TrmDatei (
-    TrdNam varchar(200), TrdTxt varchar(200), TrdArt int, TrdTyp smallint,
-    TrdVer varchar(10), TrdTcn varchar(32), TrdLiz varchar(5), TrdMnd varchar(5),
-    PRIMARY KEY (TrdNam, TrdTyp, TrdLiz, TrdMnd));
 
 -- SQLite knows neither logins nor column lengths, so nothing refuses an
 -- ordinary insert. A hook for the tests of a refused one: a row whose name
