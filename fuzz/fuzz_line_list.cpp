@@ -73,16 +73,11 @@ std::vector<std::string> ExpectedLines(std::string_view bytes) {
     return lines;
 }
 
-void CheckList(const LineListHandle& list, const std::vector<std::string>& expected) {
-    if (expected.empty()) {
-        Check(!list);
-        return;
-    }
-    Check(list != nullptr);
-    Check(list->count == static_cast<std::int32_t>(expected.size()));
-    Check(list->lines == expected);
-    Check(list->capacity == (list->count + kLineListCapacityStep - 1) / kLineListCapacityStep *
-                                kLineListCapacityStep);
+void WriteList(const LineList& list, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    Check(file != nullptr);
+    Check(LineListWriteStream(list, file));
+    Check(std::fclose(file) == 0);
 }
 
 // Builds the file from the input. The first byte chooses whether the input
@@ -115,31 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(input, bytes);
 
     const std::vector<std::string> expected = ExpectedLines(bytes);
-    LineListHandle list = LineListRead(input);
-    CheckList(list, expected);
+    const LineList list = LineListRead(input);
+    Check(list == expected);
+    if (list.empty()) return 0;
 
-    std::remove(output.c_str());
-    if (!list) {
-        Check(LineListWrite(list, output) == 0);
-        Check(access(output.c_str(), F_OK) != 0);
-        return 0;
-    }
-    Check(LineListWrite(list, output) == 1);
+    WriteList(list, output);
     std::string written;
-    for (const std::string& line : list->lines) written += line + '\n';
+    for (const std::string& line : list) written += line + '\n';
     Check(ReadFile(output) == written);
 
     std::vector<std::string> readBack = expected;
     for (std::string& line : readBack)
         if (!line.empty() && line.back() == '\r') line.pop_back();
-    CheckList(LineListRead(output), readBack);
-
-    // A replaced line holds the new text, and no other line changes.
-    const std::int32_t index = static_cast<std::int32_t>(size % (list->count + 1));
-    const std::string text = index < list->count ? list->lines[index] + "\t;" : "";
-    Check(LineListReplace(list, index, text) == (index < list->count ? 1 : 0));
-    std::vector<std::string> replaced = expected;
-    if (index < list->count) replaced[index] = text;
-    CheckList(list, replaced);
+    Check(LineListRead(output) == readBack);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The settings cipher over any text and key: the decoder and the decryption
-// keep their output sizes, never read past the text, always wipe the key
-// schedule, and encryption followed by decryption gives the value back.
+// keep their output sizes, never read past the text, and encryption followed
+// by decryption gives the value back.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,22 +10,11 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "settings/blowfish.h"
 #include "settings/settings_cipher.h"
 
 namespace {
 
 using fuzz_support::Check;
-
-bool ContextIsWiped() {
-    const BlowfishContext& context = SettingCipherContext();
-    for (std::uint32_t word : context.P)
-        if (word != 0) return false;
-    for (const auto& box : context.S)
-        for (std::uint32_t word : box)
-            if (word != 0) return false;
-    return true;
-}
 
 unsigned DigitValue(unsigned char c) {
     return (c >= 'A' && c <= 'F' ? c - 55u : c - 48u) & 0xFF;
@@ -54,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string plain = DecryptSettingBytes(text, key);
     Check(plain.size() == (text.size() + 15) / 16 * 8 + 1 && plain.back() == '\0');
-    Check(ContextIsWiped());
     // A missing character of a short last group counts as "0".
     if (text.size() % 16 != 0) {
         std::string padded(text);
@@ -64,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A value round-trips up to its first zero byte, which ends it as text.
     const std::string hex = EncryptSetting(text, key);
-    Check(ContextIsWiped());
     Check(hex.size() == (text.size() + 7) / 8 * 16);
     Check(hex.find_first_not_of("0123456789ABCDEF") == std::string::npos);
     Check(DecryptSetting(hex, key) == text.substr(0, text.find('\0')));

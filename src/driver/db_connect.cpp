@@ -1,7 +1,9 @@
 #include "driver/db_connect.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "driver/driver_messages.h"
 #include "driver/product_folders.h"
@@ -16,7 +18,9 @@ constexpr std::string_view kSettingSection = "";
 constexpr std::int32_t kSettingNumber = 0;
 
 std::string SettingValue(const char* key) {
-    return ReadSetting(kSettingSection, key, kSettingNumber, kSettingsFilePath).Value;
+    std::optional<SettingRecord> record =
+        ReadSetting(kSettingSection, key, kSettingNumber, kSettingsFilePath);
+    return record ? std::move(record->Value) : std::string();
 }
 
 }  // namespace

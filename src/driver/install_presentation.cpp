@@ -127,10 +127,10 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
 
     std::string scriptPath;
     run.ExportVersion = DetectExportVersion(kTransferFolder, run.PresName, scriptPath);
-    if (run.ExportVersion == kExportVersion2000) {
+    if (run.ExportVersion == ExportVersion::Layout2000) {
         LogWrite(kLogVersion2000);
         Verbose(run, kConsoleVersion2000);
-    } else if (run.ExportVersion == kExportVersion2003) {
+    } else if (run.ExportVersion == ExportVersion::Layout2003) {
         LogWrite(kLogVersion2003);
         Verbose(run, kConsoleVersion2003);
     } else {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "export/export_detection.h"
+
 // The one record of a run: what the command line gave, what detection found
 // and what each stage returned. The run frame owns it and hands the stages
 // what they need of it.
@@ -13,7 +15,9 @@ struct RunContext {
     std::string Lizenz;   // licence number, a key of the catalogue row
     std::string Mandant;  // client number, a key of the catalogue row
     bool Verbose = false;
-    std::int32_t ExportVersion = 0;  // 2000 or 2003 once detection succeeded
+    // 2000 or 2003 once detection succeeded. Qualified: the member has the
+    // type's name.
+    ::ExportVersion ExportVersion = ::ExportVersion::None;
     std::string ArchiveCommand;      // the archiver's complete command line
     // Result of the last stage that gives one (connect, existence check,
     // preparation, archiver, registration). After the last stage it is the

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "driver/product_folders.h"
 #include "platform/files.h"
@@ -33,35 +32,15 @@ void LogWrite(std::string_view line) {
     if (size > kLogSizeLimit) RenameOver(kLogFilePath, kLogBackupPath);
 }
 
-const std::string& LogLine(const char* format, ...) {
-    static std::string line;
+std::string LogLine(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length < 0) {
-        line.clear();
-    } else {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        line.assign(buffer.data(), static_cast<std::size_t>(length));
-    }
+    std::string line = FormatTextList(format, args);
     va_end(args);
     return line;
 }
 
-namespace {
-
-std::string& TimestampText() {
-    static std::string text;
-    return text;
-}
-
-}  // namespace
-
-const std::string& FormatTimestampAt(std::string_view formatName, const std::tm& localTime) {
+std::string FormatTimestampAt(std::string_view formatName, const std::tm& localTime) {
     std::string name(formatName);
     UpperCaseText(name);
     int year = localTime.tm_year + 1900, month = localTime.tm_mon + 1, day = localTime.tm_mday;
@@ -69,16 +48,17 @@ const std::string& FormatTimestampAt(std::string_view formatName, const std::tm&
     if (name == "YYYYMMDDHHMINSS") {
         std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", year, month, day,
                       localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
-        TimestampText() = digits;
-    } else if (name == "DDMMYYYYHHMINSS") {
+        return digits;
+    }
+    if (name == "DDMMYYYYHHMINSS") {
         std::snprintf(digits, sizeof digits, "%02d%02d%04d%02d%02d%02d", day, month, year,
                       localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
-        TimestampText() = digits;
+        return digits;
     }
-    return TimestampText();
+    return {};
 }
 
-const std::string& FormatTimestamp(std::string_view formatName) {
+std::string FormatTimestamp(std::string_view formatName) {
     std::time_t now = std::time(nullptr);
     std::tm localTime{};
     if (const std::tm* broken = std::localtime(&now)) localTime = *broken;

@@ -17,7 +17,7 @@ void AppendQuoted(std::string& command, std::string_view argument) {
 }  // namespace
 
 std::string BuildArchiveCommand(std::string_view archiverPath, std::string_view archivePath,
-                                std::string_view presName, std::int32_t exportVersion) {
+                                std::string_view presName, ExportVersion exportVersion) {
     std::string command(archiverPath);
     command.append(kArchiverOptions);
     AppendQuoted(command, archivePath);

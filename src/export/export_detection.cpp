@@ -4,11 +4,11 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-std::int32_t DetectExportVersion(std::string_view transferFolder, std::string_view presName,
+ExportVersion DetectExportVersion(std::string_view transferFolder, std::string_view presName,
                                  std::string& scriptPath) {
     scriptPath = PathInFolder(transferFolder, presName, kScriptSuffix2003);
-    if (FileCanBeRead(scriptPath)) return kExportVersion2003;
+    if (FileCanBeRead(scriptPath)) return ExportVersion::Layout2003;
     scriptPath = PathInFolder(transferFolder, ExportFolderName(presName), kScriptInExportFolder);
-    if (FileCanBeRead(scriptPath)) return kExportVersion2000;
-    return kNoExportFound;
+    if (FileCanBeRead(scriptPath)) return ExportVersion::Layout2000;
+    return ExportVersion::None;
 }

@@ -6,9 +6,12 @@
 
 // Layouts of the slide-show web export that the installer knows, told apart
 // by where the export keeps its player script.
-inline constexpr std::int32_t kExportVersion2003 = 2003;  // "<name>_script.js" beside the main page
-inline constexpr std::int32_t kExportVersion2000 = 2000;  // "<name>-Dateien\script.js"
-inline constexpr std::int32_t kNoExportFound = -1;
+// The numbers are the layouts' names in the log and on the console.
+enum class ExportVersion : std::int32_t {
+    None = -1,
+    Layout2000 = 2000,  // "<name>-Dateien\script.js"
+    Layout2003 = 2003,  // "<name>_script.js" beside the main page
+};
 
 // The player script's name beside the main page (2003), behind the name, and
 // in the export folder (2000).
@@ -22,6 +25,6 @@ inline constexpr std::string_view kScriptInExportFolder = "\\script.js";
 // counts as absent, and no probe blocks. Nothing is read. The name goes into
 // the paths unchanged. scriptPath is left holding the last path probed
 // (the transfer folder followed by the script's name): the "_script.js" path
-// for 2003, the "-Dateien\script.js" path for 2000 and for -1.
-std::int32_t DetectExportVersion(std::string_view transferFolder, std::string_view presName,
+// for 2003, the "-Dateien\script.js" path for 2000 and for none.
+ExportVersion DetectExportVersion(std::string_view transferFolder, std::string_view presName,
                                  std::string& scriptPath);

@@ -25,8 +25,8 @@ std::string ExportFolderName(std::string_view presName) {
     return name;
 }
 
-std::string ExportFilesPattern(std::string_view presName, std::int32_t exportVersion) {
-    if (exportVersion == kExportVersion2000) {
+std::string ExportFilesPattern(std::string_view presName, ExportVersion exportVersion) {
+    if (exportVersion == ExportVersion::Layout2000) {
         std::string pattern = ExportFolderName(presName);
         pattern.append(kExportFolderFiles);
         return pattern;
@@ -37,7 +37,7 @@ std::string ExportFilesPattern(std::string_view presName, std::int32_t exportVer
 }
 
 std::string FindIrregularExportFile(std::string_view transferFolder, std::string_view presName,
-                                    std::int32_t exportVersion) {
+                                    ExportVersion exportVersion) {
     const std::string folder(transferFolder);
     const std::string mainPage = MainPageName(presName);
     const FileType mainPageType = FileTypeOf(folder + mainPage);

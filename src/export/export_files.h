@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/export_detection.h"
+
 // The files of the export that the archive command names besides the
 // launcher page and the descriptor: the main page "<name>.htm" and the
 // pattern after it.
@@ -17,7 +19,7 @@ std::string ExportFolderName(std::string_view presName);
 // The pattern: "<name>-Dateien\*.*" (the export folder's files) for the 2000
 // layout, "<name>_*.*" (every file beside the main page whose name begins
 // with the name and an underscore) for any other version.
-std::string ExportFilesPattern(std::string_view presName, std::int32_t exportVersion);
+std::string ExportFilesPattern(std::string_view presName, ExportVersion exportVersion);
 
 // The first of the export's own files that is not a regular file, as a name
 // relative to the transfer folder in Windows form ("<name>-Dateien\x.htm");
@@ -30,4 +32,4 @@ std::string ExportFilesPattern(std::string_view presName, std::int32_t exportVer
 // file's bytes, and the archiver would delete what it leads to.
 // transferFolder is a Windows path ending in a separator.
 std::string FindIrregularExportFile(std::string_view transferFolder, std::string_view presName,
-                                    std::int32_t exportVersion);
+                                    ExportVersion exportVersion);

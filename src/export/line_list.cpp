@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <utility>
 
@@ -21,66 +20,23 @@ std::string_view WithoutLineEnd(std::string_view piece) {
     return piece;
 }
 
-// Takes over the line, so a line that had to be gathered across read blocks
-// is not copied once more.
-int AppendLine(LineListHandle& list, std::string&& line) {
-    try {
-        if (!list) {
-            // Built aside and handed over only when complete, so a failure
-            // leaves the handle empty.
-            auto created = std::make_unique<LineList>();
-            created->capacity = kLineListCapacityStep;
-            created->lines.reserve(kLineListCapacityStep);
-            created->lines.push_back(std::move(line));
-            created->count = 1;
-            list = std::move(created);
-            return 1;
-        }
-        const bool full = list->count == list->capacity;
-        if (full &&
-            list->capacity > std::numeric_limits<std::int32_t>::max() - kLineListCapacityStep)
-            return 0;
-        // The vector below grows geometrically on its own: reserving exactly
-        // ten more slots each time would make reading a large script
-        // quadratic. The counted capacity keeps its steps of ten.
-        list->lines.push_back(std::move(line));
-        if (full) list->capacity += kLineListCapacityStep;
-        ++list->count;
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-}
-
 // Appends a line gathered across read blocks and leaves gathered empty.
-int AppendGathered(LineListHandle& list, std::string& gathered) {
+void AppendGathered(LineList& list, std::string& gathered) {
     gathered.resize(WithoutLineEnd(gathered).size());
-    std::string line;
-    line.swap(gathered);
-    return AppendLine(list, std::move(line));
+    list.push_back(std::move(gathered));
+    gathered.clear();
 }
 
 }  // namespace
 
-int LineListAppend(LineListHandle& list, std::string_view text) {
-    std::string copy;
-    try {
-        copy.assign(text);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return AppendLine(list, std::move(copy));
-}
-
-LineListHandle LineListRead(std::string_view windowsPath) {
+LineList LineListRead(std::string_view windowsPath) {
     FileHandle file = OpenRegularFile(windowsPath);
     if (!file) return {};
 
-    // A script that could not be read completely must never be written back
-    // short, so a read error or a line that finds no memory loses the whole
-    // list rather than some of its lines.
+    // A read error or a line that finds no memory loses the whole list rather
+    // than some of its lines.
     try {
-        LineListHandle list;
+        LineList list;
         std::string block(kLineListReadBlockSize, '\0');
         std::string pending;  // the start of a line that began in an earlier block
         for (;;) {
@@ -98,57 +54,25 @@ LineListHandle LineListRead(std::string_view windowsPath) {
                 const std::string_view piece = rest.substr(0, pieceLength);
                 rest.remove_prefix(pieceLength);
                 if (pending.empty()) {
-                    if (LineListAppend(list, WithoutLineEnd(piece)) == 0) return {};
+                    list.emplace_back(WithoutLineEnd(piece));
                 } else {
                     pending.append(piece);
-                    if (AppendGathered(list, pending) == 0) return {};
+                    AppendGathered(list, pending);
                 }
             }
         }
         if (std::ferror(file.get())) return {};
-        if (!pending.empty() && AppendGathered(list, pending) == 0) return {};
+        if (!pending.empty()) AppendGathered(list, pending);
         return list;
     } catch (const std::bad_alloc&) {
         return {};
     }
 }
 
-int LineListWriteStream(const LineListHandle& list, std::FILE* file) {
-    if (!list) return 0;
-    for (const std::string& line : list->lines) {
-        if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return 0;
-        if (std::fputc('\n', file) == EOF) return 0;
+bool LineListWriteStream(const LineList& list, std::FILE* file) {
+    for (const std::string& line : list) {
+        if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;
+        if (std::fputc('\n', file) == EOF) return false;
     }
-    return std::ferror(file) == 0 ? 1 : 0;
-}
-
-int LineListWrite(const LineListHandle& list, std::string_view windowsPath) {
-    if (!list) return 0;
-    FileHandle file = OpenFile(windowsPath, "wb");
-    if (!file) return 0;
-    const bool written = LineListWriteStream(list, file.get()) == 1;
-    // The last bytes may fail only on their way out of the stream's buffer.
-    const bool flushed = std::fflush(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-    return written && flushed && closed ? 1 : 0;
-}
-
-int LineListReplace(LineList& list, std::int32_t index, std::string_view text) {
-    if (index < 0 || index >= list.count) return 0;
-    try {
-        std::string copy(text);
-        list.lines[static_cast<std::size_t>(index)].swap(copy);
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-}
-
-int LineListReplace(const LineListHandle& list, std::int32_t index, std::string_view text) {
-    if (!list) return 0;
-    return LineListReplace(*list, index, text);
-}
-
-void LineListDispose(LineListHandle& list) {
-    list.reset();
+    return std::ferror(file) == 0;
 }

@@ -1,6 +1,8 @@
 #include "export/prepare_export.h"
 
-#include <initializer_list>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "export/line_list.h"
 #include "export/script_patches.h"
@@ -24,34 +26,32 @@ constexpr std::string_view kDescriptorProgram = "PrgName=start.html";
 
 // Writes the lines whole into a new file of the transfer folder, to be put in
 // place once all three files are written.
-bool WriteStaged(StagedFile& staged, const LineListHandle& list) {
-    return staged.Stream() != nullptr && LineListWriteStream(list, staged.Stream()) == 1 &&
+bool WriteStaged(StagedFile& staged, const LineList& list) {
+    return staged.Stream() != nullptr && LineListWriteStream(list, staged.Stream()) &&
            staged.Finish();
-}
-
-LineListHandle LinesOf(std::initializer_list<std::string_view> lines) {
-    LineListHandle list;
-    for (std::string_view line : lines) {
-        if (LineListAppend(list, line) == 0) return {};
-    }
-    return list;
 }
 
 }  // namespace
 
 std::int32_t PrepareExport(std::string_view transferFolder, std::string_view scriptPath,
                            std::string_view presName) {
-    LineListHandle script = LineListRead(scriptPath);
-    if (!script) return kPreparationFailed;
-    PatchScriptSet1(*script);
-    PatchScriptSet2(*script);
-
-    std::string openLine(kLauncherOpenBeforeName);
-    openLine.append(presName);
-    openLine.append(kLauncherOpenAfterName);
-    const LineListHandle launcher =
-        LinesOf({kLauncherDoctype, kLauncherBody, kLauncherScript, openLine, kLauncherEnd});
-    const LineListHandle descriptor = LinesOf({kDescriptorSection, kDescriptorProgram});
+    LineList script = LineListRead(scriptPath);
+    if (script.empty()) return kPreparationFailed;
+    LineList launcher, descriptor;
+    // Out of memory here fails the stage before a file is touched; a script
+    // patched only in part is never written.
+    try {
+        PatchScriptSet1(script);
+        PatchScriptSet2(script);
+        std::string openLine(kLauncherOpenBeforeName);
+        openLine.append(presName);
+        openLine.append(kLauncherOpenAfterName);
+        launcher = {std::string(kLauncherDoctype), std::string(kLauncherBody),
+                    std::string(kLauncherScript), std::move(openLine), std::string(kLauncherEnd)};
+        descriptor = {std::string(kDescriptorSection), std::string(kDescriptorProgram)};
+    } catch (const std::bad_alloc&) {
+        return kPreparationFailed;
+    }
 
     // The player script's stand-in lies in the transfer folder too, also for
     // the 2000 layout, where the export folder's pattern would take it.
@@ -60,7 +60,6 @@ std::int32_t PrepareExport(std::string_view transferFolder, std::string_view scr
     const bool written = WriteStaged(stagedScript, script) &&
                          WriteStaged(stagedLauncher, launcher) &&
                          WriteStaged(stagedDescriptor, descriptor);
-    LineListDispose(script);
     if (!written) return kPreparationFailed;
     // The script last: whatever fails before, it is still the original.
     if (!stagedLauncher.PutInPlaceOf(PathInFolder(transferFolder, kLauncherFileName)) ||

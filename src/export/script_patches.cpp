@@ -1,16 +1,12 @@
 #include "export/script_patches.h"
 
-#include <cstdint>
+#include <algorithm>
 
 namespace {
 
 void ApplyPatch(LineList& script, const ScriptPatch& patch) {
-    for (std::int32_t index = 0; index < script.count; ++index) {
-        if (script.lines[static_cast<std::size_t>(index)] == patch.searched) {
-            LineListReplace(script, index, patch.replacement);
-            return;
-        }
-    }
+    const auto line = std::find(script.begin(), script.end(), patch.searched);
+    if (line != script.end()) line->assign(patch.replacement);
 }
 
 }  // namespace

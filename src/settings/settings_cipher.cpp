@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "settings/blowfish.h"
 #include "text/hex.h"
 
 namespace {
@@ -9,18 +10,19 @@ namespace {
 constexpr std::size_t kGroupCharacters = 16;  // hexadecimal characters of one block
 constexpr std::size_t kBlockBytes = 8;
 
-BlowfishContext& CipherContext() {
-    static BlowfishContext context;
-    return context;
-}
-
-// Wipes the context when a call ends, on every path.
+// The expanded key of one call, wiped when the call ends, on every path, so
+// it never outlives the call.
 class ScopedKeySchedule {
   public:
-    ScopedKeySchedule(std::string_view key) { BlowfishKeySchedule(CipherContext(), key); }
-    ~ScopedKeySchedule() { WipeBlowfishContext(CipherContext()); }
+    explicit ScopedKeySchedule(std::string_view key) { BlowfishKeySchedule(context_, key); }
+    ~ScopedKeySchedule() { WipeBlowfishContext(context_); }
     ScopedKeySchedule(const ScopedKeySchedule&) = delete;
     ScopedKeySchedule& operator=(const ScopedKeySchedule&) = delete;
+
+    const BlowfishContext& Context() const { return context_; }
+
+  private:
+    BlowfishContext context_;
 };
 
 unsigned char DigitValue(unsigned char c) {
@@ -58,7 +60,7 @@ std::string DecryptSettingBytes(std::string_view text, std::string_view key) {
         std::string block = HexToBytes(group);
         const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
         std::uint32_t left = LoadLittleEndian(bytes), right = LoadLittleEndian(bytes + 4);
-        BlowfishDecryptBlock(CipherContext(), left, right);
+        BlowfishDecryptBlock(schedule.Context(), left, right);
         StoreLittleEndian(left, block.data());
         StoreLittleEndian(right, block.data() + 4);
         output += block;
@@ -98,14 +100,10 @@ std::string EncryptSetting(std::string_view value, std::string_view key) {
         block.resize(kBlockBytes, '\0');
         const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
         std::uint32_t left = LoadLittleEndian(bytes), right = LoadLittleEndian(bytes + 4);
-        BlowfishEncryptBlock(CipherContext(), left, right);
+        BlowfishEncryptBlock(schedule.Context(), left, right);
         StoreLittleEndian(left, block.data());
         StoreLittleEndian(right, block.data() + 4);
         AppendHexUpperCase(hex, block);
     }
     return hex;
-}
-
-const BlowfishContext& SettingCipherContext() {
-    return CipherContext();
 }

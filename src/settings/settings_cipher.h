@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "settings/blowfish.h"
-
 // Values of the settings file are Blowfish blocks under a fixed key, written
 // as upper-case hexadecimal text, each block on its own (no chaining).
 // Inside a block the two halves are little-endian words, unlike the usual
@@ -46,7 +44,3 @@ StoredValueCheck CheckStoredValue(std::string_view text, std::string_view key);
 // The inverse, for writing settings files: the value padded with zero bytes
 // to a multiple of 8, each block encrypted, written as upper-case hexadecimal.
 std::string EncryptSetting(std::string_view value, std::string_view key);
-
-// The one context the cipher calls use. It holds key material only during a
-// call and is all zeros before the first and after every call.
-const BlowfishContext& SettingCipherContext();

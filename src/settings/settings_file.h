@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,25 +13,19 @@ struct SettingRecord {
     std::int32_t Number = 0;
     std::string Section;
     std::string Key;
-    std::string Value;  // the decrypted value after a lookup that found a record
+    std::string Value;  // decrypted, unless a lookup says it leaves it stored
 };
 
 // Looks up a setting in the settings file named by the Windows path. A record
 // is taken as soon as its section, its key or its number equals the request;
-// its value is decrypted under the settings key. The result is the one
-// process-wide record, overwritten by the next lookup: callers copy the value
-// at once. A missing or unreadable file, anything but a regular file at the
-// name or behind a link there (a pipe is never waited on), or no matching
-// record gives the cleared record (number 0, empty texts), silently. The file is read record
-// by record and never whole: a lookup takes the same small memory for a file
-// of any size, and stops reading at the record it takes.
-const SettingRecord& ReadSetting(std::string_view section, std::string_view key,
-                                 std::int32_t number, std::string_view path);
-
-// The same lookup into the caller's record; true when a record was taken.
-// Lets a caller tell "no record" from "a record with an empty value".
-bool FindSetting(std::string_view section, std::string_view key, std::int32_t number,
-                 std::string_view path, SettingRecord& record) noexcept;
+// its value is decrypted under the settings key. A missing or unreadable
+// file, anything but a regular file at the name or behind a link there (a
+// pipe is never waited on), or no matching record gives no record, silently;
+// a record with an empty value is still a record. The file is read record by
+// record and never whole: a lookup takes the same small memory for a file of
+// any size, and stops reading at the record it takes.
+std::optional<SettingRecord> ReadSetting(std::string_view section, std::string_view key,
+                                         std::int32_t number, std::string_view path) noexcept;
 
 // The same lookup, the value left as the file stores it (the hexadecimal
 // text, not decrypted), so that a caller can tell whether it decrypts at all.

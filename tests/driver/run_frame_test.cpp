@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_log.h"
 #include "support/product_tree.h"
 
 namespace {
@@ -143,13 +142,6 @@ TEST(SafePresentationName, RefusesWhatNoWindowsFileNameHoldsAndOptions) {
     for (const char* bad : {".", "..", "a\\b", "a/b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b",
                             "a|b", "a\tb", "a\x1F", "", "-", "-Demo", "--help", "-TmTT=touch x;y"})
         EXPECT_FALSE(IsSafePresentationName(bad)) << bad;
-}
-
-// A fresh process, so no earlier request has filled the time stamp.
-TEST(FormatTimestampDeathTest, UnknownNameFirstGivesEmptyText) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(FormatTimestamp("hhmmss").empty() ? 0 : 1), ::testing::ExitedWithCode(0),
-                "");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(RunLog, OneByteOverTheLimitBecomesTheOnlyBackup) {
 
 TEST(LogLine, FormatsLongValuesWhole) {
     std::string value(3000, 'v');
-    const std::string& line = LogLine("    %s|%d", value.c_str(), -99);
+    const std::string line = LogLine("    %s|%d", value.c_str(), -99);
     EXPECT_EQ(line, "    " + value + "|-99");
 }
 
@@ -76,11 +76,10 @@ TEST(FormatTimestamp, BothOrdersInAnyLetterCase) {
     EXPECT_EQ(FormatTimestampAt("ddmmyyyyhhminss", at), "05032026070809");
     EXPECT_EQ(FormatTimestampAt("DDMMYYYYHHMINSS", at), "05032026070809");
     EXPECT_EQ(FormatTimestampAt("YYYYMMDDHHMINSS", at), "20260305070809");
-    EXPECT_EQ(FormatTimestampAt("yyyyMMddHHmiSS", at), "20260305070809");
+    EXPECT_EQ(FormatTimestampAt("yyyyMMddHHmInSS", at), "20260305070809");
 
-    // An unknown name keeps the previous result.
-    at.tm_sec = 10;
-    EXPECT_EQ(FormatTimestampAt("hhmmss", at), "20260305070809");
+    EXPECT_EQ(FormatTimestampAt("hhmmss", at), "");
+    EXPECT_EQ(FormatTimestamp("hhmmss"), "");
 }
 
 TEST(FormatTimestamp, CurrentTimeHasFourteenDigits) {

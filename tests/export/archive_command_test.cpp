@@ -19,10 +19,10 @@ std::string ArchiveOf(const std::string& name) {
 }
 
 TEST(BuildArchiveCommand, NamesArchiveLauncherDescriptorMainPageAndTheLayoutsFiles) {
-    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang", 2003),
+    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang", ExportVersion::Layout2003),
               "..\\..\\cgi-bin\\zip.exe -q -m \"..\\..\\Zusatzmodule\\ExternePraesentationen\\"
               "Rundgang.exc\" \"start.html\" \"ExtPres.Orv\" \"Rundgang.htm\" \"Rundgang_*.*\"");
-    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang", 2000),
+    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang", ExportVersion::Layout2000),
               "..\\..\\cgi-bin\\zip.exe -q -m \"..\\..\\Zusatzmodule\\ExternePraesentationen\\"
               "Rundgang.exc\" \"start.html\" \"ExtPres.Orv\" \"Rundgang.htm\" "
               "\"Rundgang-Dateien\\*.*\"");
@@ -30,12 +30,12 @@ TEST(BuildArchiveCommand, NamesArchiveLauncherDescriptorMainPageAndTheLayoutsFil
 
 // Any version but 2000 packs the files beside the main page.
 TEST(BuildArchiveCommand, OnlyVersion2000PacksTheExportFolder) {
-    for (std::int32_t version : {2003, -1, 0, 2001}) {
+    for (ExportVersion version : {ExportVersion::Layout2003, ExportVersion::None}) {
         EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("R"), "R", version),
                   "..\\..\\cgi-bin\\zip.exe -q -m "
                   "\"..\\..\\Zusatzmodule\\ExternePraesentationen\\R.exc\" "
                   "\"start.html\" \"ExtPres.Orv\" \"R.htm\" \"R_*.*\"")
-            << version;
+            << static_cast<int>(version);
     }
 }
 
@@ -57,7 +57,8 @@ TEST(BuildArchiveCommand, LongNamesAreCarriedWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.name.size()) + " " + std::to_string(c.layout));
         const std::string command =
-            BuildArchiveCommand(kArchiver, ArchiveOf(c.name), c.name, c.layout);
+            BuildArchiveCommand(kArchiver, ArchiveOf(c.name), c.name,
+                                static_cast<ExportVersion>(c.layout));
         EXPECT_EQ(command.size(), c.commandLength);
         EXPECT_EQ(command, ExpectedArchiveCommand(c.name, c.layout));
     }

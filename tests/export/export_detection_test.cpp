@@ -41,7 +41,8 @@ TEST(DetectExportVersion, ProbesTheLayoutsInOrderAndLeavesTheLastPath) {
             if (c.with2000) PlaceExport(tree.Transfer(), name, kExportLayout2000);
 
             std::string scriptPath = "vorher";
-            EXPECT_EQ(DetectExportVersion(kTransferFolderPath, name, scriptPath), c.version);
+            EXPECT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, name, scriptPath)),
+                      c.version);
             EXPECT_EQ(scriptPath, kTransferFolderPath + name + c.scriptSuffix);
         }
     }
@@ -55,12 +56,14 @@ TEST(DetectExportVersion, NeedsThePlayerScriptItself) {
     testing_support::WriteBytes(tree.Transfer() / "Rundgang.htm", "<html></html>\r\n");
     std::filesystem::create_directories(tree.Transfer() / "Rundgang-Dateien");
     std::string scriptPath;
-    EXPECT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath), -1);
+    EXPECT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath),
+              ExportVersion::None);
 
     // A folder that carries the 2003 script's name is no script either.
     std::filesystem::create_directories(tree.Transfer() / "Rundgang_script.js");
     PlaceExport(tree.Transfer(), "Rundgang", kExportLayout2000);
-    EXPECT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath), 2000);
+    EXPECT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath),
+              ExportVersion::Layout2000);
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 TEST(ExportFilesPattern, IsTheArchiveCommandsLastArgument) {
-    EXPECT_EQ(ExportFilesPattern("R", 2000), "R-Dateien\\*.*");
-    for (int version : {2003, -1, 0}) EXPECT_EQ(ExportFilesPattern("R", version), "R_*.*");
+    EXPECT_EQ(ExportFilesPattern("R", ExportVersion::Layout2000), "R-Dateien\\*.*");
+    for (ExportVersion version : {ExportVersion::Layout2003, ExportVersion::None})
+        EXPECT_EQ(ExportFilesPattern("R", version), "R_*.*");
     EXPECT_EQ(MainPageName("R g"), "R g.htm");
 }
 
@@ -55,7 +56,7 @@ TEST(FindIrregularExportFile, NamesTheFirstFileThatIsNoRegularFile) {
             fs::remove(transfer.Path() / c.folder);
             fs::create_directories(transfer.Path() / c.folder);
         }
-        EXPECT_EQ(FindIrregularExportFile("", name, c.layout), c.found);
+        EXPECT_EQ(FindIrregularExportFile("", name, static_cast<ExportVersion>(c.layout)), c.found);
     }
 }
 
@@ -65,12 +66,12 @@ TEST(FindIrregularExportFile, AMissingMainPageIsTheArchiversToReport) {
     fs::remove(transfer.Path() / "R.htm");
     ScopedCurrentDirectory inParent(transfer.Path().parent_path());
     const std::string folder = transfer.Path().filename().string() + "\\";
-    EXPECT_EQ(FindIrregularExportFile(folder, "R", kExportLayout2003), "");
+    EXPECT_EQ(FindIrregularExportFile(folder, "R", ExportVersion::Layout2003), "");
 
     // The 2000 export folder must be a folder.
     fs::remove_all(transfer.Path() / "R-Dateien");
     WriteBytes(transfer.Path() / "R-Dateien", "kein Ordner");
-    EXPECT_EQ(FindIrregularExportFile(folder, "R", kExportLayout2000), "R-Dateien");
+    EXPECT_EQ(FindIrregularExportFile(folder, "R", ExportVersion::Layout2000), "R-Dateien");
 }
 
 }  // namespace

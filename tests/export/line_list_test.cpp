@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,9 +27,13 @@ class LineListFile : public ::testing::Test {
     std::filesystem::path listFile = tree.Transfer() / "liste.txt";
 };
 
-std::vector<std::string> Lines(const LineListHandle& list) {
-    if (!list) return {};
-    return list->lines;
+// Writes the list the way the installer writes its files: through a stream
+// that the caller opens and closes.
+bool WriteList(const LineList& list, const std::filesystem::path& file) {
+    std::FILE* stream = std::fopen(file.string().c_str(), "wb");
+    if (stream == nullptr) return false;
+    const bool written = LineListWriteStream(list, stream);
+    return std::fclose(stream) == 0 && written;
 }
 
 struct ReadCase {
@@ -68,22 +73,20 @@ TEST_F(LineListFile, ReadsLinesAndWritesThemBackWithLineFeeds) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(listFile, c.bytes);
-        LineListHandle list = LineListRead(kListFile);
-        ASSERT_TRUE(list);
-        EXPECT_EQ(Lines(list), c.lines);
-        EXPECT_EQ(list->count, static_cast<std::int32_t>(c.lines.size()));
-        EXPECT_EQ(LineListWrite(list, kListFile), 1);
+        const LineList list = LineListRead(kListFile);
+        EXPECT_EQ(list, c.lines);
+        EXPECT_TRUE(WriteList(list, listFile));
         EXPECT_EQ(ReadBytes(listFile), c.written);
     }
 }
 
-TEST_F(LineListFile, NothingToReadGivesNoList) {
+TEST_F(LineListFile, NothingToReadGivesNoLines) {
     WriteBytes(listFile, "");
-    EXPECT_FALSE(LineListRead(kListFile));
-    EXPECT_FALSE(LineListRead("..\\..\\Transfer\\Vidazara Dirodav\\fehlt.txt"));
-    EXPECT_FALSE(LineListRead("..\\..\\Transfer\\kein Ordner\\liste.txt"));
+    EXPECT_TRUE(LineListRead(kListFile).empty());
+    EXPECT_TRUE(LineListRead("..\\..\\Transfer\\Vidazara Dirodav\\fehlt.txt").empty());
+    EXPECT_TRUE(LineListRead("..\\..\\Transfer\\kein Ordner\\liste.txt").empty());
     // Opens on some platforms but yields no byte.
-    EXPECT_FALSE(LineListRead("..\\..\\Transfer\\Vidazara Dirodav"));
+    EXPECT_TRUE(LineListRead("..\\..\\Transfer\\Vidazara Dirodav").empty());
 }
 
 // Lines that end right at, just before or just after the edge of a read
@@ -104,77 +107,13 @@ TEST_F(LineListFile, LinesAcrossReadBlocksStayWhole) {
     add(std::string(block, 'e'), "");  // no line end, file ends at a block edge or not
     WriteBytes(listFile, bytes);
 
-    LineListHandle list = LineListRead(kListFile);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->lines.size(), expected.size());
+    const LineList list = LineListRead(kListFile);
+    ASSERT_EQ(list.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(list->lines[i].size(), expected[i].size());
-        EXPECT_TRUE(list->lines[i] == expected[i]);
+        EXPECT_EQ(list[i].size(), expected[i].size());
+        EXPECT_TRUE(list[i] == expected[i]);
     }
-}
-
-TEST(LineList, AppendCreatesTheListAndGrowsItByTenSlots) {
-    LineListHandle list;
-    ASSERT_EQ(LineListAppend(list, "line 0"), 1);
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->count, 1);
-    EXPECT_EQ(list->capacity, 10);
-
-    const std::pair<std::int32_t, std::int32_t> countToCapacity[] = {
-        {10, 10}, {11, 20}, {20, 20}, {21, 30}, {31, 40}};
-    std::int32_t appended = 1;
-    for (auto [count, capacity] : countToCapacity) {
-        while (appended < count) {
-            ASSERT_EQ(LineListAppend(list, "line " + std::to_string(appended)), 1);
-            ++appended;
-        }
-        EXPECT_EQ(list->count, count);
-        EXPECT_EQ(list->capacity, capacity) << "after " << count << " appends";
-    }
-    EXPECT_EQ(list->lines.front(), "line 0");
-    EXPECT_EQ(list->lines.back(), "line 30");
-
-    LineListDispose(list);
-    EXPECT_FALSE(list);
-}
-
-TEST(LineList, ReplaceOnlyInsideTheList) {
-    LineListHandle none;
-    EXPECT_EQ(LineListReplace(none, 0, "x"), 0);
-    EXPECT_FALSE(none);
-
-    LineListHandle list;
-    for (const char* line : {"a", "b", "c"}) LineListAppend(list, line);
-    EXPECT_EQ(LineListReplace(list, 3, "x"), 0);
-    EXPECT_EQ(LineListReplace(list, -1, "x"), 0);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "c"}));
-
-    EXPECT_EQ(LineListReplace(list, 2, std::string("lang\0er", 7)), 1);
-    EXPECT_EQ(LineListReplace(list, 0, ""), 1);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"", "b", std::string("lang\0er", 7)}));
-    EXPECT_EQ(list->count, 3);
-}
-
-TEST_F(LineListFile, WriteWithoutListLeavesTheFileAlone) {
-    LineListHandle none;
-    EXPECT_EQ(LineListWrite(none, kListFile), 0);
-    EXPECT_FALSE(std::filesystem::exists(listFile));
-
-    WriteBytes(listFile, "bleibt\r\n");
-    EXPECT_EQ(LineListWrite(none, kListFile), 0);
-    EXPECT_EQ(ReadBytes(listFile), "bleibt\r\n");
-}
-
-TEST_F(LineListFile, WriteReplacesTheWholeFileOrReportsItCannot) {
-    WriteBytes(listFile, "eine viel l\xE4ngere alte Datei\r\nmit zwei Zeilen\r\n");
-    LineListHandle list;
-    LineListAppend(list, "neu");
-    EXPECT_EQ(LineListWrite(list, kListFile), 1);
-    EXPECT_EQ(ReadBytes(listFile), "neu\n");
-
-    EXPECT_EQ(LineListWrite(list, "..\\..\\Transfer\\kein Ordner\\liste.txt"), 0);
-    EXPECT_EQ(LineListWrite(list, "..\\..\\Transfer\\Vidazara Dirodav"), 0);
 }
 
 }  // namespace

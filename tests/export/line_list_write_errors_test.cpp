@@ -9,21 +9,16 @@
 namespace {
 
 TEST(LineListWriteErrors, AFullDiskIsReported) {
-    LineListHandle list;
-    LineListAppend(list, "eine Zeile");
-    // The stream's buffer takes the bytes; only the flush finds the disk full.
-    EXPECT_EQ(LineListWrite(list, "/dev/full"), 0);
-
+    const LineList list = {"eine Zeile"};
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     std::setvbuf(full, nullptr, _IONBF, 0);
-    EXPECT_EQ(LineListWriteStream(list, full), 0);
+    EXPECT_FALSE(LineListWriteStream(list, full));
     std::fclose(full);
 
     std::FILE* sink = std::fopen("/dev/null", "wb");
     ASSERT_NE(sink, nullptr);
-    EXPECT_EQ(LineListWriteStream(list, sink), 1);
-    EXPECT_EQ(LineListWriteStream(LineListHandle(), sink), 0);
+    EXPECT_TRUE(LineListWriteStream(list, sink));
     std::fclose(sink);
 }
 

@@ -31,7 +31,7 @@ class PrepareExportTest : public ::testing::Test {
     std::int32_t PlaceAndPrepare(const std::string& name, int layout) {
         PlaceExport(tree.Transfer(), name, layout);
         std::string scriptPath;
-        EXPECT_EQ(DetectExportVersion(kTransferFolderPath, name, scriptPath), layout);
+        EXPECT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, name, scriptPath)), layout);
         return PrepareExport(kTransferFolderPath, scriptPath, name);
     }
 
@@ -49,7 +49,8 @@ TEST_F(PrepareExportTest, PreparesRundgangInBothLayoutsExactly) {
         ScopedCurrentDirectory inFresh(fresh.WorkDir());
         PlaceExport(fresh.Transfer(), "Rundgang", layout);
         std::string scriptPath;
-        ASSERT_EQ(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath), layout);
+        ASSERT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath)),
+                  layout);
 
         EXPECT_EQ(PrepareExport(kTransferFolderPath, scriptPath, "Rundgang"), 0);
         EXPECT_EQ(ReadBytes(fresh.Transfer() / PlayerScriptName("Rundgang", layout)),
@@ -99,7 +100,8 @@ TEST_F(PrepareExportTest, LongNamesAreCarriedWhole) {
         ScopedCurrentDirectory inFresh(fresh.WorkDir());
         WriteBytes(fresh.Transfer() / PlayerScriptName(c.name, c.layout), "x\r\n");
         std::string scriptPath;
-        ASSERT_EQ(DetectExportVersion(kTransferFolderPath, c.name, scriptPath), c.layout);
+        ASSERT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, c.name, scriptPath)),
+                  c.layout);
 
         ASSERT_EQ(PrepareExport(kTransferFolderPath, scriptPath, c.name), 0);
         const std::string launcher = ReadBytes(fresh.Transfer() / "start.html");

@@ -9,12 +9,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-LineListHandle ListOf(const Lines& lines) {
-    LineListHandle list;
-    for (const std::string& line : lines) LineListAppend(list, line);
-    return list;
-}
-
 void PatchBothSets(LineList& script) {
     PatchScriptSet1(script);
     PatchScriptSet2(script);
@@ -50,20 +44,19 @@ TEST(ScriptPatches, EachSearchedLineIsReplacedByItsOwnSet) {
     for (const Patch& patch : kPatches) {
         SCOPED_TRACE(patch.searched);
         const Lines before = {"function X()", "{", patch.searched, "}"};
-        LineListHandle script = ListOf(before);
+        LineList script = before;
 
         if (patch.set == Set::One)
-            PatchScriptSet2(*script);
+            PatchScriptSet2(script);
         else
-            PatchScriptSet1(*script);
-        EXPECT_EQ(script->lines, before);
+            PatchScriptSet1(script);
+        EXPECT_EQ(script, before);
 
         if (patch.set == Set::One)
-            PatchScriptSet1(*script);
+            PatchScriptSet1(script);
         else
-            PatchScriptSet2(*script);
-        EXPECT_EQ(script->lines, (Lines{"function X()", "{", patch.replacement, "}"}));
-        EXPECT_EQ(script->count, 4);
+            PatchScriptSet2(script);
+        EXPECT_EQ(script, (Lines{"function X()", "{", patch.replacement, "}"}));
     }
 }
 
@@ -95,17 +88,16 @@ TEST(ScriptPatches, NearMissesStayUntouched) {
         // the searched line as part of a longer one
         "x = 1; var g_hasTrans = false, g_autoTrans = false, g_transSecs = 0;",
     };
-    LineListHandle script = ListOf(nearMisses);
-    PatchBothSets(*script);
-    EXPECT_EQ(script->lines, nearMisses);
+    LineList script = nearMisses;
+    PatchBothSets(script);
+    EXPECT_EQ(script, nearMisses);
 }
 
 TEST(ScriptPatches, OnlyTheFirstOccurrenceIsReplaced) {
-    LineListHandle script =
-        ListOf({"\t\t\tEndShow()", "x", "\t\t\tEndShow()", " if(\t!IsFramesMode() ) EndShow()",
-                " if(\t!IsFramesMode() ) EndShow()"});
-    PatchBothSets(*script);
-    EXPECT_EQ(script->lines,
+    LineList script = {"\t\t\tEndShow()", "x", "\t\t\tEndShow()",
+                       " if(\t!IsFramesMode() ) EndShow()", " if(\t!IsFramesMode() ) EndShow()"};
+    PatchBothSets(script);
+    EXPECT_EQ(script,
               (Lines{"\t\t\tGoToFirst()", "x", "\t\t\tEndShow()",
                      " if( !IsFramesMode() ) GoToFirst()", " if(\t!IsFramesMode() ) EndShow()"}));
 }
@@ -113,12 +105,12 @@ TEST(ScriptPatches, OnlyTheFirstOccurrenceIsReplaced) {
 TEST(ScriptPatches, ASecondApplicationChangesNothing) {
     Lines all = {"// Anfang"};
     for (const Patch& patch : kPatches) all.push_back(patch.searched);
-    LineListHandle script = ListOf(all);
-    PatchBothSets(*script);
-    const Lines once = script->lines;
+    LineList script = all;
+    PatchBothSets(script);
+    const Lines once = script;
     ASSERT_NE(once, all);
-    PatchBothSets(*script);
-    EXPECT_EQ(script->lines, once);
+    PatchBothSets(script);
+    EXPECT_EQ(script, once);
 }
 
 }  // namespace

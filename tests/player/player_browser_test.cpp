@@ -75,7 +75,8 @@ class PlayerInBrowserTest : public ::testing::Test {
     void Install() const {
         ScopedCurrentDirectory inWorkDir(tree.WorkDir());
         std::string scriptPath;
-        ASSERT_EQ(DetectExportVersion(kTransferFolderPath, name_, scriptPath), 2003);
+        ASSERT_EQ(DetectExportVersion(kTransferFolderPath, name_, scriptPath),
+                  ExportVersion::Layout2003);
         ASSERT_EQ(PrepareExport(kTransferFolderPath, scriptPath, name_), 0);
     }
 

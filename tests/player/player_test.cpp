@@ -91,25 +91,24 @@ TEST(PlayerFilesTest, ScriptHoldsTheFirstPatchSetOnceEachAsWholeLinesAndNoneOfTh
 // the three lines and leave a script that a second run does not change.
 TEST(PlayerFilesTest, InstallerPatchesRewriteExactlyTheThreeLines) {
     const std::string script = ByName(PlayerFiles(ThreeSlides()))["Rundgang_script.js"];
-    LineListHandle list;
-    for (const auto& line : Lines(script)) ASSERT_EQ(LineListAppend(list, line), 1);
-    const std::vector<std::string> before = list->lines;
-    PatchScriptSet1(*list);
-    PatchScriptSet2(*list);
+    LineList list = Lines(script);
+    const std::vector<std::string> before = list;
+    PatchScriptSet1(list);
+    PatchScriptSet2(list);
 
     std::vector<std::string> changed;
     for (std::size_t i = 0; i < before.size(); ++i)
-        if (before[i] != list->lines[i]) changed.push_back(list->lines[i]);
+        if (before[i] != list[i]) changed.push_back(list[i]);
     EXPECT_EQ(changed,
               (std::vector<std::string>{
                   "    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = true;",
                   "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 0;",
                   " if( !IsFramesMode() ) GoToFirst()"}));
 
-    const std::vector<std::string> patched = list->lines;
-    PatchScriptSet1(*list);
-    PatchScriptSet2(*list);
-    EXPECT_EQ(list->lines, patched);
+    const std::vector<std::string> patched = list;
+    PatchScriptSet1(list);
+    PatchScriptSet2(list);
+    EXPECT_EQ(list, patched);
 }
 
 TEST(PlayerFilesTest, SlideDataCarriesTimesAndTheEndlessFlag) {

@@ -8,22 +8,6 @@
 
 namespace {
 
-bool ContextIsAllZero() {
-    const BlowfishContext& context = SettingCipherContext();
-    std::size_t words = 0;
-    for (auto word : context.P) {
-        if (word != 0) return false;
-        ++words;
-    }
-    for (const auto& box : context.S) {
-        for (auto word : box) {
-            if (word != 0) return false;
-            ++words;
-        }
-    }
-    return words == 1042;
-}
-
 TEST(HexToBytes, DecodesByTheProductsDigitRule) {
     struct Case {
         std::string text, bytes;
@@ -46,7 +30,6 @@ TEST(HexToBytes, DecodesByTheProductsDigitRule) {
 TEST(DecryptSetting, KnownAnswerUnderTheSettingsKey) {
     EXPECT_EQ(DecryptSetting("18D48A6D1679B7D8", kSettingsKey), "geheim");
     EXPECT_EQ(EncryptSetting("geheim", kSettingsKey), "18D48A6D1679B7D8");
-    EXPECT_TRUE(ContextIsAllZero());
 }
 
 TEST(DecryptSetting, OutputLengthAndTermination) {
@@ -86,16 +69,6 @@ TEST(DecryptSetting, ShortLastGroupIsFilledWithZeroDigits) {
     auto heap = std::make_unique<char[]>(20);
     std::copy(twenty.begin(), twenty.end(), heap.get());
     EXPECT_EQ(DecryptSettingBytes(std::string_view(heap.get(), 20), kSettingsKey), bytes);
-}
-
-TEST(DecryptSetting, ContextIsWipedAfterEveryCall) {
-    EXPECT_TRUE(ContextIsAllZero());
-    DecryptSetting("18D48A6D1679B7D8", kSettingsKey);
-    EXPECT_TRUE(ContextIsAllZero());
-    DecryptSetting("", kSettingsKey);
-    EXPECT_TRUE(ContextIsAllZero());
-    EncryptSetting("value", kSettingsKey);
-    EXPECT_TRUE(ContextIsAllZero());
 }
 
 TEST(EncryptSetting, PadsToWholeBlocksAndRoundTrips) {
@@ -151,7 +124,6 @@ TEST(CheckStoredValue, TellsValuesThatDecryptFromDamagedOnes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckStoredValue(c.text, kSettingsKey), c.expected) << c.label;
-    EXPECT_TRUE(ContextIsAllZero());
 }
 
 }  // namespace

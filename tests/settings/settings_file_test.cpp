@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
-#include <utility>
 
 #include "settings/settings_cipher.h"
 #include "settings/settings_layout.h"
@@ -22,6 +22,12 @@ using testing_support::WriteBytes;
 
 std::string Hex(const std::string& value) {
     return EncryptSetting(value, kSettingsKey);
+}
+
+// The installer's lookup (empty section, number 0); no record reads as an
+// empty one.
+SettingRecord Lookup(const std::string& key, const std::string& path) {
+    return ReadSetting("", key, 0, path).value_or(SettingRecord{});
 }
 
 // Values of exactly 8 characters have no zero padding, so a CR or any other
@@ -234,15 +240,13 @@ TEST(ReadSetting, LooksUpRecordsByTheProductsRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(path, c.content);
-        SettingRecord found;
-        EXPECT_EQ(FindSetting(c.section, c.key, c.number, path, found), c.found);
-        const SettingRecord& record = ReadSetting(c.section, c.key, c.number, path);
-        for (const SettingRecord* r : {&std::as_const(found), &record}) {
-            EXPECT_EQ(r->Number, c.expected.Number);
-            EXPECT_EQ(r->Section, c.expected.Section);
-            EXPECT_EQ(r->Key, c.expected.Key);
-            EXPECT_EQ(r->Value, c.expected.Value);
-        }
+        const std::optional<SettingRecord> found = ReadSetting(c.section, c.key, c.number, path);
+        EXPECT_EQ(found.has_value(), c.found);
+        const SettingRecord record = found.value_or(SettingRecord{});
+        EXPECT_EQ(record.Number, c.expected.Number);
+        EXPECT_EQ(record.Section, c.expected.Section);
+        EXPECT_EQ(record.Key, c.expected.Key);
+        EXPECT_EQ(record.Value, c.expected.Value);
     }
 }
 
@@ -256,14 +260,14 @@ TEST(ReadSetting, LongFieldsAndLongLines) {
     const std::string longValue(120, 'v');  // 240 hexadecimal characters
     WriteBytes(path, ";DB;\n1;" + longKey + ";" + Hex("12345678") + "\n;DB;\n1;LONG;" +
                          Hex(longValue) + "\n");
-    EXPECT_EQ(ReadSetting("", longKey, 0, path).Value, "12345678");
-    EXPECT_EQ(ReadSetting("", longKey, 0, path).Key, longKey);
-    EXPECT_EQ(ReadSetting("", "LONG", 0, path).Value, longValue);
+    EXPECT_EQ(Lookup(longKey, path).Value, "12345678");
+    EXPECT_EQ(Lookup(longKey, path).Key, longKey);
+    EXPECT_EQ(Lookup("LONG", path).Value, longValue);
 
     // A heading line of 250 characters: its last 51 characters and the LF are
     // read as the entry line, which has no separator and so number 0.
     WriteBytes(path, std::string(250, 'h') + "\n1;LOGIN;" + Hex(kLogin) + "\n");
-    const SettingRecord& record = ReadSetting("", "LOGIN", 0, path);
+    const SettingRecord record = Lookup("LOGIN", path);
     EXPECT_EQ(record.Number, 0);
     EXPECT_EQ(record.Key, "");
     EXPECT_NE(record.Value, kLogin);
@@ -271,29 +275,25 @@ TEST(ReadSetting, LongFieldsAndLongLines) {
     // 198 characters and the line end still fit in one read, with CR LF too.
     const std::string heading = ";DB;" + std::string(194, 'h');
     WriteBytes(path, heading + "\r\n1;LOGIN;" + Hex(kLogin) + "\r\n");
-    EXPECT_EQ(ReadSetting("", "LOGIN", 0, path).Value, kLogin);
+    EXPECT_EQ(Lookup("LOGIN", path).Value, kLogin);
     WriteBytes(path, heading + "h\r\n1;LOGIN;" + Hex(kLogin) + "\r\n");
-    EXPECT_EQ(ReadSetting("", "LOGIN", 0, path).Key, "");
+    EXPECT_EQ(Lookup("LOGIN", path).Key, "");
 }
 
-TEST(ReadSetting, MissingFileGivesTheClearedRecordSilently) {
+TEST(ReadSetting, MissingFileGivesNoRecordSilently) {
     TempFolder folder;
     const std::string path = (folder.Path() / "Orvantica.Ini").string();
     WriteBytes(path, ";DB;\n1;LOGIN;" + Hex(kLogin) + "\n");
-    const SettingRecord& first = ReadSetting("", "LOGIN", 0, path);
-    ASSERT_EQ(first.Value, kLogin);
+    const std::optional<SettingRecord> first = ReadSetting("", "LOGIN", 0, path);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ(first->Value, kLogin);
 
-    // The same process-wide record, cleared by the next lookup.
-    const SettingRecord& missing = ReadSetting("", "LOGIN", 0, path + ".missing");
-    EXPECT_EQ(&missing, &first);
-    EXPECT_EQ(missing.Number, 0);
-    EXPECT_EQ(missing.Section, "");
-    EXPECT_EQ(missing.Key, "");
-    EXPECT_EQ(missing.Value, "");
+    // An earlier result stays as it was whatever the next lookup finds.
+    EXPECT_FALSE(ReadSetting("", "LOGIN", 0, path + ".missing").has_value());
+    EXPECT_EQ(first->Value, kLogin);
 
     // A folder where the file is expected reads like a missing file.
-    SettingRecord record;
-    EXPECT_FALSE(FindSetting("", "LOGIN", 0, folder.Path().string(), record));
+    EXPECT_FALSE(ReadSetting("", "LOGIN", 0, folder.Path().string()).has_value());
 }
 
 // The record the installer takes, its value as the file stores it: what a
@@ -324,12 +324,11 @@ TEST(ReadSetting, OpensTheWindowsPathFromTheWorkingDirectory) {
     ProductTree tree;
     WriteBytes(tree.SettingsFile(), ";DB;\r\n1;DB_SYSTEM;" + Hex("ODBC") + "\r\n");
     ScopedCurrentDirectory inWorkDir(tree.WorkDir());
-    EXPECT_EQ(ReadSetting("", "DB_SYSTEM", 0, "..\\..\\Files\\Orvantica.Ini").Value, "ODBC");
+    EXPECT_EQ(Lookup("DB_SYSTEM", "..\\..\\Files\\Orvantica.Ini").Value, "ODBC");
 }
 
 // Random files of separators, line ends, digits and letters: every lookup
-// ends, reads inside the text (the sanitizer build checks), and a lookup that
-// finds nothing leaves the cleared record.
+// ends and reads inside the text (the sanitizer build checks).
 TEST(ReadSetting, SurvivesRandomFiles) {
     std::mt19937 random(20240607);
     const std::string alphabet = ";;;\n\r\r0123 -+AKx";
@@ -340,12 +339,8 @@ TEST(ReadSetting, SurvivesRandomFiles) {
         // A file of its own each round: rewriting one would wait for the disk.
         const std::string path = (folder.Path() / std::to_string(round)).string();
         WriteBytes(path, content);
-        SettingRecord record;
-        if (!FindSetting("", "K", 0, path, record)) {
-            EXPECT_EQ(record.Number, 0);
-            EXPECT_TRUE(record.Section.empty() && record.Key.empty() && record.Value.empty());
-        }
-        FindSetting("A", "", 1, path, record);
+        ReadSetting("", "K", 0, path);
+        ReadSetting("A", "", 1, path);
     }
 }
 

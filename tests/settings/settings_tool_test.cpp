@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,10 @@ TEST(SettingsTool, SetThenGetRoundTripsTheConnectionSettings) {
 
     ScopedCurrentDirectory inWorkDir(tree.WorkDir());
     for (const auto& [key, value] : settings) {
-        EXPECT_EQ(ReadSetting("", key, 0, "..\\..\\Files\\Orvantica.Ini").Value, value);
+        const std::optional<SettingRecord> record =
+            ReadSetting("", key, 0, "..\\..\\Files\\Orvantica.Ini");
+        ASSERT_TRUE(record.has_value()) << key;
+        EXPECT_EQ(record->Value, value);
         BinaryRun run = Tool({"get", "..\\..\\Files\\Orvantica.Ini", key}, tree.WorkDir());
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, value + "\n");

@@ -22,6 +22,7 @@
 #include "platform/folder_lock.h"
 #include "platform/paths.h"
 #include "preflight_checks.h"
+#include "text/format_text.h"
 #include "text/text_case.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool HasArchive(const CatalogueEntry& row) {
 }
 
 std::string RowWhat(const CatalogueEntry& row) {
-    return Text(kWhatRow, row.Name.c_str(), row.Lizenz.c_str(), row.Mandant.c_str());
+    return FormatText(kWhatRow, row.Name.c_str(), row.Lizenz.c_str(), row.Mandant.c_str());
 }
 
 // The names of the archives in the presentations folder: regular files only,
@@ -94,18 +95,18 @@ void CheckFingerprints(CheckReport& report, const std::vector<CatalogueEntry>& r
             if (fingerprint.empty()) {
                 ++mismatches;
                 report.Add(Verdict::Failed, RowWhat(*row),
-                           Text(kArchiveUnreadable, shown.c_str()));
+                           FormatText(kArchiveUnreadable, shown.c_str()));
                 continue;
             }
             if (row->Fingerprint == fingerprint) continue;
             ++mismatches;
-            std::string detail = Text(kFingerprintDiffers, row->Fingerprint.c_str(),
+            std::string detail = FormatText(kFingerprintDiffers, row->Fingerprint.c_str(),
                                       shown.c_str(), fingerprint.c_str());
             const CatalogueEntry* matching = nullptr;
             for (const CatalogueEntry* other : sharing)
                 if (other->Fingerprint == fingerprint) matching = other;
             if (matching != nullptr)
-                detail += Text(kFingerprintRepacked, matching->Lizenz.c_str(),
+                detail += FormatText(kFingerprintRepacked, matching->Lizenz.c_str(),
                                matching->Mandant.c_str());
             else if (sharing.size() > 1)
                 detail += kFingerprintShared;
@@ -114,7 +115,7 @@ void CheckFingerprints(CheckReport& report, const std::vector<CatalogueEntry>& r
     }
     if (mismatches == 0) {
         report.Add(Verdict::Ok, kWhatFingerprints,
-                   Text(kFingerprintsMatch, audited, rowsOfName.size()));
+                   FormatText(kFingerprintsMatch, audited, rowsOfName.size()));
     }
 }
 
@@ -127,7 +128,7 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
     };
     if (!state.inWorkDir) return skip(kSkippedNoWorkDir);
     if (!state.presentationsFolder)
-        return skip(Text(kSkippedNoFolder, ShownPath(kPresentationsFolder).c_str()));
+        return skip(FormatText(kSkippedNoFolder, ShownPath(kPresentationsFolder).c_str()));
     if (!state.connected) return skip(kSkippedNoConnection);
     if (!state.tableAnswers) return skip(kSkippedNoTable);
 
@@ -141,7 +142,7 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
     std::optional<std::vector<CatalogueEntry>> rows = ListPresentations(state.catalogue);
     if (!rows) {
         report.Add(Verdict::Failed, kWhatArchivesAndRows,
-                   Text(kRowsUnreadable, CatalogueDiagnostics(state.catalogue).c_str()));
+                   FormatText(kRowsUnreadable, CatalogueDiagnostics(state.catalogue).c_str()));
         if (audit) report.Add(Verdict::Skipped, kWhatFingerprints, kSkippedNoRows);
         return;
     }
@@ -172,7 +173,7 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
         }
         if (hasRow) continue;
         ++findings;
-        report.Add(Verdict::Failed, Text(kWhatArchive, ShownPath(ArchivePath(archive)).c_str()),
+        report.Add(Verdict::Failed, FormatText(kWhatArchive, ShownPath(ArchivePath(archive)).c_str()),
                    kArchiveWithoutRow);
     }
     for (const CatalogueEntry& row : *rows) {
@@ -180,12 +181,12 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
         ++findings;
         report.Add(Verdict::Failed, RowWhat(row),
                    IsSafePresentationName(row.Name)
-                       ? Text(kRowWithoutArchive, ShownPath(ArchivePath(row.Name)).c_str())
+                       ? FormatText(kRowWithoutArchive, ShownPath(ArchivePath(row.Name)).c_str())
                        : std::string(kRowNameNoArchive));
     }
     if (findings == 0) {
         report.Add(Verdict::Ok, kWhatArchivesAndRows,
-                   Text(kArchivesMatchRows, archives.size(), rows->size()));
+                   FormatText(kArchivesMatchRows, archives.size(), rows->size()));
     }
     if (audit) CheckFingerprints(report, *rows);
 }

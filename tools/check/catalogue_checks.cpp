@@ -7,6 +7,7 @@
 #include "check_messages.h"
 #include "driver/db_connect.h"
 #include "preflight_checks.h"
+#include "text/format_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool SkippedWithoutConnection(CheckReport& report, const CheckState& state, cons
 std::string CatalogueDiagnostics(const CatalogueConnection& catalogue) {
     const DiagRecord& record = catalogue.LastFailure();
     if (record.SqlState.empty()) return kNoDiagnostics;
-    return Text(kDiagnostics, record.SqlState.c_str(), static_cast<int>(record.NativeError),
+    return FormatText(kDiagnostics, record.SqlState.c_str(), static_cast<int>(record.NativeError),
                 record.MessageText.c_str());
 }
 
@@ -41,18 +42,18 @@ void CheckConnection(CheckReport& report, CheckState& state) {
         std::string keys;
         for (const std::string& key : state.unusableLoginKeys)
             keys += (keys.empty() ? "" : ", ") + key;
-        return report.Add(Verdict::Skipped, kWhatConnection, Text(kSkippedSettings, keys.c_str()));
+        return report.Add(Verdict::Skipped, kWhatConnection, FormatText(kSkippedSettings, keys.c_str()));
     }
     const SettingsLogin login = ReadSettingsLogin();
     const ConnectionSettings& settings = login.Connection;
     if (state.catalogue.Open(settings) != 0) {
         return report.Add(Verdict::Failed, kWhatConnection,
-                          Text(kConnectFailed, settings.DataSource.c_str(), settings.User.c_str(),
+                          FormatText(kConnectFailed, settings.DataSource.c_str(), settings.User.c_str(),
                                CatalogueDiagnostics(state.catalogue).c_str()));
     }
     state.connected = true;
     report.Add(Verdict::Ok, kWhatConnection,
-               Text(kConnected, settings.DataSource.c_str(), settings.User.c_str()));
+               FormatText(kConnected, settings.DataSource.c_str(), settings.User.c_str()));
 }
 
 void CheckClientEncoding(CheckReport& report, CheckState& state) {
@@ -74,9 +75,9 @@ void CheckCatalogueTable(CheckReport& report, CheckState& state) {
     }
     if (result == kCatalogueCallFailed) {
         return report.Add(Verdict::Failed, kWhatCatalogueTable,
-                          Text(kTableRefused, CatalogueDiagnostics(state.catalogue).c_str()));
+                          FormatText(kTableRefused, CatalogueDiagnostics(state.catalogue).c_str()));
     }
-    report.Add(Verdict::Failed, kWhatCatalogueTable, Text(kTableOtherCode, result));
+    report.Add(Verdict::Failed, kWhatCatalogueTable, FormatText(kTableOtherCode, result));
 }
 
 void CheckRights(CheckReport& report, CheckState& state) {
@@ -91,12 +92,12 @@ void CheckRights(CheckReport& report, CheckState& state) {
         // The installer goes on without the delete, as the probe did.
         case RegistrationProbe::DeleteRefused:
             return report.Add(Verdict::Warning, kWhatRights,
-                              Text(kDeleteRefused, CatalogueDiagnostics(state.catalogue).c_str()));
+                              FormatText(kDeleteRefused, CatalogueDiagnostics(state.catalogue).c_str()));
         case RegistrationProbe::InsertRefused:
             return report.Add(Verdict::Failed, kWhatRights,
-                              Text(kInsertRefused, CatalogueDiagnostics(state.catalogue).c_str()));
+                              FormatText(kInsertRefused, CatalogueDiagnostics(state.catalogue).c_str()));
         case RegistrationProbe::RollbackRefused:
             return report.Add(Verdict::Failed, kWhatRights,
-                              Text(kRollbackRefused, CatalogueDiagnostics(state.catalogue).c_str()));
+                              FormatText(kRollbackRefused, CatalogueDiagnostics(state.catalogue).c_str()));
     }
 }

@@ -1,8 +1,5 @@
 #include "check_report.h"
 
-#include <cstdarg>
-#include <vector>
-
 #include "check_messages.h"
 
 namespace {
@@ -34,23 +31,6 @@ void Hide(std::string& line, const std::string& secret) {
 }
 
 }  // namespace
-
-std::string Text(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<std::size_t>(length));
-    }
-    va_end(args);
-    return text;
-}
 
 void CheckReport::Add(Verdict verdict, std::string_view what, std::string_view detail) {
     switch (verdict) {

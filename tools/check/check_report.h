@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_log.h"  // SLIDEPUB_PRINTF_FORMAT
-
 // The verdict of one check. A check that cannot run because an earlier one
 // failed is skipped, so that one cause makes one FAILED line.
 enum class Verdict { Ok, Warning, Failed, Skipped };
@@ -33,6 +31,3 @@ class CheckReport {
     std::string secret_;
     int ok_ = 0, warning_ = 0, failed_ = 0, skipped_ = 0;
 };
-
-// printf into a string, whatever its length.
-std::string Text(const char* format, ...) SLIDEPUB_PRINTF_FORMAT(1, 2);

@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "preflight_checks.h"
+#include "text/format_text.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ constexpr std::string_view kInternetExplorerTest = "MSIE";
 constexpr std::string_view kScriptedExtensions[] = {".htm", ".html", ".js"};
 
 enum class Layout { None, Export2003, Export2000, English2000 };
+
+// The installer's version of a layout it installs.
+ExportVersion VersionOf(Layout layout) {
+    return layout == Layout::Export2003 ? ExportVersion::Layout2003 : ExportVersion::Layout2000;
+}
 
 struct FoundExport {
     Layout layout = Layout::None;
@@ -81,15 +87,16 @@ std::string Shown(std::string_view relativeName) {
 void SkipAfterExport(CheckReport& report, const std::string& reason) {
     report.Add(Verdict::Skipped, kWhatExportFiles, reason);
     for (const PatchName& patch : kPatches)
-        report.Add(Verdict::Skipped, Text(kWhatPatch, patch.number, patch.line), reason);
+        report.Add(Verdict::Skipped, FormatText(kWhatPatch, patch.number, patch.line), reason);
     for (const char* what : kShowLines) report.Add(Verdict::Skipped, what, reason);
 }
 
 FoundExport FindExport(const std::string& presName) {
     FoundExport found;
-    const std::int32_t version = DetectExportVersion(kTransferFolder, presName, found.scriptPath);
-    if (version == kExportVersion2003 || version == kExportVersion2000) {
-        found.layout = version == kExportVersion2003 ? Layout::Export2003 : Layout::Export2000;
+    const ExportVersion version = DetectExportVersion(kTransferFolder, presName, found.scriptPath);
+    if (version != ExportVersion::None) {
+        found.layout =
+            version == ExportVersion::Layout2003 ? Layout::Export2003 : Layout::Export2000;
         found.filesPattern = ExportFilesPattern(presName, version);
         return found;
     }
@@ -104,10 +111,9 @@ FoundExport FindExport(const std::string& presName) {
     return found;
 }
 
-std::size_t CountOccurrences(const LineListHandle& text, std::string_view what) {
+std::size_t CountOccurrences(const LineList& text, std::string_view what) {
     std::size_t count = 0;
-    if (!text) return count;
-    for (const std::string& line : text->lines) {
+    for (const std::string& line : text) {
         for (std::size_t at = line.find(what); at != std::string::npos;
              at = line.find(what, at + what.size()))
             ++count;
@@ -116,15 +122,14 @@ std::size_t CountOccurrences(const LineListHandle& text, std::string_view what) 
 }
 
 void ReportExport(CheckReport& report, const std::string& presName, const FoundExport& found) {
-    const std::string what = Text(kWhatExport, presName.c_str());
+    const std::string what = FormatText(kWhatExport, presName.c_str());
     switch (found.layout) {
         case Layout::Export2003:
         case Layout::Export2000:
             return report.Add(
                 Verdict::Ok, what,
-                Text(kExportLayout,
-                     found.layout == Layout::Export2003 ? kExportVersion2003 : kExportVersion2000,
-                     ShownPath(found.scriptPath).c_str()));
+                FormatText(kExportLayout, static_cast<int>(VersionOf(found.layout)),
+                           ShownPath(found.scriptPath).c_str()));
         case Layout::English2000: {
             const std::string english = presName + std::string(kEnglishFolderSuffix);
             const std::string german = ExportFolderName(presName);
@@ -134,7 +139,7 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
             // The installer ends with 91 on it, so the check fails; the rest
             // of the report is about the export as it will be once renamed.
             return report.Add(Verdict::Failed, what,
-                              Text(kExportEnglishFolder, english.c_str(), german.c_str(),
+                              FormatText(kExportEnglishFolder, english.c_str(), german.c_str(),
                                    english.c_str(), german.c_str(), mainPage.c_str(), links));
         }
         case Layout::None:
@@ -144,7 +149,7 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
     std::string script2000 =
         PathInFolder(kTransferFolder, ExportFolderName(presName), kScriptInExportFolder);
     report.Add(Verdict::Failed, what,
-               Text(kExportNone, ShownPath(script2003).c_str(), ShownPath(script2000).c_str()));
+               FormatText(kExportNone, ShownPath(script2003).c_str(), ShownPath(script2000).c_str()));
 }
 
 // The files the archive command names besides the launcher page and the
@@ -184,7 +189,7 @@ ExportListing ListExport(const std::string& presName, const FoundExport& found) 
     if (found.layout == Layout::Export2003 || found.layout == Layout::Export2000) {
         listing.irregular = FindIrregularExportFile(
             kTransferFolder, presName,
-            found.layout == Layout::Export2003 ? kExportVersion2003 : kExportVersion2000);
+            VersionOf(found.layout));
     }
     return listing;
 }
@@ -192,11 +197,11 @@ ExportListing ListExport(const std::string& presName, const FoundExport& found) 
 void ReportFiles(CheckReport& report, const std::string& presName, const ExportListing& listing) {
     if (!listing.irregular.empty()) {
         return report.Add(Verdict::Failed, kWhatExportFiles,
-                          Text(kExportFileIrregular, Shown(listing.irregular).c_str()));
+                          FormatText(kExportFileIrregular, Shown(listing.irregular).c_str()));
     }
     if (!listing.mainPage) {
         return report.Add(Verdict::Warning, kWhatExportFiles,
-                          Text(kExportMainPageMissing, MainPageName(presName).c_str()));
+                          FormatText(kExportMainPageMissing, MainPageName(presName).c_str()));
     }
     std::string names;
     for (const std::string& name : listing.names) {
@@ -204,31 +209,30 @@ void ReportFiles(CheckReport& report, const std::string& presName, const ExportL
         names += Shown(name);
     }
     report.Add(Verdict::Ok, kWhatExportFiles,
-               Text(kExportFilesListed, listing.names.size(), names.c_str()));
+               FormatText(kExportFilesListed, listing.names.size(), names.c_str()));
 }
 
 // The numbers (from 1) of the lines equal to the patch's searched line as a
 // whole: the first is the one the installer patches.
-std::vector<int> LinesOfPatch(const LineListHandle& script, const ScriptPatch& patch) {
+std::vector<int> LinesOfPatch(const LineList& script, const ScriptPatch& patch) {
     std::vector<int> numbers;
-    if (!script) return numbers;
-    for (std::size_t index = 0; index < script->lines.size(); ++index) {
-        if (script->lines[index] == patch.searched) numbers.push_back(static_cast<int>(index) + 1);
+    for (std::size_t index = 0; index < script.size(); ++index) {
+        if (script[index] == patch.searched) numbers.push_back(static_cast<int>(index) + 1);
     }
     return numbers;
 }
 
 void ReportPatch(CheckReport& report, const PatchName& patch, const std::vector<int>& lines) {
-    const std::string what = Text(kWhatPatch, patch.number, patch.line);
+    const std::string what = FormatText(kWhatPatch, patch.number, patch.line);
     if (lines.empty()) return report.Add(Verdict::Ok, what, kPatchNotFound);
-    if (lines.size() == 1) return report.Add(Verdict::Ok, what, Text(kPatchFound, lines.front()));
+    if (lines.size() == 1) return report.Add(Verdict::Ok, what, FormatText(kPatchFound, lines.front()));
     std::string again;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (!again.empty()) again += ", ";
         again += std::to_string(lines[i]);
     }
-    again = Text(lines.size() == 2 ? kLineNumber : kLineNumbers, again.c_str());
-    report.Add(Verdict::Ok, what, Text(kPatchFoundAgain, lines.front(), again.c_str()));
+    again = FormatText(lines.size() == 2 ? kLineNumber : kLineNumbers, again.c_str());
+    report.Add(Verdict::Ok, what, FormatText(kPatchFoundAgain, lines.front(), again.c_str()));
 }
 
 bool EndsWithCaseless(std::string_view name, std::string_view ending) {
@@ -260,10 +264,9 @@ BrowserTest FindBrowserTest(const FoundExport& found, const ExportListing& listi
         }
     }
     for (const std::string& file : files) {
-        const LineListHandle text = LineListRead(file);
-        if (!text) continue;
-        for (std::size_t index = 0; index < text->lines.size(); ++index) {
-            if (text->lines[index].find(kInternetExplorerTest) != std::string::npos)
+        const LineList text = LineListRead(file);
+        for (std::size_t index = 0; index < text.size(); ++index) {
+            if (text[index].find(kInternetExplorerTest) != std::string::npos)
                 return {file.substr(kTransferFolder.size()), static_cast<int>(index) + 1};
         }
     }
@@ -278,7 +281,7 @@ void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount
 
     if (has(k11) || has(k21)) {
         report.Add(Verdict::Ok, kWhatUnattended,
-                   Text(kUnattendedBy, has(k11) ? kPatch11 : kPatch21));
+                   FormatText(kUnattendedBy, has(k11) ? kPatch11 : kPatch21));
     } else {
         report.Add(Verdict::Warning, kWhatUnattended, kUnattendedMissing);
     }
@@ -291,7 +294,7 @@ void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount
         report.Add(Verdict::Warning, kWhatAdvances, kAdvancesMissing);
     }
     if (has(k13) || has(k22)) {
-        report.Add(Verdict::Ok, kWhatLoops, Text(kLoopsBy, has(k13) ? kPatch13 : kPatch22));
+        report.Add(Verdict::Ok, kWhatLoops, FormatText(kLoopsBy, has(k13) ? kPatch13 : kPatch22));
     } else {
         report.Add(Verdict::Warning, kWhatLoops, kLoopsMissing);
     }
@@ -299,12 +302,12 @@ void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount
         report.Add(Verdict::Ok, kWhatAnyBrowser, kAnyBrowser);
     } else {
         report.Add(Verdict::Warning, kWhatAnyBrowser,
-                   Text(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
+                   FormatText(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
     }
 }
 
 void CheckExport(CheckReport& report, const CheckState& state, const std::string& presName) {
-    const std::string what = Text(kWhatExport, presName.c_str());
+    const std::string what = FormatText(kWhatExport, presName.c_str());
     if (!state.inWorkDir) {
         report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
         return SkipAfterExport(report, kSkippedNoWorkDir);
@@ -317,7 +320,7 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
     std::error_code error;
     if (!std::filesystem::is_directory(NativePath(kTransferFolder), error)) {
         report.Add(Verdict::Failed, what,
-                   Text(kExportNoTransferFolder, ShownPath(kTransferFolder).c_str()));
+                   FormatText(kExportNoTransferFolder, ShownPath(kTransferFolder).c_str()));
         return SkipAfterExport(report, kSkippedNoExport);
     }
     const FoundExport found = FindExport(presName);
@@ -328,7 +331,7 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
     ReportFiles(report, presName, listing);
 
     // Read as the installer reads it: its lines without their line ends.
-    const LineListHandle script = LineListRead(found.scriptPath);
+    const LineList script = LineListRead(found.scriptPath);
     std::vector<int> lines[kPatchCount];
     for (int patch = 0; patch < kPatchCount; ++patch) {
         lines[patch] = LinesOfPatch(script, kPatches[patch].patch);

@@ -12,6 +12,7 @@
 #include "driver/db_connect.h"
 #include "export_checks.h"
 #include "preflight_checks.h"
+#include "text/format_text.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int main(int argc, char* argv[]) {
         } else if (!optionsEnd && argument == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
-            return WrongUsage(Text(kUnknownOption, argv[i]));
+            return WrongUsage(FormatText(kUnknownOption, argv[i]));
         } else {
             dirs.emplace_back(argument);
         }

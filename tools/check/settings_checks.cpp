@@ -13,6 +13,7 @@
 #include "preflight_checks.h"
 #include "settings/settings_cipher.h"
 #include "settings/settings_file.h"
+#include "text/format_text.h"
 
 namespace {
 
@@ -36,27 +37,27 @@ constexpr LoginKey kLoginKeys[] = {
 std::string ValueProblem(const LoginKey& login, std::string& value) {
     const std::string key = login.key;
     SettingRecord record;
-    if (!FindStoredLoginSetting(login.key, record)) return Text(kSettingNotFound, key.c_str());
-    if (record.Key != key) return Text(kSettingShadowed, key.c_str(), record.Key.c_str());
+    if (!FindStoredLoginSetting(login.key, record)) return FormatText(kSettingNotFound, key.c_str());
+    if (record.Key != key) return FormatText(kSettingShadowed, key.c_str(), record.Key.c_str());
     switch (CheckStoredValue(record.Value, kSettingsKey)) {
         case StoredValueCheck::Decrypts:
             break;
         case StoredValueCheck::Empty:
-            return Text(kSettingEmpty, key.c_str());
+            return FormatText(kSettingEmpty, key.c_str());
         case StoredValueCheck::NotHexadecimal:
-            return Text(kSettingNotHex, key.c_str());
+            return FormatText(kSettingNotHex, key.c_str());
         case StoredValueCheck::DecryptsToNothing:
-            return Text(kSettingDecryptsToNothing, key.c_str());
+            return FormatText(kSettingDecryptsToNothing, key.c_str());
         case StoredValueCheck::DecryptsToGarbage:
-            return Text(kSettingDecryptsToGarbage, key.c_str());
+            return FormatText(kSettingDecryptsToGarbage, key.c_str());
     }
     value = DecryptSetting(record.Value, kSettingsKey);
     if (key == kSettingDatabase) {
         if (value.size() > kDataSourceMaxLength)
-            return Text(kDatabaseTooLongForInstaller, value.c_str(), value.size(),
+            return FormatText(kDatabaseTooLongForInstaller, value.c_str(), value.size(),
                         kDataSourceMaxLength);
         if (value.size() > kDataSourceNameMaxLength)
-            return Text(kDatabaseTooLongForDriverManager, value.c_str(), value.size(),
+            return FormatText(kDatabaseTooLongForDriverManager, value.c_str(), value.size(),
                         kDataSourceNameMaxLength);
     }
     return {};
@@ -65,11 +66,11 @@ std::string ValueProblem(const LoginKey& login, std::string& value) {
 }  // namespace
 
 void CheckSettingsFile(CheckReport& report, CheckState& state) {
-    const std::string what = Text(kWhatSettingsFile, ShownPath(kSettingsFilePath).c_str());
+    const std::string what = FormatText(kWhatSettingsFile, ShownPath(kSettingsFilePath).c_str());
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!state.filesFolder) {
         return report.Add(Verdict::Skipped, what,
-                          Text(kSkippedNoFolder, ShownPath(FolderOf(kSettingsFilePath)).c_str()));
+                          FormatText(kSkippedNoFolder, ShownPath(FolderOf(kSettingsFilePath)).c_str()));
     }
     std::error_code error;
     const fs::file_status status = fs::status(NativePath(kSettingsFilePath), error);
@@ -83,7 +84,7 @@ void CheckSettingsFile(CheckReport& report, CheckState& state) {
 
 void CheckLoginSettings(CheckReport& report, CheckState& state) {
     for (const LoginKey& login : kLoginKeys) {
-        const std::string what = Text(kWhatSetting, login.key);
+        const std::string what = FormatText(kWhatSetting, login.key);
         if (!state.inWorkDir) {
             report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
             continue;

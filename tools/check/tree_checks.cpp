@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/staged_file.h"
 #include "preflight_checks.h"
+#include "text/format_text.h"
 
 namespace {
 
@@ -68,18 +69,18 @@ std::string FolderWriteProblem(FolderWrite outcome, const std::string& probePath
         case FolderWrite::CannotWrite:
             return kCannotWriteFile;
         case FolderWrite::CannotRemove:
-            return Text(kCannotRemoveFile, ShownPath(probePath).c_str());
+            return FormatText(kCannotRemoveFile, ShownPath(probePath).c_str());
     }
     return {};
 }
 
 void CheckFolderWritable(CheckReport& report, const CheckState& state, const char* whatFormat,
                          std::string_view folder, bool present) {
-    const std::string what = Text(whatFormat, ShownPath(folder).c_str());
+    const std::string what = FormatText(whatFormat, ShownPath(folder).c_str());
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!present)
         return report.Add(Verdict::Skipped, what,
-                          Text(kSkippedNoFolder, ShownPath(folder).c_str()));
+                          FormatText(kSkippedNoFolder, ShownPath(folder).c_str()));
     std::string probePath;
     const FolderWrite outcome = ProbeFolderWrite(folder, probePath);
     if (outcome == FolderWrite::Writable) return report.Add(Verdict::Ok, what, kWritable);
@@ -89,11 +90,11 @@ void CheckFolderWritable(CheckReport& report, const CheckState& state, const cha
 std::string ArchiverProblem(const ProcessResult& run) {
     switch (run.outcome) {
         case ProcessOutcome::Exited:
-            return run.value == 0 ? std::string() : Text(kArchiverExitStatus, run.value);
+            return run.value == 0 ? std::string() : FormatText(kArchiverExitStatus, run.value);
         case ProcessOutcome::Signalled:
-            return Text(kArchiverSignal, run.value);
+            return FormatText(kArchiverSignal, run.value);
         case ProcessOutcome::TimedOut:
-            return Text(kArchiverTimedOut, kArchiverSeconds);
+            return FormatText(kArchiverTimedOut, kArchiverSeconds);
         case ProcessOutcome::StartFailed:
             return kArchiverNotStarted;
         case ProcessOutcome::WaitFailed:
@@ -111,7 +112,7 @@ std::string WorkDirHint() {
     for (std::string_view up : {"", "..\\"}) {
         if (IsFolder(std::string(up) + std::string(belowBase))) {
             const std::string base = folder.string();
-            return Text(kFoldersBaseIsHere, base.c_str(), base.c_str());
+            return FormatText(kFoldersBaseIsHere, base.c_str(), base.c_str());
         }
         folder = folder.parent_path();
     }
@@ -135,20 +136,20 @@ void CheckWorkingDirectory(CheckReport& report, CheckState& state, const std::st
     std::error_code error;
     if (!dir.empty()) fs::current_path(dir, error);
     if (error) {
-        return report.Add(Verdict::Failed, Text(kWhatWorkDir, dir.c_str()),
-                          Text(kWorkDirNotEntered, error.message().c_str()));
+        return report.Add(Verdict::Failed, FormatText(kWhatWorkDir, dir.c_str()),
+                          FormatText(kWorkDirNotEntered, error.message().c_str()));
     }
     // As the system resolves "..": from the real folder, links in its path
     // already followed.
     const fs::path workDir = CurrentDirectory();
-    const std::string what = Text(kWhatWorkDir, workDir.string().c_str());
+    const std::string what = FormatText(kWhatWorkDir, workDir.string().c_str());
     const fs::path relative = workDir.relative_path();
     if (workDir.empty() || std::distance(relative.begin(), relative.end()) < 2) {
         return report.Add(Verdict::Failed, what, kWorkDirNoBase);
     }
     state.inWorkDir = true;
     report.Add(Verdict::Ok, what,
-               Text(kWorkDirBelowBase, workDir.parent_path().parent_path().string().c_str()));
+               FormatText(kWorkDirBelowBase, workDir.parent_path().parent_path().string().c_str()));
 }
 
 void CheckProductFolders(CheckReport& report, CheckState& state) {
@@ -174,13 +175,13 @@ void CheckProductFolders(CheckReport& report, CheckState& state) {
         if (!*folder.present) append(Exists(folder.path) ? notFolders : missing, folder.path);
     }
     if (missing.empty() && notFolders.empty()) {
-        return report.Add(Verdict::Ok, kWhatProductFolders, Text(kFoldersPresent, all.c_str()));
+        return report.Add(Verdict::Ok, kWhatProductFolders, FormatText(kFoldersPresent, all.c_str()));
     }
     std::string problem;
-    if (!missing.empty()) problem = Text(kFoldersMissing, missing.c_str());
+    if (!missing.empty()) problem = FormatText(kFoldersMissing, missing.c_str());
     if (!notFolders.empty()) {
         if (!problem.empty()) problem += "; ";
-        problem += Text(kFoldersNotFolders, notFolders.c_str());
+        problem += FormatText(kFoldersNotFolders, notFolders.c_str());
     }
     const bool noneThere = std::none_of(std::begin(folders), std::end(folders),
                                         [](const Folder& folder) { return Exists(folder.path); });
@@ -199,11 +200,11 @@ void CheckPresentationsFolderWritable(CheckReport& report, const CheckState& sta
 
 void CheckPreviewTemplate(CheckReport& report, const CheckState& state) {
     const std::string path = std::string(kPresentationsFolder) + std::string(kPreviewTemplateName);
-    const std::string what = Text(kWhatPreviewTemplate, ShownPath(path).c_str());
+    const std::string what = FormatText(kWhatPreviewTemplate, ShownPath(path).c_str());
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!state.presentationsFolder) {
         return report.Add(Verdict::Skipped, what,
-                          Text(kSkippedNoFolder, ShownPath(kPresentationsFolder).c_str()));
+                          FormatText(kSkippedNoFolder, ShownPath(kPresentationsFolder).c_str()));
     }
     // Read as the installer copies it; a folder of that name copies nothing.
     std::error_code error;
@@ -215,16 +216,16 @@ void CheckPreviewTemplate(CheckReport& report, const CheckState& state) {
 void CheckArchiver(CheckReport& report, const CheckState& state) {
     const ProgramFile archiver = FindProgramFile(kArchiverPath);
     const std::string shown = ShownPath(archiver.path.empty() ? kArchiverPath : archiver.path);
-    const std::string what = Text(kWhatArchiver, shown.c_str());
+    const std::string what = FormatText(kWhatArchiver, shown.c_str());
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!state.cgiBinFolder) {
         return report.Add(Verdict::Skipped, what,
-                          Text(kSkippedNoFolder, ShownPath(FolderOf(kArchiverPath)).c_str()));
+                          FormatText(kSkippedNoFolder, ShownPath(FolderOf(kArchiverPath)).c_str()));
     }
     if (archiver.path.empty()) {
         const std::string withoutExe = shown.substr(0, shown.rfind('.'));
         return report.Add(Verdict::Failed, what,
-                          Text(kArchiverMissing, shown.c_str(), withoutExe.c_str()));
+                          FormatText(kArchiverMissing, shown.c_str(), withoutExe.c_str()));
     }
     if (!archiver.startable) return report.Add(Verdict::Failed, what, kArchiverNotExecutable);
     // Named as the installer's command line names it; its page is of no use
@@ -239,7 +240,7 @@ void CheckArchiver(CheckReport& report, const CheckState& state) {
 
 void CheckLogFolder(CheckReport& report, const CheckState& state) {
     const std::string_view folder = FolderOf(kLogFilePath);
-    const std::string what = Text(kWhatLogFolder, ShownPath(folder).c_str());
+    const std::string what = FormatText(kWhatLogFolder, ShownPath(folder).c_str());
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!IsFolder(folder)) return report.Add(Verdict::Warning, what, kLogFolderMissing);
     std::string probePath;
@@ -247,13 +248,13 @@ void CheckLogFolder(CheckReport& report, const CheckState& state) {
     if (outcome != FolderWrite::Writable) {
         return report.Add(
             Verdict::Warning, what,
-            Text(kLogFolderNotWritable, FolderWriteProblem(outcome, probePath).c_str()));
+            FormatText(kLogFolderNotWritable, FolderWriteProblem(outcome, probePath).c_str()));
     }
     // An existing log is appended to; opened so, it stays as it is. One that
     // does not exist yet is not made here.
     if (Exists(kLogFilePath) && !OpenFile(kLogFilePath, "ab")) {
         return report.Add(Verdict::Warning, what,
-                          Text(kLogFileNotAppendable, ShownPath(kLogFilePath).c_str()));
+                          FormatText(kLogFileNotAppendable, ShownPath(kLogFilePath).c_str()));
     }
     report.Add(Verdict::Ok, what, kWritable);
 }
@@ -262,7 +263,7 @@ void CheckTransferLock(CheckReport& report, const CheckState& state) {
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, kWhatLock, kSkippedNoWorkDir);
     if (!state.transferFolder) {
         return report.Add(Verdict::Skipped, kWhatLock,
-                          Text(kSkippedNoFolder, ShownPath(kTransferFolder).c_str()));
+                          FormatText(kSkippedNoFolder, ShownPath(kTransferFolder).c_str()));
     }
     // Taken and let go at once, never awaited: a running installation holds
     // it until its end.
