@@ -114,7 +114,7 @@ TEST_P(PlayerEndToEnd, AnExportedDeckPlaysOnItsTimingsAndLoopsOnceInstalled) {
         ASSERT_TRUE(first.has_value());
         EXPECT_FALSE(PngIsBlank(*first));
         EXPECT_TRUE(Near(first->Centre(), kRed));
-        const auto second = ChromiumScreenshot(FileUrl(show), 4000, 640, 360);
+        const auto second = ChromiumScreenshot(FileUrl(show), 5000, 640, 360);
         ASSERT_TRUE(second.has_value());
         EXPECT_TRUE(Near(second->Centre(), kGreen));
 

@@ -326,9 +326,10 @@ function ShowSlide(index) {
   document.body.setAttribute("data-slide", String(index + 1));
   document.getElementById("counter").textContent =
       g_slideOf.replace("%d", String(index + 1)).replace("%d", String(g_slides.length));
-  // The next picture is fetched while this one shows, so a cross-fade never
-  // fades into an empty frame.
-  new Image().src = g_slides[(index + 1) % g_slides.length].picture;
+  // The next picture is fetched while this one shows, and held until then,
+  // so a cross-fade never fades into an empty frame.
+  g_nextPicture = new Image();
+  g_nextPicture.src = g_slides[(index + 1) % g_slides.length].picture;
   ScheduleNext();
 }
 
@@ -476,7 +477,8 @@ std::string PlayerScript(const PlayerShow& show) {
     script +=
         "var g_current = 0, g_front = 0, g_timer = null, g_ended = false,\n"
         "    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = false;\n"
-        "var g_hasTrans = false, g_autoTrans = false, g_transSecs = 0;\n";
+        "var g_hasTrans = false, g_autoTrans = false, g_transSecs = 0;\n"
+        "var g_nextPicture = null;\n";
     script += kScriptLogic;
     script += kScriptAfterLast;
     script += kScriptInput;
