@@ -12,9 +12,10 @@
 // number of its own; never 0, so it never reads as success.
 inline constexpr std::int32_t kCatalogueCallFailed = -1;
 
-// The longest data-source name the driver manager takes (SQL_MAX_DSN_LENGTH);
-// a longer one is refused before any driver is asked.
-inline constexpr std::size_t kDataSourceNameMaxLength = SQL_MAX_DSN_LENGTH;
+// The driver manager's limit on a data-source name (SQL_MAX_DSN_LENGTH); a
+// longer one is refused before any driver is asked, whatever the installer's
+// own limit (kInstallerDsnMaxLength) let through.
+inline constexpr std::size_t kDriverManagerDsnMaxLength = SQL_MAX_DSN_LENGTH;
 
 // What a connection needs, read by the caller from wherever it keeps it.
 struct ConnectionSettings {

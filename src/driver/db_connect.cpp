@@ -33,7 +33,7 @@ SettingsLogin ReadSettingsLogin() {
     // Only the data-source name keeps its length rule, which decides what
     // connects.
     const std::string database = SettingValue(kSettingDatabase);
-    if (!database.empty() && database.size() <= kDataSourceMaxLength)
+    if (!database.empty() && database.size() <= kInstallerDsnMaxLength)
         login.Connection.DataSource = database;
     return login;
 }

@@ -52,12 +52,12 @@ std::string ValueProblem(const LoginKey& login, std::string& value) {
     }
     value = DecryptSetting(record.Value, kSettingsKey);
     if (key == kSettingDatabase) {
-        if (value.size() > kDataSourceMaxLength)
+        if (value.size() > kInstallerDsnMaxLength)
             return Text(kDatabaseTooLongForInstaller, value.c_str(), value.size(),
-                        kDataSourceMaxLength);
-        if (value.size() > kDataSourceNameMaxLength)
+                        kInstallerDsnMaxLength);
+        if (value.size() > kDriverManagerDsnMaxLength)
             return Text(kDatabaseTooLongForDriverManager, value.c_str(), value.size(),
-                        kDataSourceNameMaxLength);
+                        kDriverManagerDsnMaxLength);
     }
     return {};
 }
