@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalogue/catalogue_connection.h"
 
 namespace {
 
@@ -42,8 +41,4 @@ DiagRecord FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     record.MessageText.assign(reinterpret_cast<const char*>(message.data()), length);
     record.NativeError = static_cast<std::int32_t>(nativeError);
     return record;
-}
-
-std::int32_t RefusalNumber(const DiagRecord& record) {
-    return record.NativeError != 0 ? record.NativeError : kCatalogueCallFailed;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/driver_messages.h"
+#include "driver/exit_codes.h"
 #include "driver/product_folders.h"
 #include "driver/run_log.h"
 #include "settings/settings_file.h"
@@ -45,7 +46,7 @@ std::int32_t DbConnect(CatalogueConnection& catalogue, bool verbose) {
     std::string schema = kSchemaName;
     UpperCaseText(schema);
 
-    std::int32_t result = catalogue.Open(settings);
+    const std::int32_t result = ConnectResult(catalogue.Open(settings));
     if (result == 0) return 0;
 
     std::printf(kConsoleConnectFailed, static_cast<int>(result));

@@ -7,3 +7,21 @@ int ExitStatusOf(std::int32_t result) {
                                 result == kExitArchiverStopped;
     return ExitStatusFor(result, namedByLowByte);
 }
+
+std::int32_t ConnectResult(const CatalogueOutcome& outcome) {
+    return outcome.Succeeded() ? 0 : kExitCatalogueFailed;
+}
+
+std::int32_t RegistrationResult(const CatalogueOutcome& outcome) {
+    switch (outcome.Call) {
+        case CatalogueCall::Succeeded:
+            return 0;
+        case CatalogueCall::Refused:
+            // Never 0, so that no refusal reads as success.
+            return outcome.Refusal.NativeError != 0 ? outcome.Refusal.NativeError
+                                                    : kExitCatalogueFailed;
+        case CatalogueCall::NotMade:
+            break;
+    }
+    return kExitCatalogueFailed;
+}

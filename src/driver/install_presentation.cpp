@@ -118,8 +118,10 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     }
     Verbose(run, kConsoleDbConnected);
 
-    run.LastResult = PresentationExists(catalogue, run.PresName, run.Lizenz, run.Mandant);
-    if (run.LastResult == 0) {
+    // Only an entry that is there stops the run: a query that failed lets it
+    // go on, and the registration at its end meets whatever made it fail.
+    if (PresentationExists(catalogue, run.PresName, run.Lizenz, run.Mandant).Answer ==
+        Presence::Found) {
         LogWrite(LogLine(kLogAlreadyRegistered, run.PresName.c_str()));
         Verbose(run, kConsoleAlreadyRegistered);
         return kExitAlreadyRegistered;
@@ -210,8 +212,8 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     RemoveEmptyDirectory(PathInFolder(kTransferFolder, ExportFolderName(run.PresName)));
     CopyPreviewPicture(run);
 
-    run.LastResult =
-        RegisterPresentation(catalogue, run.PresName, fingerprint, run.Lizenz, run.Mandant);
+    run.LastResult = RegistrationResult(
+        RegisterPresentation(catalogue, run.PresName, fingerprint, run.Lizenz, run.Mandant));
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogRegisterFailed, run.LastResult));
         Verbose(run, kConsoleRegisterFailed, run.LastResult);

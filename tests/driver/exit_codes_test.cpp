@@ -17,4 +17,29 @@ TEST(ExitCodes, EveryResultReachesTheCallerAsAFailureOrAsItself) {
     for (const auto& c : cases) EXPECT_EQ(ExitStatusOf(c.result), c.status) << c.result;
 }
 
+// A catalogue refusal is its native error number, and -1 where that number
+// is 0 or missing, so that no refusal reads as success. A connect is 0 or
+// -1, whatever the driver's number.
+TEST(ExitCodes, CatalogueOutcomesBecomeTheirResults) {
+    const DiagRecord noRecord;
+    const DiagRecord zeroNative{"HY000", "no number", 0};
+    const DiagRecord native{"22001", "too long", 1406};
+    const struct {
+        CatalogueOutcome outcome;
+        std::int32_t registration;
+        std::int32_t connect;
+    } cases[] = {
+        {{CatalogueCall::Succeeded, noRecord}, 0, 0},
+        {{CatalogueCall::Refused, native}, 1406, -1},
+        {{CatalogueCall::Refused, zeroNative}, -1, -1},
+        {{CatalogueCall::Refused, noRecord}, -1, -1},
+        {{CatalogueCall::NotMade, noRecord}, -1, -1},
+        {{CatalogueCall::NotMade, native}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RegistrationResult(c.outcome), c.registration) << c.outcome.Refusal.SqlState;
+        EXPECT_EQ(ConnectResult(c.outcome), c.connect) << c.outcome.Refusal.SqlState;
+    }
+}
+
 }  // namespace

@@ -138,10 +138,11 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
     if (state.transferFolder && lock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy)
         return skip(kSkippedInstallationRunning);
 
-    std::optional<std::vector<CatalogueEntry>> rows = ListPresentations(state.catalogue);
+    CatalogueListing listing = ListPresentations(state.catalogue);
+    std::optional<std::vector<CatalogueEntry>>& rows = listing.Entries;
     if (!rows) {
         report.Add(Verdict::Failed, kWhatArchivesAndRows,
-                   Text(kRowsUnreadable, CatalogueDiagnostics(state.catalogue).c_str()));
+                   Text(kRowsUnreadable, CatalogueDiagnostics(listing.Refusal).c_str()));
         if (audit) report.Add(Verdict::Skipped, kWhatFingerprints, kSkippedNoRows);
         return;
     }
