@@ -6,8 +6,8 @@
 #include "catalogue/odbc_api.h"
 
 // The first diagnostic record of a failed call. The installer uses only the
-// native error (its driver turns it into a result); state and message tell an operator (slidepub-check) or a
-// test what went wrong.
+// native error (its driver turns it into a result); state and message tell an operator
+// (slidepub-check) or a test what went wrong.
 struct DiagRecord {
     std::string SqlState;     // five characters when a record was found
     std::string MessageText;  // the driver's message, in full

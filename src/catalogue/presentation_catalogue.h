@@ -53,8 +53,8 @@ struct ProbeOutcome {
     DiagRecord Refusal;
 };
 ProbeOutcome ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,
-                                    std::string_view fingerprint, std::string_view lizenz,
-                                    std::string_view mandant);
+                               std::string_view fingerprint, std::string_view lizenz,
+                               std::string_view mandant);
 
 // An entry of this system as the catalogue holds it.
 struct CatalogueEntry {

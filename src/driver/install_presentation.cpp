@@ -35,6 +35,13 @@ void Verbose(const RunContext& run, const char* format, ...) {
     va_end(args);
 }
 
+// How the archiver ended, on the console of every run, verbose or not.
+void ShowArchiverEnd(const CommandOutcome& outcome) {
+    if (outcome.end == CommandEnd::TimedOut) std::fputs(kConsoleProgramTimedOut, stdout);
+    if (outcome.end == CommandEnd::NotStarted) std::fputs(kConsoleProgramNotStarted, stdout);
+    std::fputs(kConsoleProgramEnded, stdout);
+}
+
 // Runs the archiver with the transfer folder as the current directory, so the
 // member names of the command are found there; the working directory is back
 // before anything else happens, the caller's log line included. A change of
@@ -44,8 +51,13 @@ void Verbose(const RunContext& run, const char* format, ...) {
 CommandOutcome RunArchiverInTransferFolder(const std::string& command,
                                            const FolderLock* transferLock) {
     const std::string workDir = CurrentDirectory();
-    if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return {kExitArchiverNotRun, 0};
+    if (workDir.empty() || !ChangeDirectory(kTransferFolder))
+        return {CommandEnd::NotStarted, kExitArchiverNotRun, 0};
+    // The archiver writes to this run's console: what the run printed so far
+    // goes first.
+    std::fflush(stdout);
     CommandOutcome outcome = RunStoppableCommand(command, transferLock);
+    ShowArchiverEnd(outcome);
     if (!ChangeDirectory(workDir) && outcome.result == 0) outcome.result = kExitArchiverNotRun;
     return outcome;
 }

@@ -170,7 +170,8 @@ TEST_P(PresentationCatalogue, ExistenceNeedsNameTypeFourLicenceAndClient) {
     InsertRow(name + " typ3", 3, kOldFingerprint);
 
     EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001").Answer, Presence::Found);
-    EXPECT_EQ(PresentationExists(catalogue, name + " typ3", "12345", "001").Answer, Presence::Absent);
+    EXPECT_EQ(PresentationExists(catalogue, name + " typ3", "12345", "001").Answer,
+              Presence::Absent);
     EXPECT_EQ(PresentationExists(catalogue, name, "12345", "002").Answer, Presence::Absent);
     EXPECT_EQ(PresentationExists(catalogue, name, "54321", "001").Answer, Presence::Absent);
     EXPECT_EQ(PresentationExists(catalogue, name + "x", "12345", "001").Answer, Presence::Absent);
@@ -217,7 +218,8 @@ TEST_P(PresentationCatalogue, WindowsLettersArriveAsLetters) {
     std::string umlauts = name +
                           " Pr\xE4sentation \xDC"
                           "bersicht";
-    EXPECT_TRUE(RegisterPresentation(catalogue, umlauts, kNewFingerprint, "12345", "001").Succeeded());
+    EXPECT_TRUE(
+        RegisterPresentation(catalogue, umlauts, kNewFingerprint, "12345", "001").Succeeded());
     EXPECT_EQ(PresentationExists(catalogue, umlauts, "12345", "001").Answer, Presence::Found);
     EXPECT_EQ(db.Query("SELECT TrdNam FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                        SqlLiteral(name + " Pr%")),
@@ -300,10 +302,9 @@ TEST_P(PresentationCatalogue, WithoutConnectionNothingRuns) {
 TEST_P(PresentationCatalogue, EachOutcomeCarriesOnlyItsOwnRefusal) {
     const Engine& engine = GetParam();
     const std::string refused = name + engine.refusedName;
-    ASSERT_EQ(
-        RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001")
-            .Refusal.SqlState,
-        engine.refusedState);
+    ASSERT_EQ(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001")
+                  .Refusal.SqlState,
+              engine.refusedState);
     const PresenceAnswer absent = PresentationExists(catalogue, name, "12345", "001");
     EXPECT_EQ(absent.Answer, Presence::Absent);
     EXPECT_EQ(absent.Refusal.SqlState, "");
@@ -336,7 +337,8 @@ TEST_P(PresentationCatalogue, EachOutcomeCarriesOnlyItsOwnRefusal) {
 TEST_P(PresentationCatalogue, ListingGivesEveryEntryOfTypeFourWhole) {
     std::string longName = name + " \xE4";
     longName.resize(200, 'x');
-    ASSERT_TRUE(RegisterPresentation(catalogue, longName, kNewFingerprint, "12345", "001").Succeeded());
+    ASSERT_TRUE(
+        RegisterPresentation(catalogue, longName, kNewFingerprint, "12345", "001").Succeeded());
     ASSERT_TRUE(RegisterPresentation(catalogue, name, kOldFingerprint, "54321", "002").Succeeded());
     InsertRow(name + " typ3", 3, kOldFingerprint);
 

@@ -64,11 +64,11 @@ TEST_P(ArchiveCommand, PacksExactlyTheExportAndMovesItIntoTheArchive) {
     {
         ScopedCurrentDirectory inTransfer(tree.Transfer());
         ConsoleCapture capture;
-        result = RunCommand(row.command);
+        result = RunCommand(row.command).result;
         console = capture.Finish();
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(console, "Programm beendet \n");  // -q keeps the archiver silent
+    EXPECT_EQ(console, "");  // -q keeps the archiver silent
 
     std::filesystem::path archive = tree.Presentations() / row.archive;
     auto listing = RunProgram("/usr/bin/unzip", {"-Z1", archive.string()}, tree.Base());

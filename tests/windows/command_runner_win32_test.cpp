@@ -16,10 +16,6 @@ using testing_support::ReadBytes;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempFolder;
 
-constexpr char kEnded[] = "Programm beendet \n";
-constexpr char kNotStarted[] = "Programm konnte nicht ausgefuehrt werden \nProgramm beendet \n";
-constexpr char kTimedOut[] = "Timeout : Programm abgebrochen \nProgramm beendet \n";
-
 const std::filesystem::path kHelpers = SLIDEPUB_WINDOWS_HELPERS;
 
 // A product-like tree: the helpers in base\cgi-bin, the runner started in
@@ -35,13 +31,15 @@ std::filesystem::path MakeTree(const std::filesystem::path& base) {
 
 class CommandRunnerWin32 : public testing::Test {
   protected:
+    // The runner only reports; its caller decides what the console shows.
     std::int32_t Run(const std::string& commandLine, std::uint32_t timeLimitMs) {
         testing_support::ConsoleCapture console;
-        std::int32_t result = timeLimitMs == kCommandTimeLimitMs
-                                  ? RunCommand(commandLine)
-                                  : RunCommandWithLimit(commandLine, timeLimitMs);
-        console_ = console.Finish();
-        return result;
+        const CommandOutcome outcome = timeLimitMs == kCommandTimeLimitMs
+                                           ? RunCommand(commandLine)
+                                           : RunCommandWithLimit(commandLine, timeLimitMs);
+        end_ = outcome.end;
+        EXPECT_EQ(console.Finish(), "");
+        return outcome.result;
     }
 
     // After every call the program no longer runs: ended with the given exit
@@ -59,7 +57,7 @@ class CommandRunnerWin32 : public testing::Test {
     TempFolder temp_;
     std::filesystem::path workDir_ = MakeTree(temp_.Path());
     ScopedCurrentDirectory inWorkDir_{workDir_};
-    std::string console_;
+    CommandEnd end_ = CommandEnd::NotAwaited;
 };
 
 struct OutcomeCase {
@@ -67,7 +65,7 @@ struct OutcomeCase {
     const char* commandLine;
     std::uint32_t timeLimitMs;
     std::int32_t result;
-    const char* console;
+    CommandEnd end;
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) {
@@ -76,10 +74,10 @@ void PrintTo(const OutcomeCase& c, std::ostream* out) {
 
 class OutcomeTable : public CommandRunnerWin32, public testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(OutcomeTable, GivesTheResultAndTheConsoleLinesOfThatOutcome) {
+TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
     const OutcomeCase& row = GetParam();
     EXPECT_EQ(Run(row.commandLine, row.timeLimitMs), row.result);
-    EXPECT_EQ(console_, row.console);
+    EXPECT_EQ(end_, row.end);
     // The sleeper is stopped with -99 at the limit.
     DWORD sleeperId = 0;
     std::string pid = ReadBytes(workDir_ / "sleeper.pid");
@@ -91,18 +89,19 @@ TEST_P(OutcomeTable, GivesTheResultAndTheConsoleLinesOfThatOutcome) {
 // access violation's 0xC0000005 arrive as negative numbers.
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutcomeTable,
-    testing::Values(
-        OutcomeCase{"ExitZero", R"(..\..\cgi-bin\exit_with.exe 0)", kCommandTimeLimitMs, 0, kEnded},
-        OutcomeCase{"ExitTwelve", R"(..\..\cgi-bin\exit_with.exe 12)", kCommandTimeLimitMs, 12,
-                    kEnded},
-        OutcomeCase{"ExitMinus99", R"(..\..\cgi-bin\exit_with.exe -99)", kCommandTimeLimitMs, -99,
-                    kEnded},
-        OutcomeCase{"ExitAccessViolation", R"(..\..\cgi-bin\exit_with.exe -1073741819)",
-                    kCommandTimeLimitMs, -1073741819, kEnded},
-        OutcomeCase{"Missing", R"(..\..\cgi-bin\zip.exe -q -m "x.exc" "*.*")", kCommandTimeLimitMs,
-                    -1, kNotStarted},
-        OutcomeCase{"EmptyLine", "", kCommandTimeLimitMs, -1, kNotStarted},
-        OutcomeCase{"TimeLimit", R"(..\..\cgi-bin\sleep_for.exe 60000)", 300, -99, kTimedOut}),
+    testing::Values(OutcomeCase{"ExitZero", R"(..\..\cgi-bin\exit_with.exe 0)", kCommandTimeLimitMs,
+                                0, CommandEnd::Exited},
+                    OutcomeCase{"ExitTwelve", R"(..\..\cgi-bin\exit_with.exe 12)",
+                                kCommandTimeLimitMs, 12, CommandEnd::Exited},
+                    OutcomeCase{"ExitMinus99", R"(..\..\cgi-bin\exit_with.exe -99)",
+                                kCommandTimeLimitMs, -99, CommandEnd::Exited},
+                    OutcomeCase{"ExitAccessViolation", R"(..\..\cgi-bin\exit_with.exe -1073741819)",
+                                kCommandTimeLimitMs, -1073741819, CommandEnd::Exited},
+                    OutcomeCase{"Missing", R"(..\..\cgi-bin\zip.exe -q -m "x.exc" "*.*")",
+                                kCommandTimeLimitMs, -1, CommandEnd::NotStarted},
+                    OutcomeCase{"EmptyLine", "", kCommandTimeLimitMs, -1, CommandEnd::NotStarted},
+                    OutcomeCase{"TimeLimit", R"(..\..\cgi-bin\sleep_for.exe 60000)", 300, -99,
+                                CommandEnd::TimedOut}),
     [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
 // The program splits its line and expands its patterns itself: the runner
@@ -114,7 +113,7 @@ TEST_F(CommandRunnerWin32, HandsTheLineOverUnchanged) {
         R"("..\..\Zusatzmodule\ExternePraesentationen\Rundgang 1.exc" "start.html"  )"
         R"("Rundgang 1_*.*" a\"b C:\x\ "\\server\share\" tail)";
     EXPECT_EQ(Run(commandLine, kCommandTimeLimitMs), 0);
-    EXPECT_EQ(console_, kEnded);
+    EXPECT_EQ(end_, CommandEnd::Exited);
 
     std::string record = ReadBytes(workDir_ / "command_line.txt");
     std::size_t first = record.find('\n'), second = record.find('\n', first + 1);
