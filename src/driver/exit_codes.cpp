@@ -8,6 +8,19 @@ int ExitStatusOf(std::int32_t result) {
     return ExitStatusFor(result, namedByLowByte);
 }
 
+std::int32_t ArchiverResult(const CommandOutcome& outcome) {
+    switch (outcome.end) {
+        case CommandEnd::Exited:
+            return outcome.exitCode;
+        case CommandEnd::TimedOut:
+            return kExitArchiverStopped;
+        case CommandEnd::NotStarted:
+        case CommandEnd::NotAwaited:
+            break;
+    }
+    return kExitArchiverNotRun;
+}
+
 std::int32_t ConnectResult(const CatalogueOutcome& outcome) {
     return outcome.Succeeded() ? 0 : kExitCatalogueFailed;
 }

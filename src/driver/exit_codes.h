@@ -18,8 +18,9 @@ inline constexpr std::int32_t kExitNoExport = 91;  // no export, or one holding 
 // came without a native error number of its own.
 inline constexpr std::int32_t kExitCatalogueFailed = -1;
 // -1: the archiver could not be started or awaited.
-inline constexpr std::int32_t kExitArchiverNotRun = kCommandFailed;
-inline constexpr std::int32_t kExitArchiverStopped = kCommandTimedOut;  // -99, after five minutes
+inline constexpr std::int32_t kExitArchiverNotRun = -1;
+// -99, after five minutes: the exit code Windows gives the archiver it stops.
+inline constexpr std::int32_t kExitArchiverStopped = kStoppedProgramExitCode;
 // 128 + n: SIGINT, SIGTERM or SIGHUP (n) reached the run while the archiver
 // ran; it was passed on and the archiver awaited, and nothing was registered.
 inline constexpr std::int32_t kExitStoppedBySignal = 128;
@@ -39,3 +40,8 @@ int ExitStatusOf(std::int32_t result);
 // there was none), or kExitCatalogueFailed when it could not be made.
 std::int32_t ConnectResult(const CatalogueOutcome& outcome);
 std::int32_t RegistrationResult(const CatalogueOutcome& outcome);
+
+// The archiver's end as a result: its exit code when it exited (0 when it
+// packed), kExitArchiverStopped at the time limit, kExitArchiverNotRun when
+// it could not be started or awaited.
+std::int32_t ArchiverResult(const CommandOutcome& outcome);

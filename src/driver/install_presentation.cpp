@@ -48,18 +48,22 @@ void ShowArchiverEnd(const CommandOutcome& outcome) {
 // directory that fails ends the stage like an archiver that could not be
 // started: it never runs in another folder, and nothing after it runs with
 // another working directory than the run's own.
-CommandOutcome RunArchiverInTransferFolder(const std::string& command,
-                                           const FolderLock* transferLock) {
+struct ArchiverRun {
+    std::int32_t result = kExitArchiverNotRun;
+    int stopSignal = 0;  // as CommandOutcome has it
+};
+ArchiverRun RunArchiverInTransferFolder(const std::string& command,
+                                        const FolderLock* transferLock) {
     const std::string workDir = CurrentDirectory();
-    if (workDir.empty() || !ChangeDirectory(kTransferFolder))
-        return {CommandEnd::NotStarted, kExitArchiverNotRun, 0};
+    if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return {kExitArchiverNotRun, 0};
     // The archiver writes to this run's console: what the run printed so far
     // goes first.
     std::fflush(stdout);
-    CommandOutcome outcome = RunStoppableCommand(command, transferLock);
+    const CommandOutcome outcome = RunStoppableCommand(command, transferLock);
     ShowArchiverEnd(outcome);
-    if (!ChangeDirectory(workDir) && outcome.result == 0) outcome.result = kExitArchiverNotRun;
-    return outcome;
+    ArchiverRun run{ArchiverResult(outcome), outcome.stopSignal};
+    if (!ChangeDirectory(workDir) && run.result == 0) run.result = kExitArchiverNotRun;
+    return run;
 }
 
 // The player script as the export holds it, read whole; empty when it cannot
@@ -192,7 +196,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     LogWrite(kLogArchiverCall);
     LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
     Verbose(run, kConsoleArchiverCall);
-    const CommandOutcome archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
+    const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
     run.LastResult = archiver.result;
     // A stop that reached the run while the archiver packed ends it once the
     // archiver has gone: zip moves the files only after the whole archive is

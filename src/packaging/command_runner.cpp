@@ -4,8 +4,8 @@
 
 namespace {
 
-// Shells report a signal death as 128 + the signal number; the caller only
-// needs a non-zero result that names the signal.
+// Shells report a signal death as 128 + the signal number: a non-zero code
+// that names the signal.
 constexpr std::int32_t kSignalResultBase = 128;
 
 CommandOutcome RunWithOptions(std::string_view commandLine, std::uint32_t timeLimitMs,
@@ -17,13 +17,13 @@ CommandOutcome RunWithOptions(std::string_view commandLine, std::uint32_t timeLi
         case ProcessOutcome::Signalled:
             return {CommandEnd::Exited, kSignalResultBase + process.value, process.stopSignal};
         case ProcessOutcome::TimedOut:
-            return {CommandEnd::TimedOut, kCommandTimedOut, process.stopSignal};
+            return {CommandEnd::TimedOut, 0, process.stopSignal};
         case ProcessOutcome::StartFailed:
-            return {CommandEnd::NotStarted, kCommandFailed, process.stopSignal};
+            return {CommandEnd::NotStarted, 0, process.stopSignal};
         case ProcessOutcome::WaitFailed:
             break;
     }
-    return {CommandEnd::NotAwaited, kCommandFailed, process.stopSignal};
+    return {CommandEnd::NotAwaited, 0, process.stopSignal};
 }
 
 }  // namespace

@@ -8,25 +8,21 @@
 // How long the archiver may run before it is stopped: five minutes.
 inline constexpr std::uint32_t kCommandTimeLimitMs = 300000;
 
-// Result of a program stopped at the time limit: the exit code the platform
-// gives a program it stops.
-inline constexpr std::int32_t kCommandTimedOut = kStoppedProgramExitCode;
-// Result of a program that could not be started or awaited.
-inline constexpr std::int32_t kCommandFailed = -1;
-
 // How a command ended.
 enum class CommandEnd {
-    Exited,      // by itself or by a signal; the result is its exit code (128 + n for signal n)
-    TimedOut,    // stopped at the time limit; the result is kCommandTimedOut
-    NotStarted,  // missing, not executable, or no process could be made; kCommandFailed
-    NotAwaited,  // started, but its end could not be awaited; kCommandFailed
+    Exited,      // by itself, or a signal ended it
+    TimedOut,    // stopped at the time limit
+    NotStarted,  // missing, not executable, or no process could be made
+    NotAwaited,  // started, but its end could not be awaited
 };
 
 // What became of a command. The runner only reports: what the console shows
 // of it is its caller's business.
 struct CommandOutcome {
     CommandEnd end = CommandEnd::NotStarted;
-    std::int32_t result = kCommandFailed;
+    // Only when it exited: its exit code, or 128 + n when signal n ended it,
+    // as shells report it.
+    std::int32_t exitCode = 0;
     // SIGINT, SIGTERM or SIGHUP that reached this process while the command
     // ran and was passed on to it (POSIX); 0 when none came.
     int stopSignal = 0;

@@ -17,6 +17,21 @@ TEST(ExitCodes, EveryResultReachesTheCallerAsAFailureOrAsItself) {
     for (const auto& c : cases) EXPECT_EQ(ExitStatusOf(c.result), c.status) << c.result;
 }
 
+// The archiver's end as the installer's result: its own exit code, -99 at
+// the time limit (as Windows ends it), -1 when it did not run or was lost.
+TEST(ExitCodes, ArchiverEndsBecomeTheirResults) {
+    const struct {
+        CommandOutcome outcome;
+        std::int32_t result;
+    } cases[] = {
+        {{CommandEnd::Exited, 0, 0}, 0},      {{CommandEnd::Exited, 12, 0}, 12},
+        {{CommandEnd::Exited, 143, 15}, 143}, {{CommandEnd::Exited, -99, 0}, -99},
+        {{CommandEnd::TimedOut, 0, 0}, -99},  {{CommandEnd::NotStarted, 0, 0}, -1},
+        {{CommandEnd::NotAwaited, 0, 0}, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ArchiverResult(c.outcome), c.result) << c.result;
+}
+
 // A catalogue refusal is its native error number, and -1 where that number
 // is 0 or missing, so that no refusal reads as success. A connect is 0 or
 // -1, whatever the driver's number.

@@ -59,15 +59,16 @@ TEST_P(ArchiveCommand, PacksExactlyTheExportAndMovesItIntoTheArchive) {
         WriteBytes(tree.Transfer() / file, "content of " + file);
     for (const std::string& file : row.left) WriteBytes(tree.Transfer() / file, "not packed");
 
-    std::int32_t result = 0;
+    CommandOutcome outcome;
     std::string console;
     {
         ScopedCurrentDirectory inTransfer(tree.Transfer());
         ConsoleCapture capture;
-        result = RunCommand(row.command).result;
+        outcome = RunCommand(row.command);
         console = capture.Finish();
     }
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(outcome.end, CommandEnd::Exited);
+    EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(console, "");  // -q keeps the archiver silent
 
     std::filesystem::path archive = tree.Presentations() / row.archive;

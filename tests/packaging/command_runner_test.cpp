@@ -53,8 +53,8 @@ struct OutcomeCase {
     const char* name;
     const char* script;  // written as prog\run; none: the program is missing
     std::uint32_t timeLimitMs;
-    std::int32_t result;
     CommandEnd end;
+    std::int32_t exitCode;  // looked at only when it exited
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) {
@@ -76,8 +76,10 @@ TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
             : RunCommandWithLimit(R"(prog\run.exe "an argument")", row.timeLimitMs);
     std::size_t descriptorsAfter = OpenDescriptorCount();
 
-    EXPECT_EQ(outcome.result, row.result);
     EXPECT_EQ(outcome.end, row.end);
+    if (row.end == CommandEnd::Exited) {
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+    }
     EXPECT_EQ(console.Finish(), "");
     EXPECT_EQ(descriptorsAfter, descriptorsBefore);
     EXPECT_TRUE(NoChildLeft());
@@ -85,14 +87,14 @@ TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutcomeTable,
-    testing::Values(
-        OutcomeCase{"ExitZero", "exit 0", kCommandTimeLimitMs, 0, CommandEnd::Exited},
-        OutcomeCase{"ExitTwelve", "exit 12", kCommandTimeLimitMs, 12, CommandEnd::Exited},
-        OutcomeCase{"Missing", nullptr, kCommandTimeLimitMs, -1, CommandEnd::NotStarted},
-        OutcomeCase{"KilledBySignal", "kill -TERM $$", kCommandTimeLimitMs, 128 + 15,
-                    CommandEnd::Exited},
-        // exec keeps the one process, so the stop reaches the sleeping program.
-        OutcomeCase{"TimeLimit", "exec sleep 30", 300, -99, CommandEnd::TimedOut}),
+    testing::Values(OutcomeCase{"ExitZero", "exit 0", kCommandTimeLimitMs, CommandEnd::Exited, 0},
+                    OutcomeCase{"ExitTwelve", "exit 12", kCommandTimeLimitMs, CommandEnd::Exited,
+                                12},
+                    OutcomeCase{"Missing", nullptr, kCommandTimeLimitMs, CommandEnd::NotStarted, 0},
+                    OutcomeCase{"KilledBySignal", "kill -TERM $$", kCommandTimeLimitMs,
+                                CommandEnd::Exited, 128 + 15},
+                    // exec keeps the one process, so the stop reaches the sleeping program.
+                    OutcomeCase{"TimeLimit", "exec sleep 30", 300, CommandEnd::TimedOut, 0}),
     [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CommandRunnerTest, AFileThatCannotBeExecutedIsAStartFailure) {
@@ -100,14 +102,13 @@ TEST_F(CommandRunnerTest, AFileThatCannotBeExecutedIsAStartFailure) {
 
     const CommandOutcome outcome = RunCommand(R"(prog\run.exe)");
     EXPECT_EQ(outcome.end, CommandEnd::NotStarted);
-    EXPECT_EQ(outcome.result, -1);
 }
 
 TEST_F(CommandRunnerTest, TheProgramWritesToTheCallersConsole) {
     WriteScript(temp_.Path() / "run", "echo program");
 
     ConsoleCapture console;
-    EXPECT_EQ(RunCommand("run").result, 0);
+    EXPECT_EQ(RunCommand("run").end, CommandEnd::Exited);
     EXPECT_EQ(console.Finish(), "program\n");
 }
 
@@ -143,7 +144,7 @@ class DescriptorsUsedUp {
     bool lowered_ = false;
 };
 
-TEST_F(CommandRunnerTest, AStartWithoutDescriptorsGivesMinusOneAndLeavesNoChild) {
+TEST_F(CommandRunnerTest, AStartWithoutDescriptorsIsAStartFailureAndLeavesNoChild) {
     // The start needs a descriptor of its own to hear of a failed exec.
     WriteScript(temp_.Path() / "run", "exec sleep 30");
 
@@ -154,7 +155,6 @@ TEST_F(CommandRunnerTest, AStartWithoutDescriptorsGivesMinusOneAndLeavesNoChild)
         outcome = RunCommandWithLimit("run", 10000);
     }
     EXPECT_EQ(outcome.end, CommandEnd::NotStarted);
-    EXPECT_EQ(outcome.result, -1);
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -172,7 +172,7 @@ bool RefuseProcessDescriptorsAsExhausted() {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-TEST_F(CommandRunnerTest, AWaitThatFailsGivesMinusOneAndLeavesNoChild) {
+TEST_F(CommandRunnerTest, AWaitThatFailsIsReportedAndLeavesNoChild) {
     // The program starts, but its end cannot be awaited.
     WriteScript(temp_.Path() / "run", "exec sleep 30");
 
@@ -181,14 +181,14 @@ TEST_F(CommandRunnerTest, AWaitThatFailsGivesMinusOneAndLeavesNoChild) {
     if (tester == 0) {
         if (!RefuseProcessDescriptorsAsExhausted()) _exit(90);
         const CommandOutcome outcome = RunCommandWithLimit("run", 10000);
-        if (outcome.end != CommandEnd::NotAwaited || outcome.result != -1) _exit(91);
+        if (outcome.end != CommandEnd::NotAwaited) _exit(91);
         _exit(NoChildLeft() ? 0 : 92);
     }
     int status = 0;
     ASSERT_EQ(waitpid(tester, &status, 0), tester);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "90: no seccomp filter, 91: not a wait failure of -1, 92: child left";
+        << "90: no seccomp filter, 91: not a wait failure, 92: child left";
 }
 
 }  // namespace

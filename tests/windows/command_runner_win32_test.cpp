@@ -32,14 +32,13 @@ std::filesystem::path MakeTree(const std::filesystem::path& base) {
 class CommandRunnerWin32 : public testing::Test {
   protected:
     // The runner only reports; its caller decides what the console shows.
-    std::int32_t Run(const std::string& commandLine, std::uint32_t timeLimitMs) {
+    CommandOutcome Run(const std::string& commandLine, std::uint32_t timeLimitMs) {
         testing_support::ConsoleCapture console;
         const CommandOutcome outcome = timeLimitMs == kCommandTimeLimitMs
                                            ? RunCommand(commandLine)
                                            : RunCommandWithLimit(commandLine, timeLimitMs);
-        end_ = outcome.end;
         EXPECT_EQ(console.Finish(), "");
-        return outcome.result;
+        return outcome;
     }
 
     // After every call the program no longer runs: ended with the given exit
@@ -57,15 +56,14 @@ class CommandRunnerWin32 : public testing::Test {
     TempFolder temp_;
     std::filesystem::path workDir_ = MakeTree(temp_.Path());
     ScopedCurrentDirectory inWorkDir_{workDir_};
-    CommandEnd end_ = CommandEnd::NotAwaited;
 };
 
 struct OutcomeCase {
     const char* name;
     const char* commandLine;
     std::uint32_t timeLimitMs;
-    std::int32_t result;
     CommandEnd end;
+    std::int32_t exitCode;  // looked at only when it exited
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) {
@@ -76,8 +74,11 @@ class OutcomeTable : public CommandRunnerWin32, public testing::WithParamInterfa
 
 TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
     const OutcomeCase& row = GetParam();
-    EXPECT_EQ(Run(row.commandLine, row.timeLimitMs), row.result);
-    EXPECT_EQ(end_, row.end);
+    const CommandOutcome outcome = Run(row.commandLine, row.timeLimitMs);
+    EXPECT_EQ(outcome.end, row.end);
+    if (row.end == CommandEnd::Exited) {
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+    }
     // The sleeper is stopped with -99 at the limit.
     DWORD sleeperId = 0;
     std::string pid = ReadBytes(workDir_ / "sleeper.pid");
@@ -90,18 +91,18 @@ TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutcomeTable,
     testing::Values(OutcomeCase{"ExitZero", R"(..\..\cgi-bin\exit_with.exe 0)", kCommandTimeLimitMs,
-                                0, CommandEnd::Exited},
+                                CommandEnd::Exited, 0},
                     OutcomeCase{"ExitTwelve", R"(..\..\cgi-bin\exit_with.exe 12)",
-                                kCommandTimeLimitMs, 12, CommandEnd::Exited},
+                                kCommandTimeLimitMs, CommandEnd::Exited, 12},
                     OutcomeCase{"ExitMinus99", R"(..\..\cgi-bin\exit_with.exe -99)",
-                                kCommandTimeLimitMs, -99, CommandEnd::Exited},
+                                kCommandTimeLimitMs, CommandEnd::Exited, -99},
                     OutcomeCase{"ExitAccessViolation", R"(..\..\cgi-bin\exit_with.exe -1073741819)",
-                                kCommandTimeLimitMs, -1073741819, CommandEnd::Exited},
+                                kCommandTimeLimitMs, CommandEnd::Exited, -1073741819},
                     OutcomeCase{"Missing", R"(..\..\cgi-bin\zip.exe -q -m "x.exc" "*.*")",
-                                kCommandTimeLimitMs, -1, CommandEnd::NotStarted},
-                    OutcomeCase{"EmptyLine", "", kCommandTimeLimitMs, -1, CommandEnd::NotStarted},
-                    OutcomeCase{"TimeLimit", R"(..\..\cgi-bin\sleep_for.exe 60000)", 300, -99,
-                                CommandEnd::TimedOut}),
+                                kCommandTimeLimitMs, CommandEnd::NotStarted, 0},
+                    OutcomeCase{"EmptyLine", "", kCommandTimeLimitMs, CommandEnd::NotStarted, 0},
+                    OutcomeCase{"TimeLimit", R"(..\..\cgi-bin\sleep_for.exe 60000)", 300,
+                                CommandEnd::TimedOut, 0}),
     [](const testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
 // The program splits its line and expands its patterns itself: the runner
@@ -112,8 +113,9 @@ TEST_F(CommandRunnerWin32, HandsTheLineOverUnchanged) {
         R"(..\..\cgi-bin\record_command_line.exe -q -m )"
         R"("..\..\Zusatzmodule\ExternePraesentationen\Rundgang 1.exc" "start.html"  )"
         R"("Rundgang 1_*.*" a\"b C:\x\ "\\server\share\" tail)";
-    EXPECT_EQ(Run(commandLine, kCommandTimeLimitMs), 0);
-    EXPECT_EQ(end_, CommandEnd::Exited);
+    const CommandOutcome outcome = Run(commandLine, kCommandTimeLimitMs);
+    EXPECT_EQ(outcome.end, CommandEnd::Exited);
+    EXPECT_EQ(outcome.exitCode, 0);
 
     std::string record = ReadBytes(workDir_ / "command_line.txt");
     std::size_t first = record.find('\n'), second = record.find('\n', first + 1);
