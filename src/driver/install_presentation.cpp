@@ -42,16 +42,19 @@ void ShowArchiverEnd(const CommandOutcome& outcome) {
     std::fputs(kConsoleProgramEnded, stdout);
 }
 
+// What the archiver's run gives the installation: its result, and the stop
+// signal that came meanwhile.
+struct ArchiverRun {
+    std::int32_t result = kExitArchiverNotRun;
+    int stopSignal = 0;  // as CommandOutcome has it
+};
+
 // Runs the archiver with the transfer folder as the current directory, so the
 // member names of the command are found there; the working directory is back
 // before anything else happens, the caller's log line included. A change of
 // directory that fails ends the stage like an archiver that could not be
 // started: it never runs in another folder, and nothing after it runs with
 // another working directory than the run's own.
-struct ArchiverRun {
-    std::int32_t result = kExitArchiverNotRun;
-    int stopSignal = 0;  // as CommandOutcome has it
-};
 ArchiverRun RunArchiverInTransferFolder(const std::string& command,
                                         const FolderLock* transferLock) {
     const std::string workDir = CurrentDirectory();
