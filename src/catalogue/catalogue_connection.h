@@ -1,20 +1,34 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "catalogue/diagnostics.h"
 #include "catalogue/odbc_api.h"
 #include "catalogue/odbc_handle.h"
 
-// Result of a catalogue call that could not be made or whose failure has no
-// number of its own; never 0, so it never reads as success.
-inline constexpr std::int32_t kCatalogueCallFailed = -1;
+// The driver manager's limit on a data-source name (SQL_MAX_DSN_LENGTH); a
+// longer one is refused before any driver is asked, whatever the installer's
+// own limit (kInstallerDsnMaxLength) let through.
+inline constexpr std::size_t kDriverManagerDsnMaxLength = SQL_MAX_DSN_LENGTH;
 
-// The longest data-source name the driver manager takes (SQL_MAX_DSN_LENGTH);
-// a longer one is refused before any driver is asked.
-inline constexpr std::size_t kDataSourceNameMaxLength = SQL_MAX_DSN_LENGTH;
+// How a catalogue call that opens or changes something ended.
+enum class CatalogueCall {
+    Succeeded,
+    Refused,  // the driver refused it; the record tells why
+    NotMade,  // it could not be made at all: no connection, or no handle for it
+};
+
+// The outcome of such a call, with its own diagnostics: the first record the
+// driver left for the refusal, empty after a success, after a call that was
+// not made and after a refusal without any record. A call's outcome never
+// shows an earlier call's refusal.
+struct CatalogueOutcome {
+    CatalogueCall Call = CatalogueCall::NotMade;
+    DiagRecord Refusal;
+
+    bool Succeeded() const { return Call == CatalogueCall::Succeeded; }
+};
 
 // What a connection needs, read by the caller from wherever it keeps it.
 struct ConnectionSettings {
@@ -35,34 +49,19 @@ class CatalogueConnection {
     CatalogueConnection& operator=(const CatalogueConnection&) = delete;
 
     // Connects to the data source with the user and password, plain (ANSI)
-    // texts passed whole, ODBC version 3. 0, or kCatalogueCallFailed; only
-    // SQL_ERROR from SQLConnect, or a handle that cannot be allocated, counts
-    // as failure and leaves its diagnostics in LastFailure(). A connection
-    // opened before is closed first.
-    std::int32_t Open(const ConnectionSettings& settings);
+    // texts passed whole, ODBC version 3. Refused when SQLConnect did not
+    // succeed, or when the driver manager gave no connection handle (its
+    // record then comes from the environment); not made when it gave no
+    // environment. A connection opened before is closed first.
+    CatalogueOutcome Open(const ConnectionSettings& settings);
 
     void Close();
 
     // The connection handle while open, SQL_NULL_HANDLE otherwise.
     SQLHDBC Handle() const { return connected_ ? connection_.Get() : SQL_NULL_HANDLE; }
 
-    // The first diagnostic record of the refusal that ended the last call on
-    // this connection: Open, or a catalogue operation, which begins with
-    // ForgetFailure. Empty after a call that succeeded and after one that
-    // failed without any record, so that it never shows an earlier refusal
-    // as the cause of a later failure.
-    const DiagRecord& LastFailure() const { return lastFailure_; }
-
-    // Empties LastFailure(): the start of a new call.
-    void ForgetFailure() { lastFailure_ = {}; }
-
-    // Takes the first diagnostic record of the handle as LastFailure() and
-    // returns the number that stands for the refusal (RefusalNumber).
-    std::int32_t NoteRefusal(SQLSMALLINT handleType, SQLHANDLE handle);
-
   private:
     OdbcHandle environment_;
     OdbcHandle connection_;  // declared after the environment: freed before it
     bool connected_ = false;
-    DiagRecord lastFailure_;
 };

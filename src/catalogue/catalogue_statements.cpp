@@ -9,7 +9,7 @@ SQLRETURN ExecuteWithValues(const OdbcHandle& statement, const char* text,
     // SQLPrepare takes the text through a non-const pointer; no driver writes
     // to it.
     SQLCHAR* statementText = reinterpret_cast<SQLCHAR*>(const_cast<char*>(text));
-    if (SQLPrepare(statement.Get(), statementText, SQL_NTS) == SQL_ERROR) return SQL_ERROR;
+    if (!SQL_SUCCEEDED(SQLPrepare(statement.Get(), statementText, SQL_NTS))) return SQL_ERROR;
 
     // Read by the driver when the statement runs, so they outlive the binding.
     std::vector<SQLLEN> lengths;
@@ -23,9 +23,9 @@ SQLRETURN ExecuteWithValues(const OdbcHandle& statement, const char* text,
         char* data = value.empty() ? emptyText : const_cast<char*>(value.data());
         // A column size of 0 reads as "unknown" to some drivers.
         SQLULEN columnSize = value.empty() ? 1 : value.size();
-        if (SQLBindParameter(statement.Get(), ++marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                             columnSize, 0, data, static_cast<SQLLEN>(value.size()),
-                             &lengths.back()) == SQL_ERROR)
+        if (!SQL_SUCCEEDED(SQLBindParameter(statement.Get(), ++marker, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                            SQL_VARCHAR, columnSize, 0, data,
+                                            static_cast<SQLLEN>(value.size()), &lengths.back())))
             return SQL_ERROR;
     }
     return SQLExecute(statement.Get());

@@ -43,7 +43,7 @@ inline constexpr const char* kClientEncodingQueries[] = {
 // markers and runs it. Each value goes as a single-byte text of exactly its
 // bytes (an empty one as an empty text, never NULL); the data source decides
 // how its characters reach the database, as it does for the statement text.
-// Returns SQL_ERROR when preparing, binding or running failed (the handle
+// Returns SQL_ERROR when preparing or binding did not succeed (the handle
 // holds the diagnostics), otherwise the code of SQLExecute. The values need
 // to live only for the call.
 SQLRETURN ExecuteWithValues(const OdbcHandle& statement, const char* text,

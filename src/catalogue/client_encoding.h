@@ -8,5 +8,5 @@
 // connection ("WIN1252", "UTF8", "latin1", "UTF-8", ...), as the first of the
 // engines' queries that answers names it; empty when none does. It decides
 // which bytes a presentation name holds in the catalogue. Refused queries
-// are expected and leave LastFailure() as it was.
+// are expected: they are the engines' way of saying "not me".
 std::string ClientEncoding(const CatalogueConnection& catalogue);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalogue/catalogue_connection.h"
-
 namespace {
 
 // Room for the message in the first attempt, as the product always had.
@@ -42,8 +40,4 @@ DiagRecord FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     record.MessageText.assign(reinterpret_cast<const char*>(message.data()), length);
     record.NativeError = static_cast<std::int32_t>(nativeError);
     return record;
-}
-
-std::int32_t RefusalNumber(const DiagRecord& record) {
-    return record.NativeError != 0 ? record.NativeError : kCatalogueCallFailed;
 }

@@ -6,8 +6,8 @@
 #include "catalogue/odbc_api.h"
 
 // The first diagnostic record of a failed call. The installer uses only the
-// native error; state and message tell an operator (slidepub-check) or a
-// test what went wrong.
+// native error (its driver turns it into a result); state and message tell an operator
+// (slidepub-check) or a test what went wrong.
 struct DiagRecord {
     std::string SqlState;     // five characters when a record was found
     std::string MessageText;  // the driver's message, in full
@@ -17,8 +17,3 @@ struct DiagRecord {
 // Diagnostic record 1 of the handle; a handle without any record gives the
 // empty record, native error 0.
 DiagRecord FetchDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
-
-// The number that stands for the refusal the record describes: its native
-// error, or -1 when that is 0 or there was no record, so that a failure never
-// reads as success.
-std::int32_t RefusalNumber(const DiagRecord& record);

@@ -16,3 +16,9 @@
 
 #include <sql.h>
 #include <sqlext.h>
+
+// One rule for every ODBC call: it succeeded when it returned SQL_SUCCESS or
+// SQL_SUCCESS_WITH_INFO (SQL_SUCCEEDED). SQL_ERROR, SQL_INVALID_HANDLE and
+// every other code are failures, except SQL_NO_DATA where a call may find
+// nothing (a fetch, a searched delete): there it is an answer, and the
+// caller names it.

@@ -1,5 +1,6 @@
 #include "catalogue/presentation_catalogue.h"
 
+#include <optional>
 #include <utility>
 
 #include "catalogue/catalogue_statements.h"
@@ -38,13 +39,13 @@ class ManualCommit {
 
     // False when the rollback was refused.
     bool Rollback() {
-        return !active_ || SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK) != SQL_ERROR;
+        return !active_ || SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK));
     }
-    SQLRETURN Commit() {
-        if (!active_) return SQL_SUCCESS;
-        SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT);
-        committed_ = rc != SQL_ERROR;
-        return rc;
+    // False when the commit was refused.
+    bool Commit() {
+        if (!active_) return true;
+        committed_ = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
+        return committed_;
     }
 
   private:
@@ -53,23 +54,32 @@ class ManualCommit {
     bool committed_ = false;
 };
 
-// A statement handle on the connection; false when none could be allocated,
-// the reason (if the driver manager left one) noted.
-bool AllocateStatement(CatalogueConnection& catalogue, OdbcHandle& statement) {
-    if (SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle()))) return true;
-    catalogue.NoteRefusal(SQL_HANDLE_DBC, catalogue.Handle());
-    return false;
+// A statement that may find no row to act on ran when it succeeded or found
+// none (SQL_NO_DATA).
+bool Ran(SQLRETURN rc) {
+    return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
 }
 
-// Runs one statement of the catalogue with its values on a handle of its own.
-// SQL_ERROR when it could not be made, its diagnostics then noted.
-SQLRETURN RunCatalogueStatement(CatalogueConnection& catalogue, const char* text,
-                                std::initializer_list<std::string_view> values) {
+// The refusal of a call on the handle, as the driver described it.
+CatalogueOutcome Refused(SQLSMALLINT handleType, SQLHANDLE handle) {
+    return {CatalogueCall::Refused, FetchDiagnostics(handleType, handle)};
+}
+
+// A statement handle on the connection; the refusal (with whatever reason the
+// driver manager left) when none could be had.
+std::optional<DiagRecord> AllocateStatement(CatalogueConnection& catalogue, OdbcHandle& statement) {
+    if (SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle()))) return std::nullopt;
+    return FetchDiagnostics(SQL_HANDLE_DBC, catalogue.Handle());
+}
+
+// Runs one statement of the catalogue with its values on a handle of its own:
+// nothing when it ran (SQL_NO_DATA included), otherwise the refusal.
+std::optional<DiagRecord> RunCatalogueStatement(CatalogueConnection& catalogue, const char* text,
+                                                std::initializer_list<std::string_view> values) {
     OdbcHandle statement;
-    if (!AllocateStatement(catalogue, statement)) return SQL_ERROR;
-    SQLRETURN rc = ExecuteWithValues(statement, text, values);
-    if (rc == SQL_ERROR) catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
-    return rc;
+    if (std::optional<DiagRecord> refusal = AllocateStatement(catalogue, statement)) return refusal;
+    if (Ran(ExecuteWithValues(statement, text, values))) return std::nullopt;
+    return FetchDiagnostics(SQL_HANDLE_STMT, statement.Get());
 }
 
 // The text of a column of the fetched row, whatever its length, in pieces as
@@ -96,102 +106,90 @@ bool ReadText(const OdbcHandle& statement, SQLUSMALLINT column, std::string& tex
 
 }  // namespace
 
-std::int32_t PresentationExists(CatalogueConnection& catalogue, std::string_view name,
-                                std::string_view lizenz, std::string_view mandant) {
-    catalogue.ForgetFailure();
+PresenceAnswer PresentationExists(CatalogueConnection& catalogue, std::string_view name,
+                                  std::string_view lizenz, std::string_view mandant) {
     OdbcHandle statement;
-    if (!AllocateStatement(catalogue, statement)) return kCatalogueCallFailed;
-    if (ExecuteWithValues(statement, kExistenceQuery, {name, lizenz, mandant}) == SQL_ERROR) {
-        // Any result but 0 lets the run go on; what the query said is kept
-        // for whoever looks.
-        catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
-        return kCatalogueCallFailed;
-    }
+    if (std::optional<DiagRecord> refusal = AllocateStatement(catalogue, statement))
+        return {Presence::Failed, std::move(*refusal)};
+    if (!Ran(ExecuteWithValues(statement, kExistenceQuery, {name, lizenz, mandant})))
+        return {Presence::Failed, FetchDiagnostics(SQL_HANDLE_STMT, statement.Get())};
 
     // Bound only so the row is fetched the way the product always did; the
     // value itself is not looked at.
     SQLSMALLINT type = 0;
     SQLLEN indicator = 0;
     SQLBindCol(statement.Get(), 1, SQL_C_SHORT, &type, sizeof type, &indicator);
-    SQLRETURN rc = SQLFetch(statement.Get());
-    if (rc == SQL_ERROR) catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
-    statement.Release();
-    return rc == SQL_SUCCESS_WITH_INFO ? 0 : rc;
+    const SQLRETURN rc = SQLFetch(statement.Get());
+    if (SQL_SUCCEEDED(rc)) return {Presence::Found, {}};
+    if (rc == SQL_NO_DATA) return {Presence::Absent, {}};
+    return {Presence::Failed, FetchDiagnostics(SQL_HANDLE_STMT, statement.Get())};
 }
 
-std::int32_t RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
-                                  std::string_view fingerprint, std::string_view lizenz,
-                                  std::string_view mandant) {
-    catalogue.ForgetFailure();
+CatalogueOutcome RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
+                                      std::string_view fingerprint, std::string_view lizenz,
+                                      std::string_view mandant) {
     SQLHDBC connection = catalogue.Handle();
     ManualCommit transaction(connection);
 
     {
         OdbcHandle statement;
-        if (!AllocateStatement(catalogue, statement)) return kCatalogueCallFailed;
+        if (AllocateStatement(catalogue, statement)) return {CatalogueCall::NotMade, {}};
         // Whether the delete removed an entry, none (SQL_NO_DATA with some
         // drivers) or failed does not matter. A failed one may have aborted
         // the transaction, though, and the insert needs a clean one.
-        if (ExecuteWithValues(statement, kDeleteStatement, {name, lizenz, mandant}) == SQL_ERROR)
+        if (!Ran(ExecuteWithValues(statement, kDeleteStatement, {name, lizenz, mandant})))
             transaction.Rollback();
     }
 
-    std::int32_t result = 0;
     {
         OdbcHandle statement;
-        if (!AllocateStatement(catalogue, statement)) return kCatalogueCallFailed;
-        SQLRETURN rc = ExecuteWithValues(statement, kInsertStatement,
-                                         {name, name, fingerprint, lizenz, mandant});
-        if (rc == SQL_ERROR)
-            result = catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
-        else if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
-            result = rc;
+        if (AllocateStatement(catalogue, statement)) return {CatalogueCall::NotMade, {}};
+        // An insert adds its row: SQL_NO_DATA is no success for it.
+        if (!SQL_SUCCEEDED(ExecuteWithValues(statement, kInsertStatement,
+                                             {name, name, fingerprint, lizenz, mandant})))
+            return Refused(SQL_HANDLE_STMT, statement.Get());
     }
 
-    if (result == 0 && transaction.Commit() == SQL_ERROR)
-        result = catalogue.NoteRefusal(SQL_HANDLE_DBC, connection);
-    return result;
+    if (!transaction.Commit()) return Refused(SQL_HANDLE_DBC, connection);
+    return {CatalogueCall::Succeeded, {}};
 }
 
-RegistrationProbe ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,
-                                    std::string_view fingerprint, std::string_view lizenz,
-                                    std::string_view mandant) {
-    catalogue.ForgetFailure();
+ProbeOutcome ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,
+                               std::string_view fingerprint, std::string_view lizenz,
+                               std::string_view mandant) {
     ManualCommit transaction(catalogue.Handle());
     // Without a transaction the probe would stay in the catalogue.
-    if (!transaction.Active()) return RegistrationProbe::NoTransaction;
+    if (!transaction.Active()) return {RegistrationProbe::NoTransaction, {}};
 
     // As RegisterPresentation goes on: a refused delete is rolled back and
     // the insert runs all the same. Its record stays unless the insert is
     // refused too, which is then the refusal that matters.
-    RegistrationProbe outcome = RegistrationProbe::Allowed;
-    if (RunCatalogueStatement(catalogue, kDeleteStatement, {name, lizenz, mandant}) == SQL_ERROR) {
-        outcome = RegistrationProbe::DeleteRefused;
+    ProbeOutcome outcome;
+    if (std::optional<DiagRecord> refusal =
+            RunCatalogueStatement(catalogue, kDeleteStatement, {name, lizenz, mandant})) {
+        outcome = {RegistrationProbe::DeleteRefused, std::move(*refusal)};
         transaction.Rollback();
     }
-    if (RunCatalogueStatement(catalogue, kInsertStatement,
-                              {name, name, fingerprint, lizenz, mandant}) == SQL_ERROR)
-        outcome = RegistrationProbe::InsertRefused;
+    if (std::optional<DiagRecord> refusal = RunCatalogueStatement(
+            catalogue, kInsertStatement, {name, name, fingerprint, lizenz, mandant}))
+        outcome = {RegistrationProbe::InsertRefused, std::move(*refusal)};
 
-    if (!transaction.Rollback() && outcome != RegistrationProbe::InsertRefused) {
-        catalogue.NoteRefusal(SQL_HANDLE_DBC, catalogue.Handle());
-        outcome = RegistrationProbe::RollbackRefused;
-    }
+    if (!transaction.Rollback() && outcome.Probe != RegistrationProbe::InsertRefused)
+        outcome = {RegistrationProbe::RollbackRefused,
+                   FetchDiagnostics(SQL_HANDLE_DBC, catalogue.Handle())};
     return outcome;
 }
 
-std::optional<std::vector<CatalogueEntry>> ListPresentations(CatalogueConnection& catalogue) {
-    catalogue.ForgetFailure();
+CatalogueListing ListPresentations(CatalogueConnection& catalogue) {
     OdbcHandle statement;
-    if (!AllocateStatement(catalogue, statement)) return std::nullopt;
-    if (ExecuteWithValues(statement, kListQuery, {}) == SQL_ERROR) {
-        catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
-        return std::nullopt;
-    }
+    if (std::optional<DiagRecord> refusal = AllocateStatement(catalogue, statement))
+        return {std::nullopt, std::move(*refusal)};
+    if (!Ran(ExecuteWithValues(statement, kListQuery, {})))
+        return {std::nullopt, FetchDiagnostics(SQL_HANDLE_STMT, statement.Get())};
     std::vector<CatalogueEntry> entries;
     for (;;) {
         const SQLRETURN rc = SQLFetch(statement.Get());
-        if (rc == SQL_NO_DATA) return entries;
+        if (rc == SQL_NO_DATA) return {std::move(entries), {}};
         if (!SQL_SUCCEEDED(rc)) break;
         CatalogueEntry entry;
         if (!ReadText(statement, 1, entry.Name) || !ReadText(statement, 2, entry.Lizenz) ||
@@ -199,6 +197,5 @@ std::optional<std::vector<CatalogueEntry>> ListPresentations(CatalogueConnection
             break;
         entries.push_back(std::move(entry));
     }
-    catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get());
-    return std::nullopt;
+    return {std::nullopt, FetchDiagnostics(SQL_HANDLE_STMT, statement.Get())};
 }

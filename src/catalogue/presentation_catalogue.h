@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,22 +9,29 @@
 
 // The product's catalogue of installed presentations, reached over an open
 // connection. An entry of this system is identified by name, type 4, licence
-// and client number. A refused statement leaves its diagnostics in the
-// connection's LastFailure(); a call that succeeds leaves it empty.
+// and client number. Every call returns its outcome with the diagnostics of
+// its own refusal, if any.
 
-// 0 when the catalogue holds the entry, 100 (SQL_NO_DATA) when it does not,
-// -1 when the query could not run; any other code of SQLFetch unchanged.
-std::int32_t PresentationExists(CatalogueConnection& catalogue, std::string_view name,
-                                std::string_view lizenz, std::string_view mandant);
+// Whether the catalogue holds an entry.
+enum class Presence {
+    Found,
+    Absent,
+    Failed,  // the query could not be made, or did not run, or its row could not be fetched
+};
+struct PresenceAnswer {
+    Presence Answer = Presence::Failed;
+    DiagRecord Refusal;  // why it failed; empty otherwise, and where the driver left no record
+};
+PresenceAnswer PresentationExists(CatalogueConnection& catalogue, std::string_view name,
+                                  std::string_view lizenz, std::string_view mandant);
 
 // Replaces the entry with one for the archive and its fingerprint. Delete and
 // insert form one transaction, so a refused insert keeps the older entry.
-// 0 on success; for a refused insert (or commit) the driver's native error
-// number, -1 when that is 0 or missing; -1 when no statement handle could be
-// allocated; any other return code of the insert unchanged.
-std::int32_t RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
-                                  std::string_view fingerprint, std::string_view lizenz,
-                                  std::string_view mandant);
+// Refused when the insert or the commit was; the delete's refusal does not
+// count. Not made when no statement handle could be had.
+CatalogueOutcome RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
+                                      std::string_view fingerprint, std::string_view lizenz,
+                                      std::string_view mandant);
 
 // What a probe of the registration found.
 enum class RegistrationProbe {
@@ -40,11 +46,15 @@ enum class RegistrationProbe {
 // RegisterPresentation does, inside a transaction that is rolled back
 // whatever happens: tells whether the login may register presentations and
 // leaves the catalogue as it was. Runs nothing where auto-commit cannot be
-// switched off. A refusal leaves its diagnostics in LastFailure(): the
-// insert's when it was refused, otherwise the delete's or the rollback's.
-RegistrationProbe ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,
-                                    std::string_view fingerprint, std::string_view lizenz,
-                                    std::string_view mandant);
+// switched off. The refusal's record beside it is the insert's when that was
+// refused, otherwise the delete's or the rollback's.
+struct ProbeOutcome {
+    RegistrationProbe Probe = RegistrationProbe::Allowed;
+    DiagRecord Refusal;
+};
+ProbeOutcome ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,
+                               std::string_view fingerprint, std::string_view lizenz,
+                               std::string_view mandant);
 
 // An entry of this system as the catalogue holds it.
 struct CatalogueEntry {
@@ -55,5 +65,10 @@ struct CatalogueEntry {
 };
 
 // Every entry of this system (type 4), in the order the database gives
-// them; nothing when the query could not run or a row could not be read.
-std::optional<std::vector<CatalogueEntry>> ListPresentations(CatalogueConnection& catalogue);
+// them; no entries, and the refusal, when the query could not run or a row
+// could not be read.
+struct CatalogueListing {
+    std::optional<std::vector<CatalogueEntry>> Entries;
+    DiagRecord Refusal;
+};
+CatalogueListing ListPresentations(CatalogueConnection& catalogue);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "driver/driver_messages.h"
+#include "driver/exit_codes.h"
 #include "driver/product_folders.h"
 #include "driver/run_log.h"
 #include "settings/settings_file.h"
@@ -37,7 +38,7 @@ SettingsLogin ReadSettingsLogin() {
     // Only the data-source name keeps its length rule, which decides what
     // connects.
     const std::string database = SettingValue(kSettingDatabase);
-    if (!database.empty() && database.size() <= kDataSourceMaxLength)
+    if (!database.empty() && database.size() <= kInstallerDsnMaxLength)
         login.Connection.DataSource = database;
     return login;
 }
@@ -49,7 +50,7 @@ std::int32_t DbConnect(CatalogueConnection& catalogue, bool verbose) {
     std::string schema = kSchemaName;
     UpperCaseText(schema);
 
-    std::int32_t result = catalogue.Open(settings);
+    const std::int32_t result = ConnectResult(catalogue.Open(settings));
     if (result == 0) return 0;
 
     std::printf(kConsoleConnectFailed, static_cast<int>(result));

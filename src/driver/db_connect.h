@@ -14,9 +14,11 @@ inline constexpr char kSettingPassword[] = "PASS";
 inline constexpr char kSettingDbSystem[] = "DB_SYSTEM";  // shown in messages only
 inline constexpr char kSettingDatabase[] = "DATABASE";   // the ODBC data-source name
 
-// A DATABASE value of 1 to this many characters names the data source; any
-// other leaves the data-source name empty, and the connect then fails.
-inline constexpr std::size_t kDataSourceMaxLength = 41;
+// The installer's own limit on the DATABASE value, from the width of the
+// product's field: 1 to this many characters name the data source; any other
+// leaves the data-source name empty, and the connect then fails. The driver
+// manager's shorter limit (kDriverManagerDsnMaxLength) applies after it.
+inline constexpr std::size_t kInstallerDsnMaxLength = 41;
 
 // The record of the settings file that the installer takes for the key (one
 // of the four above), its value as stored, not decrypted. False, and the
@@ -25,7 +27,7 @@ bool FindStoredLoginSetting(const char* key, SettingRecord& record);
 
 // The login of the product's settings file, as the installer connects with
 // it: user and password as read, the data-source name only when DATABASE has
-// 1 to kDataSourceMaxLength characters (otherwise empty, and the connect
+// 1 to kInstallerDsnMaxLength characters (otherwise empty, and the connect
 // fails); beside it the database system, which is shown in messages only.
 // Values longer than the product's fields are carried whole.
 struct SettingsLogin {

@@ -65,6 +65,11 @@ inline constexpr char kConsolePrepared[] = "PP-Dateien modifiziert\n";
 inline constexpr char kLogArchiverCall[] = "Aufruf Zip-Programm:";
 inline constexpr char kLogArchiveCommand[] = "    %s";
 inline constexpr char kConsoleArchiverCall[] = "Aufruf Zip-Programm\n";
+// The archiver's end, shown in every run, verbose or not; each ends with a
+// blank before its line end.
+inline constexpr char kConsoleProgramNotStarted[] = "Programm konnte nicht ausgefuehrt werden \n";
+inline constexpr char kConsoleProgramTimedOut[] = "Timeout : Programm abgebrochen \n";
+inline constexpr char kConsoleProgramEnded[] = "Programm beendet \n";
 inline constexpr char kLogArchiverFailed[] = "Fehler beim Komprimieren der Dateien %d";
 inline constexpr char kConsoleArchiverFailed[] = "Fehler beim Komprimieren der Dateien %d\n";
 // A stop signal that came while the archiver ran, with its number.

@@ -7,3 +7,34 @@ int ExitStatusOf(std::int32_t result) {
                                 result == kExitArchiverStopped;
     return ExitStatusFor(result, namedByLowByte);
 }
+
+std::int32_t ArchiverResult(const CommandOutcome& outcome) {
+    switch (outcome.end) {
+        case CommandEnd::Exited:
+            return outcome.exitCode;
+        case CommandEnd::TimedOut:
+            return kExitArchiverStopped;
+        case CommandEnd::NotStarted:
+        case CommandEnd::NotAwaited:
+            break;
+    }
+    return kExitArchiverNotRun;
+}
+
+std::int32_t ConnectResult(const CatalogueOutcome& outcome) {
+    return outcome.Succeeded() ? 0 : kExitCatalogueFailed;
+}
+
+std::int32_t RegistrationResult(const CatalogueOutcome& outcome) {
+    switch (outcome.Call) {
+        case CatalogueCall::Succeeded:
+            return 0;
+        case CatalogueCall::Refused:
+            // Never 0, so that no refusal reads as success.
+            return outcome.Refusal.NativeError != 0 ? outcome.Refusal.NativeError
+                                                    : kExitCatalogueFailed;
+        case CatalogueCall::NotMade:
+            break;
+    }
+    return kExitCatalogueFailed;
+}

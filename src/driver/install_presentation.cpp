@@ -35,19 +35,38 @@ void Verbose(const RunContext& run, const char* format, ...) {
     va_end(args);
 }
 
+// How the archiver ended, on the console of every run, verbose or not.
+void ShowArchiverEnd(const CommandOutcome& outcome) {
+    if (outcome.end == CommandEnd::TimedOut) std::fputs(kConsoleProgramTimedOut, stdout);
+    if (outcome.end == CommandEnd::NotStarted) std::fputs(kConsoleProgramNotStarted, stdout);
+    std::fputs(kConsoleProgramEnded, stdout);
+}
+
+// What the archiver's run gives the installation: its result, and the stop
+// signal that came meanwhile.
+struct ArchiverRun {
+    std::int32_t result = kExitArchiverNotRun;
+    int stopSignal = 0;  // as CommandOutcome has it
+};
+
 // Runs the archiver with the transfer folder as the current directory, so the
 // member names of the command are found there; the working directory is back
 // before anything else happens, the caller's log line included. A change of
 // directory that fails ends the stage like an archiver that could not be
 // started: it never runs in another folder, and nothing after it runs with
 // another working directory than the run's own.
-CommandOutcome RunArchiverInTransferFolder(const std::string& command,
-                                           const FolderLock* transferLock) {
+ArchiverRun RunArchiverInTransferFolder(const std::string& command,
+                                        const FolderLock* transferLock) {
     const std::string workDir = CurrentDirectory();
     if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return {kExitArchiverNotRun, 0};
-    CommandOutcome outcome = RunStoppableCommand(command, transferLock);
-    if (!ChangeDirectory(workDir) && outcome.result == 0) outcome.result = kExitArchiverNotRun;
-    return outcome;
+    // The archiver writes to this run's console: what the run printed so far
+    // goes first.
+    std::fflush(stdout);
+    const CommandOutcome outcome = RunStoppableCommand(command, transferLock);
+    ShowArchiverEnd(outcome);
+    ArchiverRun run{ArchiverResult(outcome), outcome.stopSignal};
+    if (!ChangeDirectory(workDir) && run.result == 0) run.result = kExitArchiverNotRun;
+    return run;
 }
 
 // The player script as the export holds it, read whole; empty when it cannot
@@ -118,8 +137,10 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     }
     Verbose(run, kConsoleDbConnected);
 
-    run.LastResult = PresentationExists(catalogue, run.PresName, run.Lizenz, run.Mandant);
-    if (run.LastResult == 0) {
+    // Only an entry that is there stops the run: a query that failed lets it
+    // go on, and the registration at its end meets whatever made it fail.
+    if (PresentationExists(catalogue, run.PresName, run.Lizenz, run.Mandant).Answer ==
+        Presence::Found) {
         LogWrite(LogLine(kLogAlreadyRegistered, run.PresName.c_str()));
         Verbose(run, kConsoleAlreadyRegistered);
         return kExitAlreadyRegistered;
@@ -178,7 +199,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     LogWrite(kLogArchiverCall);
     LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
     Verbose(run, kConsoleArchiverCall);
-    const CommandOutcome archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
+    const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
     run.LastResult = archiver.result;
     // A stop that reached the run while the archiver packed ends it once the
     // archiver has gone: zip moves the files only after the whole archive is
@@ -210,8 +231,8 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     RemoveEmptyDirectory(PathInFolder(kTransferFolder, ExportFolderName(run.PresName)));
     CopyPreviewPicture(run);
 
-    run.LastResult =
-        RegisterPresentation(catalogue, run.PresName, fingerprint, run.Lizenz, run.Mandant);
+    run.LastResult = RegistrationResult(
+        RegisterPresentation(catalogue, run.PresName, fingerprint, run.Lizenz, run.Mandant));
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogRegisterFailed, run.LastResult));
         Verbose(run, kConsoleRegisterFailed, run.LastResult);

@@ -1,50 +1,38 @@
 #include "packaging/command_runner.h"
 
-#include <cstdio>
-
-#include "packaging/packaging_messages.h"
 #include "platform/process.h"
 
 namespace {
 
-// Shells report a signal death as 128 + the signal number; the caller only
-// needs a non-zero result that names the signal.
+// Shells report a signal death as 128 + the signal number: a non-zero code
+// that names the signal.
 constexpr std::int32_t kSignalResultBase = 128;
 
 CommandOutcome RunWithOptions(std::string_view commandLine, std::uint32_t timeLimitMs,
                               const ProcessOptions& options) {
     const ProcessResult process = RunProcess(commandLine, timeLimitMs, options);
-    std::int32_t result = kCommandFailed;
     switch (process.outcome) {
         case ProcessOutcome::Exited:
-            result = process.value;
-            break;
+            return {CommandEnd::Exited, process.value, process.stopSignal};
         case ProcessOutcome::Signalled:
-            result = kSignalResultBase + process.value;
-            break;
+            return {CommandEnd::Exited, kSignalResultBase + process.value, process.stopSignal};
         case ProcessOutcome::TimedOut:
-            std::fputs(kConsoleProgramTimedOut, stdout);
-            result = kCommandTimedOut;
-            break;
+            return {CommandEnd::TimedOut, 0, process.stopSignal};
         case ProcessOutcome::StartFailed:
-            std::fputs(kConsoleProgramNotStarted, stdout);
-            result = kCommandFailed;
-            break;
+            return {CommandEnd::NotStarted, 0, process.stopSignal};
         case ProcessOutcome::WaitFailed:
-            result = kCommandFailed;
             break;
     }
-    std::fputs(kConsoleProgramEnded, stdout);
-    return {result, process.stopSignal};
+    return {CommandEnd::NotAwaited, 0, process.stopSignal};
 }
 
 }  // namespace
 
-std::int32_t RunCommandWithLimit(std::string_view commandLine, std::uint32_t timeLimitMs) {
-    return RunWithOptions(commandLine, timeLimitMs, ProcessOptions{}).result;
+CommandOutcome RunCommandWithLimit(std::string_view commandLine, std::uint32_t timeLimitMs) {
+    return RunWithOptions(commandLine, timeLimitMs, ProcessOptions{});
 }
 
-std::int32_t RunCommand(std::string_view commandLine) {
+CommandOutcome RunCommand(std::string_view commandLine) {
     return RunCommandWithLimit(commandLine, kCommandTimeLimitMs);
 }
 

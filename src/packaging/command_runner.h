@@ -8,30 +8,35 @@
 // How long the archiver may run before it is stopped: five minutes.
 inline constexpr std::uint32_t kCommandTimeLimitMs = 300000;
 
-// Result of a program stopped at the time limit: the exit code the platform
-// gives a program it stops.
-inline constexpr std::int32_t kCommandTimedOut = kStoppedProgramExitCode;
-// Result of a program that could not be started or awaited.
-inline constexpr std::int32_t kCommandFailed = -1;
+// How a command ended.
+enum class CommandEnd {
+    Exited,      // by itself, or a signal ended it
+    TimedOut,    // stopped at the time limit
+    NotStarted,  // missing, not executable, or no process could be made
+    NotAwaited,  // started, but its end could not be awaited
+};
 
-// Runs one Windows command line (program first, then its arguments) in the
-// current directory and returns the program's exit code, 128 + n when signal
-// n ended it, kCommandTimedOut after kCommandTimeLimitMs, or kCommandFailed.
-// Prints its console lines in every run: "Programm beendet \n" always, after
-// a start or time-out message where one applies.
-std::int32_t RunCommand(std::string_view commandLine);
-
-// RunCommand with another time limit, so that tests reach the time-out
-// without waiting five minutes.
-std::int32_t RunCommandWithLimit(std::string_view commandLine, std::uint32_t timeLimitMs);
-
-// What became of a command that the caller's operator may stop.
+// What became of a command. The runner only reports: what the console shows
+// of it is its caller's business.
 struct CommandOutcome {
-    std::int32_t result = kCommandFailed;  // as RunCommand gives it
+    CommandEnd end = CommandEnd::NotStarted;
+    // Only when it exited: its exit code, or 128 + n when signal n ended it,
+    // as shells report it.
+    std::int32_t exitCode = 0;
     // SIGINT, SIGTERM or SIGHUP that reached this process while the command
     // ran and was passed on to it (POSIX); 0 when none came.
     int stopSignal = 0;
 };
+
+// Runs one Windows command line (program first, then its arguments) in the
+// current directory and waits for it for at most kCommandTimeLimitMs. Writes
+// nothing itself; the program shares the caller's console, so a caller
+// flushes what it printed before.
+CommandOutcome RunCommand(std::string_view commandLine);
+
+// RunCommand with another time limit, so that tests reach the time-out
+// without waiting five minutes.
+CommandOutcome RunCommandWithLimit(std::string_view commandLine, std::uint32_t timeLimitMs);
 
 // RunCommand for a command that a stop of this process must not leave
 // running: a stop signal is passed on to the program and awaited instead of

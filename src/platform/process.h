@@ -57,9 +57,9 @@ struct ProcessOptions {
 };
 
 // Runs the command line as a new process with the caller's environment,
-// current directory and (unless discarded) console, flushing standard output
-// first so the caller's console lines stay in order. Blocks until the program
-// ends or timeLimitMs milliseconds have passed. No handle, descriptor or child
+// current directory and (unless discarded) console; what the caller has
+// buffered for that console it flushes first. Writes nothing itself. Blocks
+// until the program ends or timeLimitMs milliseconds have passed. No handle, descriptor or child
 // of the call outlives it, and the program does not outlive this process: a
 // killed caller takes it along (POSIX: SIGTERM as the parent-death signal;
 // Windows: a job object that kills on close). Process-wide settings that the

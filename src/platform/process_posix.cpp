@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
@@ -380,7 +379,6 @@ bool ExecFailed(int errorPipe) {
 
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
                          const ProcessOptions& options) {
-    std::fflush(stdout);
     DefaultChildSignal childDefault;
 
     std::vector<std::string> arguments = PosixArguments(windowsCommandLine);

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,8 +109,6 @@ class DiscardedStreams {
 
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
                          const ProcessOptions& options) {
-    std::fflush(stdout);
-
     // The program runs in our console with its default window state; its
     // standard streams are the console's unless they are discarded.
     STARTUPINFOEXA startup{};

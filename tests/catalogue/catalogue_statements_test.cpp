@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "catalogue/odbc_handle.h"
+
 namespace {
 
 // The texts are written out here on their own, blank for blank, so that a
@@ -21,6 +23,13 @@ TEST(CatalogueStatements, TextsKeepTheirShapeWithAMarkerForEachValue) {
     EXPECT_EQ(std::string(kInsertStatement),
               "INSERT INTO Ovsystem.O2006TrmDatei   (TrdNam, TrdTxt, TrdArt, TrdTyp,    TrdVer, "
               "TrdTcn, TrdLiz, TrdMnd)  VALUES   (?, ?, 1, 4,     ' ', ?, ?, ?)");
+}
+
+// SQL_INVALID_HANDLE is no success: a statement without a handle behind it
+// is refused at once rather than going on to the next call.
+TEST(CatalogueStatements, AStatementWithoutAHandleIsRefused) {
+    const OdbcHandle none;
+    EXPECT_EQ(ExecuteWithValues(none, kExistenceQuery, {"Rundgang", "12345", "1"}), SQL_ERROR);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class HostileValues : public ::testing::TestWithParam<DatabaseEngine> {
   protected:
     void SetUp() override {
         db.UseOdbcConfiguration();
-        ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), db.Dsn()}), 0);
+        ASSERT_TRUE(catalogue.Open({db.Login(), db.Password(), db.Dsn()}).Succeeded());
         RemoveOwnRows();
         for (const char* row : kBystanderRows)
             db.Query(std::string("INSERT INTO Ovsystem.O2006TrmDatei VALUES (") + row + ")");
@@ -106,24 +106,29 @@ TEST_P(HostileValues, EachRowHoldsItsBytesAndNoOtherRowIsTouched) {
         InsertTwin(c, 4, otherMandant);
         const std::vector<std::string> before = Catalogue();
 
-        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant), 100);
-        EXPECT_EQ(RegisterPresentation(catalogue, c.name, c.fingerprint, c.lizenz, c.mandant), 0);
+        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant).Answer,
+                  Presence::Absent);
+        EXPECT_TRUE(RegisterPresentation(catalogue, c.name, c.fingerprint, c.lizenz, c.mandant)
+                        .Succeeded());
 
         std::vector<std::string> expected = before;
         expected.push_back(db.StoredText(c.name + "|" + c.name + "|1|4| |" + c.fingerprint + "|" +
                                          c.lizenz + "|" + c.mandant));
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Catalogue(), expected);
-        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant), 0);
+        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant).Answer,
+                  Presence::Found);
 
         // Registered again: the delete takes the entry and nothing else.
-        EXPECT_EQ(RegisterPresentation(catalogue, c.name, c.fingerprint, c.lizenz, c.mandant), 0);
+        EXPECT_TRUE(RegisterPresentation(catalogue, c.name, c.fingerprint, c.lizenz, c.mandant)
+                        .Succeeded());
         EXPECT_EQ(Catalogue(), expected);
 
         DeleteRow(c, 4, c.mandant);
         DeleteRow(c, 3, c.mandant);
         DeleteRow(c, 4, otherMandant);
-        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant), 100);
+        EXPECT_EQ(PresentationExists(catalogue, c.name, c.lizenz, c.mandant).Answer,
+                  Presence::Absent);
         EXPECT_EQ(Catalogue(), untouched);
     }
 }

@@ -35,7 +35,7 @@ struct Engine {
     // failed statement leaves its transaction to the application.
     bool rawDataSource;
     // A refused insert: how the test provokes it, and the state, native error
-    // (the result of RegisterPresentation) and a piece of the message. SQLite
+    // (the installer's result for it) and a piece of the message. SQLite
     // knows neither rights nor column lengths: its test catalogue refuses
     // names marked "(refused at insert)" instead.
     const char* refusedName;  // appended to the row's name
@@ -58,11 +58,13 @@ struct Engine {
     std::int32_t noRightNative;
     // Ends every session of a login, and counts them; the login's name
     // follows as a literal. And what a registration on an ended session
-    // gives: psqlODBC's own number for a lost connection; MariaDB's driver
-    // refuses a statement handle on it (08003, no server error), so -1.
+    // gives: a refusal with psqlODBC's own number for a lost connection;
+    // MariaDB's driver refuses a statement handle on it (08003, no server
+    // error), so the registration is not made.
     std::string endSessionsSql;
     std::string countSessionsSql;
-    std::int32_t endedSessionResult;
+    CatalogueCall endedSessionCall;
+    std::int32_t endedSessionNative;
 };
 
 constexpr char kPgEndSessions[] =
@@ -74,15 +76,17 @@ const std::string kOverlongFingerprint = std::string(kNewFingerprint) + "0";  //
 const Engine kEngines[] = {
     {"PostgreSQL", DatabaseEngine::PostgreSQL, false, "", kOverlongFingerprint.c_str(), "22001", 1,
      "character varying(32)", false, SQL_NO_DATA, true, true, true, "42501", 1, kPgEndSessions,
-     kPgCountSessions, 35},
+     kPgCountSessions, CatalogueCall::Refused, 35},
     {"PostgreSQLNoDriverRollback", DatabaseEngine::PostgreSQL, true, "",
      kOverlongFingerprint.c_str(), "22001", 1, "character varying(32)", false, SQL_NO_DATA, true,
-     true, true, "42501", 1, kPgEndSessions, kPgCountSessions, 35},
+     true, true, "42501", 1, kPgEndSessions, kPgCountSessions, CatalogueCall::Refused, 35},
     {"MariaDB", DatabaseEngine::MariaDB, false, "", kOverlongFingerprint.c_str(), "22001", 1406,
      "Data too long for column 'TrdTcn'", false, SQL_SUCCESS, true, true, false, "42000", 1142,
-     "KILL USER ", "SELECT count(*) FROM information_schema.processlist WHERE user = ", -1},
+     "KILL USER ", "SELECT count(*) FROM information_schema.processlist WHERE user = ",
+     CatalogueCall::NotMade, 0},
     {"SQLite", DatabaseEngine::SQLite, false, " (refused at insert)", kNewFingerprint, "HY000", 19,
-     "refused at insert", true, SQL_NO_DATA, false, false, false, "", 0, "", "", 0},
+     "refused at insert", true, SQL_NO_DATA, false, false, false, "", 0, "", "",
+     CatalogueCall::NotMade, 0},
 };
 
 void PrintTo(const Engine& engine, std::ostream* out) {
@@ -104,7 +108,7 @@ class PresentationCatalogue : public ::testing::TestWithParam<Engine> {
   protected:
     void SetUp() override {
         db.UseOdbcConfiguration();
-        ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), DataSource()}), 0);
+        ASSERT_TRUE(catalogue.Open({db.Login(), db.Password(), DataSource()}).Succeeded());
         // Ended by a mark, so that no name of another test begins with it
         // ("X/PostgreSQL" would begin "X/PostgreSQLNoDriverRollback"): the
         // cleanup takes every row whose name begins with it.
@@ -164,23 +168,24 @@ TEST_P(PresentationCatalogue, ExistenceNeedsNameTypeFourLicenceAndClient) {
     InsertRow(name, 4, kOldFingerprint);
     InsertRow(name + " typ3", 3, kOldFingerprint);
 
-    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), 0);
-    EXPECT_EQ(PresentationExists(catalogue, name + " typ3", "12345", "001"), 100);
-    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "002"), 100);
-    EXPECT_EQ(PresentationExists(catalogue, name, "54321", "001"), 100);
-    EXPECT_EQ(PresentationExists(catalogue, name + "x", "12345", "001"), 100);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001").Answer, Presence::Found);
+    EXPECT_EQ(PresentationExists(catalogue, name + " typ3", "12345", "001").Answer,
+              Presence::Absent);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "002").Answer, Presence::Absent);
+    EXPECT_EQ(PresentationExists(catalogue, name, "54321", "001").Answer, Presence::Absent);
+    EXPECT_EQ(PresentationExists(catalogue, name + "x", "12345", "001").Answer, Presence::Absent);
 }
 
 TEST_P(PresentationCatalogue, ExistenceQueryWithoutTheTableFails) {
     testing_support::ConnectionValues without = db.SettingsWithoutCatalogue();
-    ASSERT_EQ(catalogue.Open({without.Login, without.Password, without.Database}), 0);
-    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
+    ASSERT_TRUE(catalogue.Open({without.Login, without.Password, without.Database}).Succeeded());
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001").Answer, Presence::Failed);
 }
 
 TEST_P(PresentationCatalogue, NewEntryCarriesTheGivenValues) {
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_TRUE(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001").Succeeded());
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
-    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), 0);
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001").Answer, Presence::Found);
     EXPECT_TRUE(AutoCommitIsOn());
 }
 
@@ -189,7 +194,7 @@ TEST_P(PresentationCatalogue, ExistingEntryIsReplacedOthersKept) {
     InsertRow(name, 3, kOldFingerprint);
     InsertRow(name, 4, kOldFingerprint, "12345", "002");
 
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_TRUE(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001").Succeeded());
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|3|[ ]|" + kOldFingerprint + "|12345|001\n" +
                               name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001\n" +
                               name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|002");
@@ -197,9 +202,9 @@ TEST_P(PresentationCatalogue, ExistingEntryIsReplacedOthersKept) {
 
 TEST_P(PresentationCatalogue, SingleQuotesAreStoredAndFound) {
     std::string quoted = name + " O'Brien''s";
-    EXPECT_EQ(PresentationExists(catalogue, quoted, "1'2", "'"), 100);
-    EXPECT_EQ(RegisterPresentation(catalogue, quoted, kNewFingerprint, "1'2", "'"), 0);
-    EXPECT_EQ(PresentationExists(catalogue, quoted, "1'2", "'"), 0);
+    EXPECT_EQ(PresentationExists(catalogue, quoted, "1'2", "'").Answer, Presence::Absent);
+    EXPECT_TRUE(RegisterPresentation(catalogue, quoted, kNewFingerprint, "1'2", "'").Succeeded());
+    EXPECT_EQ(PresentationExists(catalogue, quoted, "1'2", "'").Answer, Presence::Found);
     EXPECT_EQ(db.Query("SELECT TrdNam || '|' || TrdLiz || '|' || TrdMnd FROM "
                        "Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                        SqlLiteral(name + " O%")),
@@ -212,8 +217,9 @@ TEST_P(PresentationCatalogue, WindowsLettersArriveAsLetters) {
     std::string umlauts = name +
                           " Pr\xE4sentation \xDC"
                           "bersicht";
-    EXPECT_EQ(RegisterPresentation(catalogue, umlauts, kNewFingerprint, "12345", "001"), 0);
-    EXPECT_EQ(PresentationExists(catalogue, umlauts, "12345", "001"), 0);
+    EXPECT_TRUE(
+        RegisterPresentation(catalogue, umlauts, kNewFingerprint, "12345", "001").Succeeded());
+    EXPECT_EQ(PresentationExists(catalogue, umlauts, "12345", "001").Answer, Presence::Found);
     EXPECT_EQ(db.Query("SELECT TrdNam FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                        SqlLiteral(name + " Pr%")),
               GetParam().storesUtf8 ? name +
@@ -227,16 +233,17 @@ TEST_P(PresentationCatalogue, WindowsLettersArriveAsLetters) {
 // SQLite, which has no lengths, stores every byte.
 TEST_P(PresentationCatalogue, LongValuesAreCarriedWhole) {
     std::string longName = name + " " + std::string(2000, 'x') + "'end";
-    std::int32_t result =
+    const CatalogueOutcome result =
         RegisterPresentation(catalogue, longName, kNewFingerprint, "12345", "001");
     if (GetParam().storesOverlongValues) {
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(PresentationExists(catalogue, longName, "12345", "001"), 0);
+        EXPECT_TRUE(result.Succeeded());
+        EXPECT_EQ(PresentationExists(catalogue, longName, "12345", "001").Answer, Presence::Found);
         EXPECT_EQ(Rows(longName),
                   longName + "|" + longName + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
     } else {
-        EXPECT_EQ(result, GetParam().refusedNative);
-        EXPECT_EQ(catalogue.LastFailure().SqlState, "22001");
+        EXPECT_EQ(result.Call, CatalogueCall::Refused);
+        EXPECT_EQ(result.Refusal.NativeError, GetParam().refusedNative);
+        EXPECT_EQ(result.Refusal.SqlState, "22001");
         EXPECT_EQ(db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei WHERE TrdNam LIKE " +
                            SqlLiteral(name + "%")),
                   "0");
@@ -252,36 +259,20 @@ TEST_P(PresentationCatalogue, RefusedInsertKeepsTheOlderEntry) {
     db.Query("UPDATE Ovsystem.O2006TrmDatei SET TrdNam = " + SqlLiteral(refused) +
              ", TrdTxt = " + SqlLiteral(refused) + " WHERE TrdNam = " + SqlLiteral(name + " alt"));
 
-    std::int32_t result =
+    const CatalogueOutcome result =
         RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001");
-    EXPECT_EQ(result, engine.refusedNative);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, engine.refusedState);
-    EXPECT_NE(catalogue.LastFailure().MessageText.find(engine.refusedMessage), std::string::npos)
-        << catalogue.LastFailure().MessageText;
+    EXPECT_EQ(result.Call, CatalogueCall::Refused);
+    EXPECT_EQ(result.Refusal.NativeError, engine.refusedNative);
+    EXPECT_EQ(result.Refusal.SqlState, engine.refusedState);
+    EXPECT_NE(result.Refusal.MessageText.find(engine.refusedMessage), std::string::npos)
+        << result.Refusal.MessageText;
     EXPECT_EQ(Rows(refused),
               refused + "|" + refused + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 
     // The connection is usable afterwards, and still commits on its own.
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_TRUE(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001").Succeeded());
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
-}
-
-// A refused call counts as -1 when the driver leaves no diagnostic record
-// (or a native error of 0) for it, never as success. The drivers tested here
-// always leave one for a refused insert; a statement handle without any
-// record is what such a driver leaves.
-TEST_P(PresentationCatalogue, RefusalWithoutDiagnosticRecordIsMinusOne) {
-    OdbcHandle statement;
-    ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle())));
-    EXPECT_EQ(catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get()), -1);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
-
-    // A record with a number gives that number.
-    ASSERT_EQ(ExecuteWithValues(statement, "SELECT NoSuchColumn FROM Ovsystem.O2006TrmDatei", {}),
-              SQL_ERROR);
-    EXPECT_NE(catalogue.NoteRefusal(SQL_HANDLE_STMT, statement.Get()), -1);
-    EXPECT_NE(catalogue.LastFailure().SqlState, "");
 }
 
 // The delete's own return code plays no part: MariaDB's driver reports a
@@ -291,50 +282,52 @@ TEST_P(PresentationCatalogue, DeleteOfNoRowIsNoFailure) {
     ASSERT_TRUE(SQL_SUCCEEDED(statement.Allocate(SQL_HANDLE_STMT, catalogue.Handle())));
     EXPECT_EQ(ExecuteWithValues(statement, kDeleteStatement, {name, "12345", "001"}),
               GetParam().deleteOfNoRow);
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_TRUE(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001").Succeeded());
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
 }
 
 TEST_P(PresentationCatalogue, WithoutConnectionNothingRuns) {
-    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
-    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), -1);
+    ASSERT_FALSE(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}).Succeeded());
+    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001").Answer, Presence::Failed);
+    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001").Call,
+              CatalogueCall::NotMade);
     EXPECT_EQ(Rows(name), "");
 }
 
-// LastFailure() tells why the last call failed. A refusal of an earlier call
-// must not stay there: not after a call that succeeded, and not after one
-// that failed before any driver could say why (no handle on a closed
-// connection), where it would be shown as the cause.
-TEST_P(PresentationCatalogue, LastFailureIsAlwaysTheLastCallsOwn) {
+// Each outcome tells why its own call failed. An earlier call's refusal
+// must never show as the cause of a later failure: not after a call that
+// succeeded, and not after one that failed before any driver could say why
+// (no handle on a closed connection).
+TEST_P(PresentationCatalogue, EachOutcomeCarriesOnlyItsOwnRefusal) {
     const Engine& engine = GetParam();
     const std::string refused = name + engine.refusedName;
-    ASSERT_NE(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001"),
-              0);
-    ASSERT_EQ(catalogue.LastFailure().SqlState, engine.refusedState);
-    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), SQL_NO_DATA);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+    ASSERT_EQ(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001")
+                  .Refusal.SqlState,
+              engine.refusedState);
+    const PresenceAnswer absent = PresentationExists(catalogue, name, "12345", "001");
+    EXPECT_EQ(absent.Answer, Presence::Absent);
+    EXPECT_EQ(absent.Refusal.SqlState, "");
+    const CatalogueOutcome registered =
+        RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001");
+    EXPECT_TRUE(registered.Succeeded());
+    EXPECT_EQ(registered.Refusal.SqlState, "");
 
-    ASSERT_NE(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001"),
-              0);
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+    const CatalogueOutcome noSource =
+        catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"});
+    EXPECT_EQ(noSource.Call, CatalogueCall::Refused);
+    EXPECT_EQ(noSource.Refusal.SqlState, "IM002");
+    const PresenceAnswer unanswered = PresentationExists(catalogue, name, "12345", "001");
+    EXPECT_EQ(unanswered.Answer, Presence::Failed);
+    EXPECT_EQ(unanswered.Refusal.SqlState, "");
+    const CatalogueOutcome notMade =
+        RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001");
+    EXPECT_EQ(notMade.Call, CatalogueCall::NotMade);
+    EXPECT_EQ(notMade.Refusal.SqlState, "");
+    const CatalogueListing unlisted = ListPresentations(catalogue);
+    EXPECT_FALSE(unlisted.Entries);
+    EXPECT_EQ(unlisted.Refusal.SqlState, "");
 
-    ASSERT_NE(RegisterPresentation(catalogue, refused, engine.refusedFingerprint, "12345", "001"),
-              0);
-    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), DataSource()}), 0);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
-
-    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "IM002");
-    EXPECT_EQ(PresentationExists(catalogue, name, "12345", "001"), -1);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
-    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), -1);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
-    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), "SlidePubNoSuchSource"}), -1);
-    EXPECT_FALSE(ListPresentations(catalogue));
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+    EXPECT_TRUE(catalogue.Open({db.Login(), db.Password(), DataSource()}).Succeeded());
 }
 
 // The listing that slidepub-check compares with the archives: every entry
@@ -343,13 +336,15 @@ TEST_P(PresentationCatalogue, LastFailureIsAlwaysTheLastCallsOwn) {
 TEST_P(PresentationCatalogue, ListingGivesEveryEntryOfTypeFourWhole) {
     std::string longName = name + " \xE4";
     longName.resize(200, 'x');
-    ASSERT_EQ(RegisterPresentation(catalogue, longName, kNewFingerprint, "12345", "001"), 0);
-    ASSERT_EQ(RegisterPresentation(catalogue, name, kOldFingerprint, "54321", "002"), 0);
+    ASSERT_TRUE(
+        RegisterPresentation(catalogue, longName, kNewFingerprint, "12345", "001").Succeeded());
+    ASSERT_TRUE(RegisterPresentation(catalogue, name, kOldFingerprint, "54321", "002").Succeeded());
     InsertRow(name + " typ3", 3, kOldFingerprint);
 
-    const std::optional<std::vector<CatalogueEntry>> all = ListPresentations(catalogue);
+    const CatalogueListing listing = ListPresentations(catalogue);
+    const std::optional<std::vector<CatalogueEntry>>& all = listing.Entries;
     ASSERT_TRUE(all);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, "");
+    EXPECT_EQ(listing.Refusal.SqlState, "");
     std::vector<std::string> own;
     for (const CatalogueEntry& entry : *all) {
         if (entry.Name.compare(0, name.size(), name) != 0) continue;
@@ -373,12 +368,14 @@ class CatalogueRights : public PresentationCatalogue {};
 TEST_P(CatalogueRights, InsertWithoutRightKeepsTheOlderEntry) {
     std::string login = OwnLogin("noinsert");
     db.RevokeRight("INSERT", login);
-    ASSERT_EQ(catalogue.Open({login, kOwnPassword, DataSource()}), 0);
+    ASSERT_TRUE(catalogue.Open({login, kOwnPassword, DataSource()}).Succeeded());
     InsertRow(name, 4, kOldFingerprint);
 
-    std::int32_t result = RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001");
-    EXPECT_EQ(result, GetParam().noRightNative);
-    EXPECT_EQ(catalogue.LastFailure().SqlState, GetParam().noRightState);  // insufficient privilege
+    const CatalogueOutcome result =
+        RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001");
+    EXPECT_EQ(result.Call, CatalogueCall::Refused);
+    EXPECT_EQ(result.Refusal.NativeError, GetParam().noRightNative);
+    EXPECT_EQ(result.Refusal.SqlState, GetParam().noRightState);  // insufficient privilege
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 }
@@ -388,9 +385,9 @@ TEST_P(CatalogueRights, InsertWithoutRightKeepsTheOlderEntry) {
 TEST_P(CatalogueRights, RefusedDeleteStillLetsTheInsertRun) {
     std::string login = OwnLogin("nodelete");
     db.RevokeRight("DELETE", login);
-    ASSERT_EQ(catalogue.Open({login, kOwnPassword, DataSource()}), 0);
+    ASSERT_TRUE(catalogue.Open({login, kOwnPassword, DataSource()}).Succeeded());
 
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"), 0);
+    EXPECT_TRUE(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001").Succeeded());
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kNewFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());
 }
@@ -400,9 +397,9 @@ TEST_P(CatalogueRights, RefusedDeleteStillLetsTheInsertRun) {
 // and the older entry stays.
 TEST_P(CatalogueRights, RegistrationOnAnEndedSessionFails) {
     std::string login = OwnLogin("ended");
-    ASSERT_EQ(catalogue.Open({login, kOwnPassword, DataSource()}), 0);
+    ASSERT_TRUE(catalogue.Open({login, kOwnPassword, DataSource()}).Succeeded());
     InsertRow(name, 4, kOldFingerprint);
-    ASSERT_EQ(PresentationExists(catalogue, name, "12345", "001"), 0);
+    ASSERT_EQ(PresentationExists(catalogue, name, "12345", "001").Answer, Presence::Found);
 
     db.Query(GetParam().endSessionsSql + SqlLiteral(login));
     // Both servers end a session a moment after they were told to.
@@ -410,8 +407,10 @@ TEST_P(CatalogueRights, RegistrationOnAnEndedSessionFails) {
         if (db.Query(GetParam().countSessionsSql + SqlLiteral(login)) == "0") break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001"),
-              GetParam().endedSessionResult);
+    const CatalogueOutcome result =
+        RegisterPresentation(catalogue, name, kNewFingerprint, "12345", "001");
+    EXPECT_EQ(result.Call, GetParam().endedSessionCall);
+    EXPECT_EQ(result.Refusal.NativeError, GetParam().endedSessionNative);
     EXPECT_EQ(Rows(name), name + "|" + name + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
 }
 
@@ -433,10 +432,11 @@ TEST_P(CatalogueCommit, RefusedCommitIsNoSuccessAndKeepsTheOlderEntry) {
     db.Query("SET session_replication_role = replica; " +
              InsertRowSql(refused, 4, kOldFingerprint));
 
-    std::int32_t result = RegisterPresentation(catalogue, refused, kNewFingerprint, "12345", "001");
-    EXPECT_NE(result, 0);
-    EXPECT_NE(catalogue.LastFailure().MessageText.find("refused at commit"), std::string::npos)
-        << catalogue.LastFailure().MessageText;
+    const CatalogueOutcome result =
+        RegisterPresentation(catalogue, refused, kNewFingerprint, "12345", "001");
+    EXPECT_EQ(result.Call, CatalogueCall::Refused);
+    EXPECT_NE(result.Refusal.MessageText.find("refused at commit"), std::string::npos)
+        << result.Refusal.MessageText;
     EXPECT_EQ(Rows(refused),
               refused + "|" + refused + "|1|4|[ ]|" + kOldFingerprint + "|12345|001");
     EXPECT_TRUE(AutoCommitIsOn());

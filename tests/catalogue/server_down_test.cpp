@@ -22,12 +22,12 @@ TEST_P(CatalogueServerDown, ConnectFailsWhileTheServerIsAway) {
 
     CatalogueConnection catalogue;
     db.StopServer();
-    std::int32_t whileDown = catalogue.Open({db.Login(), db.Password(), db.Dsn()});
+    const CatalogueOutcome whileDown = catalogue.Open({db.Login(), db.Password(), db.Dsn()});
     db.StartServer();
-    EXPECT_EQ(whileDown, -1);
+    EXPECT_EQ(whileDown.Call, CatalogueCall::Refused);
 
-    ASSERT_EQ(catalogue.Open({db.Login(), db.Password(), db.Dsn()}), 0);
-    EXPECT_EQ(PresentationExists(catalogue, "CatServerDown", "1", "1"), 100);
+    ASSERT_TRUE(catalogue.Open({db.Login(), db.Password(), db.Dsn()}).Succeeded());
+    EXPECT_EQ(PresentationExists(catalogue, "CatServerDown", "1", "1").Answer, Presence::Absent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogueServerDown,

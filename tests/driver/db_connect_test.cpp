@@ -53,7 +53,8 @@ TEST_P(DbConnectTest, FourSettingsConnectWithoutAWord) {
     EXPECT_EQ(Connect(), 0);
     EXPECT_EQ(console, "");
     EXPECT_FALSE(std::filesystem::exists(tree.LogFile()));
-    EXPECT_EQ(PresentationExists(catalogue, "Conn nobody", "12345", "001"), 100);
+    EXPECT_EQ(PresentationExists(catalogue, "Conn nobody", "12345", "001").Answer,
+              Presence::Absent);
 }
 
 TEST_P(DbConnectTest, WithoutSettingsFileEveryValueIsEmptyButTheSchema) {

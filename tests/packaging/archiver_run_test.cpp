@@ -60,16 +60,17 @@ TEST_P(ArchiveCommand, PacksExactlyTheExportAndMovesItIntoTheArchive) {
         WriteBytes(tree.Transfer() / file, "content of " + file);
     for (const std::string& file : row.left) WriteBytes(tree.Transfer() / file, "not packed");
 
-    std::int32_t result = 0;
+    CommandOutcome outcome;
     std::string console;
     {
         ScopedCurrentDirectory inTransfer(tree.Transfer());
         ConsoleCapture capture;
-        result = RunCommand(row.command);
+        outcome = RunCommand(row.command);
         console = capture.Finish();
     }
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(console, "Programm beendet \n");  // -q keeps the archiver silent
+    EXPECT_EQ(outcome.end, CommandEnd::Exited);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(console, "");  // -q keeps the archiver silent
 
     std::filesystem::path archive = tree.Presentations() / row.archive;
     auto listing = RunProgram("/usr/bin/unzip", {"-Z1", archive.string()}, tree.Base());

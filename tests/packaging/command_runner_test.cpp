@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -30,10 +29,6 @@ using testing_support::ScopedCurrentDirectory;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 using testing_support::WriteScript;
-
-constexpr char kEnded[] = "Programm beendet \n";
-constexpr char kNotStarted[] = "Programm konnte nicht ausgefuehrt werden \nProgramm beendet \n";
-constexpr char kTimedOut[] = "Timeout : Programm abgebrochen \nProgramm beendet \n";
 
 std::size_t OpenDescriptorCount() {
     std::size_t count = 0;
@@ -59,8 +54,8 @@ struct OutcomeCase {
     const char* name;
     const char* script;  // written as prog\run; none: the program is missing
     std::uint32_t timeLimitMs;
-    std::int32_t result;
-    const char* console;
+    CommandEnd end;
+    std::int32_t exitCode;  // looked at only when it exited
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) {
@@ -69,50 +64,53 @@ void PrintTo(const OutcomeCase& c, std::ostream* out) {
 
 class OutcomeTable : public CommandRunnerTest, public testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(OutcomeTable, GivesTheResultAndTheConsoleLinesOfThatOutcome) {
+// The runner reports and never writes to the console itself.
+TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
     const OutcomeCase& row = GetParam();
     if (row.script != nullptr) WriteScript(temp_.Path() / "prog" / "run", row.script);
 
     ConsoleCapture console;
     std::size_t descriptorsBefore = OpenDescriptorCount();
-    std::int32_t result =
+    const CommandOutcome outcome =
         row.timeLimitMs == kCommandTimeLimitMs
             ? RunCommand(R"(prog\run.exe "an argument")")
             : RunCommandWithLimit(R"(prog\run.exe "an argument")", row.timeLimitMs);
     std::size_t descriptorsAfter = OpenDescriptorCount();
 
-    EXPECT_EQ(result, row.result);
-    EXPECT_EQ(console.Finish(), row.console);
+    EXPECT_EQ(outcome.end, row.end);
+    if (row.end == CommandEnd::Exited) {
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+    }
+    EXPECT_EQ(console.Finish(), "");
     EXPECT_EQ(descriptorsAfter, descriptorsBefore);
     EXPECT_TRUE(NoChildLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutcomeTable,
-    testing::Values(OutcomeCase{"ExitZero", "exit 0", kCommandTimeLimitMs, 0, kEnded},
-                    OutcomeCase{"ExitTwelve", "exit 12", kCommandTimeLimitMs, 12, kEnded},
-                    OutcomeCase{"Missing", nullptr, kCommandTimeLimitMs, -1, kNotStarted},
-                    OutcomeCase{"KilledBySignal", "kill -TERM $$", kCommandTimeLimitMs, 128 + 15,
-                                kEnded},
+    testing::Values(OutcomeCase{"ExitZero", "exit 0", kCommandTimeLimitMs, CommandEnd::Exited, 0},
+                    OutcomeCase{"ExitTwelve", "exit 12", kCommandTimeLimitMs, CommandEnd::Exited,
+                                12},
+                    OutcomeCase{"Missing", nullptr, kCommandTimeLimitMs, CommandEnd::NotStarted, 0},
+                    OutcomeCase{"KilledBySignal", "kill -TERM $$", kCommandTimeLimitMs,
+                                CommandEnd::Exited, 128 + 15},
                     // exec keeps the one process, so the stop reaches the sleeping program.
-                    OutcomeCase{"TimeLimit", "exec sleep 30", 300, -99, kTimedOut}),
+                    OutcomeCase{"TimeLimit", "exec sleep 30", 300, CommandEnd::TimedOut, 0}),
     testing_support::CaseLabel{});
 
 TEST_F(CommandRunnerTest, AFileThatCannotBeExecutedIsAStartFailure) {
     WriteBytes(temp_.Path() / "prog" / "run", "#!/bin/sh\nexit 0\n");  // no execute bit
 
-    ConsoleCapture console;
-    EXPECT_EQ(RunCommand(R"(prog\run.exe)"), -1);
-    EXPECT_EQ(console.Finish(), kNotStarted);
+    const CommandOutcome outcome = RunCommand(R"(prog\run.exe)");
+    EXPECT_EQ(outcome.end, CommandEnd::NotStarted);
 }
 
-TEST_F(CommandRunnerTest, ConsoleLinesAndTheProgramsOutputStayInOrder) {
+TEST_F(CommandRunnerTest, TheProgramWritesToTheCallersConsole) {
     WriteScript(temp_.Path() / "run", "echo program");
 
     ConsoleCapture console;
-    std::fputs("before\n", stdout);  // still in the stream's buffer: the file is no terminal
-    EXPECT_EQ(RunCommand("run"), 0);
-    EXPECT_EQ(console.Finish(), std::string("before\nprogram\n") + kEnded);
+    EXPECT_EQ(RunCommand("run").end, CommandEnd::Exited);
+    EXPECT_EQ(console.Finish(), "program\n");
 }
 
 // Lowers the descriptor limit so that no further descriptor can be opened,
@@ -147,19 +145,17 @@ class DescriptorsUsedUp {
     bool lowered_ = false;
 };
 
-TEST_F(CommandRunnerTest, AStartWithoutDescriptorsGivesMinusOneAndLeavesNoChild) {
+TEST_F(CommandRunnerTest, AStartWithoutDescriptorsIsAStartFailureAndLeavesNoChild) {
     // The start needs a descriptor of its own to hear of a failed exec.
     WriteScript(temp_.Path() / "run", "exec sleep 30");
 
-    ConsoleCapture console;
-    std::int32_t result = 0;
+    CommandOutcome outcome;
     {
         DescriptorsUsedUp limit;
         ASSERT_TRUE(limit.Lowered());
-        result = RunCommandWithLimit("run", 10000);
+        outcome = RunCommandWithLimit("run", 10000);
     }
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(console.Finish(), kNotStarted);
+    EXPECT_EQ(outcome.end, CommandEnd::NotStarted);
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -177,25 +173,23 @@ bool RefuseProcessDescriptorsAsExhausted() {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-TEST_F(CommandRunnerTest, AWaitThatFailsGivesMinusOneAndLeavesNoChild) {
+TEST_F(CommandRunnerTest, AWaitThatFailsIsReportedAndLeavesNoChild) {
     // The program starts, but its end cannot be awaited.
     WriteScript(temp_.Path() / "run", "exec sleep 30");
 
-    ConsoleCapture console;
     pid_t tester = fork();
     ASSERT_GE(tester, 0);
     if (tester == 0) {
         if (!RefuseProcessDescriptorsAsExhausted()) _exit(90);
-        const std::int32_t result = RunCommandWithLimit("run", 10000);
-        std::fflush(stdout);
-        if (result != -1) _exit(91);
+        const CommandOutcome outcome = RunCommandWithLimit("run", 10000);
+        if (outcome.end != CommandEnd::NotAwaited) _exit(91);
         _exit(NoChildLeft() ? 0 : 92);
     }
     int status = 0;
     ASSERT_EQ(waitpid(tester, &status, 0), tester);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "90: no seccomp filter, 91: not -1, 92: child left";
-    EXPECT_EQ(console.Finish(), kEnded);
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "90: no seccomp filter, 91: not a wait failure, 92: child left";
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ using testing_support::ReadBytes;
 using testing_support::ScopedCurrentDirectory;
 using testing_support::TempFolder;
 
-constexpr char kEnded[] = "Programm beendet \n";
-constexpr char kNotStarted[] = "Programm konnte nicht ausgefuehrt werden \nProgramm beendet \n";
-constexpr char kTimedOut[] = "Timeout : Programm abgebrochen \nProgramm beendet \n";
-
 const std::filesystem::path kHelpers = SLIDEPUB_WINDOWS_HELPERS;
 
 // A product-like tree: the helpers in base\cgi-bin, the runner started in
@@ -36,13 +32,14 @@ std::filesystem::path MakeTree(const std::filesystem::path& base) {
 
 class CommandRunnerWin32 : public testing::Test {
   protected:
-    std::int32_t Run(const std::string& commandLine, std::uint32_t timeLimitMs) {
+    // The runner only reports; its caller decides what the console shows.
+    CommandOutcome Run(const std::string& commandLine, std::uint32_t timeLimitMs) {
         testing_support::ConsoleCapture console;
-        std::int32_t result = timeLimitMs == kCommandTimeLimitMs
-                                  ? RunCommand(commandLine)
-                                  : RunCommandWithLimit(commandLine, timeLimitMs);
-        console_ = console.Finish();
-        return result;
+        const CommandOutcome outcome = timeLimitMs == kCommandTimeLimitMs
+                                           ? RunCommand(commandLine)
+                                           : RunCommandWithLimit(commandLine, timeLimitMs);
+        EXPECT_EQ(console.Finish(), "");
+        return outcome;
     }
 
     // After every call the program no longer runs: ended with the given exit
@@ -60,15 +57,14 @@ class CommandRunnerWin32 : public testing::Test {
     TempFolder temp_;
     std::filesystem::path workDir_ = MakeTree(temp_.Path());
     ScopedCurrentDirectory inWorkDir_{workDir_};
-    std::string console_;
 };
 
 struct OutcomeCase {
     const char* name;
     const char* commandLine;
     std::uint32_t timeLimitMs;
-    std::int32_t result;
-    const char* console;
+    CommandEnd end;
+    std::int32_t exitCode;  // looked at only when it exited
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) {
@@ -77,10 +73,13 @@ void PrintTo(const OutcomeCase& c, std::ostream* out) {
 
 class OutcomeTable : public CommandRunnerWin32, public testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(OutcomeTable, GivesTheResultAndTheConsoleLinesOfThatOutcome) {
+TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
     const OutcomeCase& row = GetParam();
-    EXPECT_EQ(Run(row.commandLine, row.timeLimitMs), row.result);
-    EXPECT_EQ(console_, row.console);
+    const CommandOutcome outcome = Run(row.commandLine, row.timeLimitMs);
+    EXPECT_EQ(outcome.end, row.end);
+    if (row.end == CommandEnd::Exited) {
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+    }
     // The sleeper is stopped with -99 at the limit.
     DWORD sleeperId = 0;
     std::string pid = ReadBytes(workDir_ / "sleeper.pid");
@@ -92,18 +91,19 @@ TEST_P(OutcomeTable, GivesTheResultAndTheConsoleLinesOfThatOutcome) {
 // access violation's 0xC0000005 arrive as negative numbers.
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutcomeTable,
-    testing::Values(
-        OutcomeCase{"ExitZero", R"(..\..\cgi-bin\exit_with.exe 0)", kCommandTimeLimitMs, 0, kEnded},
-        OutcomeCase{"ExitTwelve", R"(..\..\cgi-bin\exit_with.exe 12)", kCommandTimeLimitMs, 12,
-                    kEnded},
-        OutcomeCase{"ExitMinus99", R"(..\..\cgi-bin\exit_with.exe -99)", kCommandTimeLimitMs, -99,
-                    kEnded},
-        OutcomeCase{"ExitAccessViolation", R"(..\..\cgi-bin\exit_with.exe -1073741819)",
-                    kCommandTimeLimitMs, -1073741819, kEnded},
-        OutcomeCase{"Missing", R"(..\..\cgi-bin\zip.exe -q -m "x.exc" "*.*")", kCommandTimeLimitMs,
-                    -1, kNotStarted},
-        OutcomeCase{"EmptyLine", "", kCommandTimeLimitMs, -1, kNotStarted},
-        OutcomeCase{"TimeLimit", R"(..\..\cgi-bin\sleep_for.exe 60000)", 300, -99, kTimedOut}),
+    testing::Values(OutcomeCase{"ExitZero", R"(..\..\cgi-bin\exit_with.exe 0)", kCommandTimeLimitMs,
+                                CommandEnd::Exited, 0},
+                    OutcomeCase{"ExitTwelve", R"(..\..\cgi-bin\exit_with.exe 12)",
+                                kCommandTimeLimitMs, CommandEnd::Exited, 12},
+                    OutcomeCase{"ExitMinus99", R"(..\..\cgi-bin\exit_with.exe -99)",
+                                kCommandTimeLimitMs, CommandEnd::Exited, -99},
+                    OutcomeCase{"ExitAccessViolation", R"(..\..\cgi-bin\exit_with.exe -1073741819)",
+                                kCommandTimeLimitMs, CommandEnd::Exited, -1073741819},
+                    OutcomeCase{"Missing", R"(..\..\cgi-bin\zip.exe -q -m "x.exc" "*.*")",
+                                kCommandTimeLimitMs, CommandEnd::NotStarted, 0},
+                    OutcomeCase{"EmptyLine", "", kCommandTimeLimitMs, CommandEnd::NotStarted, 0},
+                    OutcomeCase{"TimeLimit", R"(..\..\cgi-bin\sleep_for.exe 60000)", 300,
+                                CommandEnd::TimedOut, 0}),
     testing_support::CaseLabel{});
 
 // The program splits its line and expands its patterns itself: the runner
@@ -114,8 +114,9 @@ TEST_F(CommandRunnerWin32, HandsTheLineOverUnchanged) {
         R"(..\..\cgi-bin\record_command_line.exe -q -m )"
         R"("..\..\Zusatzmodule\ExternePraesentationen\Rundgang 1.exc" "start.html"  )"
         R"("Rundgang 1_*.*" a\"b C:\x\ "\\server\share\" tail)";
-    EXPECT_EQ(Run(commandLine, kCommandTimeLimitMs), 0);
-    EXPECT_EQ(console_, kEnded);
+    const CommandOutcome outcome = Run(commandLine, kCommandTimeLimitMs);
+    EXPECT_EQ(outcome.end, CommandEnd::Exited);
+    EXPECT_EQ(outcome.exitCode, 0);
 
     std::string record = ReadBytes(workDir_ / "command_line.txt");
     std::size_t first = record.find('\n'), second = record.find('\n', first + 1);

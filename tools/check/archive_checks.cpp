@@ -101,13 +101,13 @@ void CheckFingerprints(CheckReport& report, const std::vector<CatalogueEntry>& r
             if (row->Fingerprint == fingerprint) continue;
             ++mismatches;
             std::string detail = FormatText(kFingerprintDiffers, row->Fingerprint.c_str(),
-                                      shown.c_str(), fingerprint.c_str());
+                                            shown.c_str(), fingerprint.c_str());
             const CatalogueEntry* matching = nullptr;
             for (const CatalogueEntry* other : sharing)
                 if (other->Fingerprint == fingerprint) matching = other;
             if (matching != nullptr)
                 detail += FormatText(kFingerprintRepacked, matching->Lizenz.c_str(),
-                               matching->Mandant.c_str());
+                                     matching->Mandant.c_str());
             else if (sharing.size() > 1)
                 detail += kFingerprintShared;
             report.Add(Verdict::Failed, RowWhat(*row), detail);
@@ -139,10 +139,11 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
     if (state.transferFolder && lock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy)
         return skip(kSkippedInstallationRunning);
 
-    std::optional<std::vector<CatalogueEntry>> rows = ListPresentations(state.catalogue);
+    CatalogueListing listing = ListPresentations(state.catalogue);
+    std::optional<std::vector<CatalogueEntry>>& rows = listing.Entries;
     if (!rows) {
         report.Add(Verdict::Failed, kWhatArchivesAndRows,
-                   FormatText(kRowsUnreadable, CatalogueDiagnostics(state.catalogue).c_str()));
+                   FormatText(kRowsUnreadable, CatalogueDiagnostics(listing.Refusal).c_str()));
         if (audit) report.Add(Verdict::Skipped, kWhatFingerprints, kSkippedNoRows);
         return;
     }
@@ -160,7 +161,8 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
     std::set<std::string> rowNames;
     std::map<std::string, std::vector<std::string>> rowNamesByLowered;
     for (const CatalogueEntry& row : *rows) {
-        if (rowNames.insert(row.Name).second) rowNamesByLowered[Lowered(row.Name)].push_back(row.Name);
+        if (rowNames.insert(row.Name).second)
+            rowNamesByLowered[Lowered(row.Name)].push_back(row.Name);
     }
 
     std::size_t findings = 0;
@@ -173,7 +175,8 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
         }
         if (hasRow) continue;
         ++findings;
-        report.Add(Verdict::Failed, FormatText(kWhatArchive, ShownPath(ArchivePath(archive)).c_str()),
+        report.Add(Verdict::Failed,
+                   FormatText(kWhatArchive, ShownPath(ArchivePath(archive)).c_str()),
                    kArchiveWithoutRow);
     }
     for (const CatalogueEntry& row : *rows) {

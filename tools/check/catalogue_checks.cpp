@@ -27,11 +27,10 @@ bool SkippedWithoutConnection(CheckReport& report, const CheckState& state, cons
 
 }  // namespace
 
-std::string CatalogueDiagnostics(const CatalogueConnection& catalogue) {
-    const DiagRecord& record = catalogue.LastFailure();
+std::string CatalogueDiagnostics(const DiagRecord& record) {
     if (record.SqlState.empty()) return kNoDiagnostics;
     return FormatText(kDiagnostics, record.SqlState.c_str(), static_cast<int>(record.NativeError),
-                record.MessageText.c_str());
+                      record.MessageText.c_str());
 }
 
 void CheckConnection(CheckReport& report, CheckState& state) {
@@ -42,14 +41,17 @@ void CheckConnection(CheckReport& report, CheckState& state) {
         std::string keys;
         for (const std::string& key : state.unusableLoginKeys)
             keys += (keys.empty() ? "" : ", ") + key;
-        return report.Add(Verdict::Skipped, kWhatConnection, FormatText(kSkippedSettings, keys.c_str()));
+        return report.Add(Verdict::Skipped, kWhatConnection,
+                          FormatText(kSkippedSettings, keys.c_str()));
     }
     const SettingsLogin login = ReadSettingsLogin();
     const ConnectionSettings& settings = login.Connection;
-    if (state.catalogue.Open(settings) != 0) {
-        return report.Add(Verdict::Failed, kWhatConnection,
-                          FormatText(kConnectFailed, settings.DataSource.c_str(), settings.User.c_str(),
-                               CatalogueDiagnostics(state.catalogue).c_str()));
+    const CatalogueOutcome opened = state.catalogue.Open(settings);
+    if (!opened.Succeeded()) {
+        return report.Add(
+            Verdict::Failed, kWhatConnection,
+            FormatText(kConnectFailed, settings.DataSource.c_str(), settings.User.c_str(),
+                       CatalogueDiagnostics(opened.Refusal).c_str()));
     }
     state.connected = true;
     report.Add(Verdict::Ok, kWhatConnection,
@@ -66,25 +68,24 @@ void CheckClientEncoding(CheckReport& report, CheckState& state) {
 
 void CheckCatalogueTable(CheckReport& report, CheckState& state) {
     if (SkippedWithoutConnection(report, state, kWhatCatalogueTable)) return;
-    const std::int32_t result =
+    const PresenceAnswer presence =
         PresentationExists(state.catalogue, kProbeName, kProbeLizenz, kProbeMandant);
-    // 0: the entry is there, 100 (SQL_NO_DATA): it is not; both are answers.
-    if (result == 0 || result == SQL_NO_DATA) {
+    // Found or absent: both are answers.
+    if (presence.Answer != Presence::Failed) {
         state.tableAnswers = true;
         return report.Add(Verdict::Ok, kWhatCatalogueTable, kTableAnswers);
     }
-    if (result == kCatalogueCallFailed) {
-        return report.Add(Verdict::Failed, kWhatCatalogueTable,
-                          FormatText(kTableRefused, CatalogueDiagnostics(state.catalogue).c_str()));
-    }
-    report.Add(Verdict::Failed, kWhatCatalogueTable, FormatText(kTableOtherCode, result));
+    report.Add(Verdict::Failed, kWhatCatalogueTable,
+               FormatText(kTableRefused, CatalogueDiagnostics(presence.Refusal).c_str()));
 }
 
 void CheckRights(CheckReport& report, CheckState& state) {
     if (SkippedWithoutConnection(report, state, kWhatRights)) return;
     if (!state.tableAnswers) return report.Add(Verdict::Skipped, kWhatRights, kSkippedNoTable);
-    switch (ProbeRegistration(state.catalogue, kProbeName, kProbeFingerprint, kProbeLizenz,
-                              kProbeMandant)) {
+    const ProbeOutcome probe = ProbeRegistration(state.catalogue, kProbeName, kProbeFingerprint,
+                                                 kProbeLizenz, kProbeMandant);
+    const std::string diagnostics = CatalogueDiagnostics(probe.Refusal);
+    switch (probe.Probe) {
         case RegistrationProbe::Allowed:
             return report.Add(Verdict::Ok, kWhatRights, kRightsGranted);
         case RegistrationProbe::NoTransaction:
@@ -92,12 +93,12 @@ void CheckRights(CheckReport& report, CheckState& state) {
         // The installer goes on without the delete, as the probe did.
         case RegistrationProbe::DeleteRefused:
             return report.Add(Verdict::Warning, kWhatRights,
-                              FormatText(kDeleteRefused, CatalogueDiagnostics(state.catalogue).c_str()));
+                              FormatText(kDeleteRefused, diagnostics.c_str()));
         case RegistrationProbe::InsertRefused:
             return report.Add(Verdict::Failed, kWhatRights,
-                              FormatText(kInsertRefused, CatalogueDiagnostics(state.catalogue).c_str()));
+                              FormatText(kInsertRefused, diagnostics.c_str()));
         case RegistrationProbe::RollbackRefused:
             return report.Add(Verdict::Failed, kWhatRights,
-                              FormatText(kRollbackRefused, CatalogueDiagnostics(state.catalogue).c_str()));
+                              FormatText(kRollbackRefused, diagnostics.c_str()));
     }
 }

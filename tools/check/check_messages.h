@@ -111,7 +111,6 @@ inline constexpr char kNoDiagnostics[] = "refused without a diagnostic record";
 inline constexpr char kEncodingUnknown[] = "the data source names none";
 inline constexpr char kTableAnswers[] = "answers the installer's existence query";
 inline constexpr char kTableRefused[] = "the existence query failed: %s";
-inline constexpr char kTableOtherCode[] = "the existence query ended with code %d";
 inline constexpr char kRightsGranted[] = "may delete and insert (the probe row was rolled back)";
 inline constexpr char kRightsNoTransaction[] =
     "not probed, since the data source cannot switch auto-commit off";

@@ -46,9 +46,9 @@ void CheckClientEncoding(CheckReport& report, CheckState& state);
 void CheckCatalogueTable(CheckReport& report, CheckState& state);
 void CheckRights(CheckReport& report, CheckState& state);
 
-// State, native error and message of the refusal that ended the connection's
-// last call, or that there was no diagnostic record.
-std::string CatalogueDiagnostics(const CatalogueConnection& catalogue);
+// State, native error and message of a catalogue call's refusal, or that
+// there was no diagnostic record.
+std::string CatalogueDiagnostics(const DiagRecord& refusal);
 
 // archive_checks.cpp: every archive without a catalogue row (an installation
 // that did not finish), every row without its archive and, with audit, every

@@ -37,7 +37,8 @@ constexpr LoginKey kLoginKeys[] = {
 std::string ValueProblem(const LoginKey& login, std::string& value) {
     const std::string key = login.key;
     SettingRecord record;
-    if (!FindStoredLoginSetting(login.key, record)) return FormatText(kSettingNotFound, key.c_str());
+    if (!FindStoredLoginSetting(login.key, record))
+        return FormatText(kSettingNotFound, key.c_str());
     if (record.Key != key) return FormatText(kSettingShadowed, key.c_str(), record.Key.c_str());
     switch (CheckStoredValue(record.Value, kSettingsKey)) {
         case StoredValueCheck::Decrypts:
@@ -53,12 +54,12 @@ std::string ValueProblem(const LoginKey& login, std::string& value) {
     }
     value = DecryptSetting(record.Value, kSettingsKey);
     if (key == kSettingDatabase) {
-        if (value.size() > kDataSourceMaxLength)
+        if (value.size() > kInstallerDsnMaxLength)
             return FormatText(kDatabaseTooLongForInstaller, value.c_str(), value.size(),
-                        kDataSourceMaxLength);
-        if (value.size() > kDataSourceNameMaxLength)
+                              kInstallerDsnMaxLength);
+        if (value.size() > kDriverManagerDsnMaxLength)
             return FormatText(kDatabaseTooLongForDriverManager, value.c_str(), value.size(),
-                        kDataSourceNameMaxLength);
+                              kDriverManagerDsnMaxLength);
     }
     return {};
 }
@@ -69,8 +70,9 @@ void CheckSettingsFile(CheckReport& report, CheckState& state) {
     const std::string what = FormatText(kWhatSettingsFile, ShownPath(kSettingsFilePath).c_str());
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!state.filesFolder) {
-        return report.Add(Verdict::Skipped, what,
-                          FormatText(kSkippedNoFolder, ShownPath(FolderOf(kSettingsFilePath)).c_str()));
+        return report.Add(
+            Verdict::Skipped, what,
+            FormatText(kSkippedNoFolder, ShownPath(FolderOf(kSettingsFilePath)).c_str()));
     }
     std::error_code error;
     const fs::file_status status = fs::status(NativePath(kSettingsFilePath), error);
