@@ -9,9 +9,9 @@ int ExitStatusOf(std::int32_t result) {
 }
 
 std::int32_t ArchiverResult(const CommandOutcome& outcome) {
-    switch (outcome.end) {
+    switch (outcome.End) {
         case CommandEnd::Exited:
-            return outcome.exitCode;
+            return outcome.ExitCode;
         case CommandEnd::TimedOut:
             return kExitArchiverStopped;
         case CommandEnd::NotStarted:

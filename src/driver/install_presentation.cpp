@@ -37,16 +37,16 @@ void Verbose(const RunContext& run, const char* format, ...) {
 
 // How the archiver ended, on the console of every run, verbose or not.
 void ShowArchiverEnd(const CommandOutcome& outcome) {
-    if (outcome.end == CommandEnd::TimedOut) std::fputs(kConsoleProgramTimedOut, stdout);
-    if (outcome.end == CommandEnd::NotStarted) std::fputs(kConsoleProgramNotStarted, stdout);
+    if (outcome.End == CommandEnd::TimedOut) std::fputs(kConsoleProgramTimedOut, stdout);
+    if (outcome.End == CommandEnd::NotStarted) std::fputs(kConsoleProgramNotStarted, stdout);
     std::fputs(kConsoleProgramEnded, stdout);
 }
 
 // What the archiver's run gives the installation: its result, and the stop
 // signal that came meanwhile.
 struct ArchiverRun {
-    std::int32_t result = kExitArchiverNotRun;
-    int stopSignal = 0;  // as CommandOutcome has it
+    std::int32_t Result = kExitArchiverNotRun;
+    int StopSignal = 0;  // as CommandOutcome has it
 };
 
 // Runs the archiver with the transfer folder as the current directory, so the
@@ -64,8 +64,8 @@ ArchiverRun RunArchiverInTransferFolder(const std::string& command,
     std::fflush(stdout);
     const CommandOutcome outcome = RunStoppableCommand(command, transferLock);
     ShowArchiverEnd(outcome);
-    ArchiverRun run{ArchiverResult(outcome), outcome.stopSignal};
-    if (!ChangeDirectory(workDir) && run.result == 0) run.result = kExitArchiverNotRun;
+    ArchiverRun run{ArchiverResult(outcome), outcome.StopSignal};
+    if (!ChangeDirectory(workDir) && run.Result == 0) run.Result = kExitArchiverNotRun;
     return run;
 }
 
@@ -200,16 +200,16 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
     Verbose(run, kConsoleArchiverCall);
     const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
-    run.LastResult = archiver.result;
+    run.LastResult = archiver.Result;
     // A stop that reached the run while the archiver packed ends it once the
     // archiver has gone: zip moves the files only after the whole archive is
     // written, so the export is still in the transfer folder for a new run.
     // An archiver that finished all the same has moved the export into the
     // archive, and stopping now would leave an archive without its row.
-    if (archiver.stopSignal != 0 && run.LastResult != 0) {
+    if (archiver.StopSignal != 0 && run.LastResult != 0) {
         PutBackOriginalScript(scriptPath, originalScript);
-        LogWrite(LogLine(kLogRunStopped, archiver.stopSignal));
-        return kExitStoppedBySignal + archiver.stopSignal;
+        LogWrite(LogLine(kLogRunStopped, archiver.StopSignal));
+        return kExitStoppedBySignal + archiver.StopSignal;
     }
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogArchiverFailed, run.LastResult));

@@ -5,8 +5,8 @@
 namespace {
 
 void ApplyPatch(LineList& script, const ScriptPatch& patch) {
-    const auto line = std::find(script.begin(), script.end(), patch.searched);
-    if (line != script.end()) line->assign(patch.replacement);
+    const auto line = std::find(script.begin(), script.end(), patch.Searched);
+    if (line != script.end()) line->assign(patch.Replacement);
 }
 
 }  // namespace

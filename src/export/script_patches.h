@@ -14,13 +14,14 @@
 // a whole; a patch whose line is missing changes nothing, and the next one
 // is tried all the same. Nothing is reported.
 
-// A line equal to searched, byte for byte, becomes replacement. The leading
+// A line equal to Searched, byte for byte, becomes Replacement. The leading
 // blanks and the TABs belong to the lines: a line matches only as a whole.
 // No replacement equals a searched line, so patching a patched script
-// changes nothing.
+// changes nothing - unless a searched line stood in it twice: the second
+// one is patched then.
 struct ScriptPatch {
-    std::string_view searched;
-    std::string_view replacement;
+    std::string_view Searched;
+    std::string_view Replacement;
 };
 
 // The two sets, in the order they are applied. Public so that a check can

@@ -11,19 +11,19 @@ constexpr std::int32_t kSignalResultBase = 128;
 CommandOutcome RunWithOptions(std::string_view commandLine, std::uint32_t timeLimitMs,
                               const ProcessOptions& options) {
     const ProcessResult process = RunProcess(commandLine, timeLimitMs, options);
-    switch (process.outcome) {
+    switch (process.Outcome) {
         case ProcessOutcome::Exited:
-            return {CommandEnd::Exited, process.value, process.stopSignal};
+            return {CommandEnd::Exited, process.Value, process.StopSignal};
         case ProcessOutcome::Signalled:
-            return {CommandEnd::Exited, kSignalResultBase + process.value, process.stopSignal};
+            return {CommandEnd::Exited, kSignalResultBase + process.Value, process.StopSignal};
         case ProcessOutcome::TimedOut:
-            return {CommandEnd::TimedOut, 0, process.stopSignal};
+            return {CommandEnd::TimedOut, 0, process.StopSignal};
         case ProcessOutcome::StartFailed:
-            return {CommandEnd::NotStarted, 0, process.stopSignal};
+            return {CommandEnd::NotStarted, 0, process.StopSignal};
         case ProcessOutcome::WaitFailed:
             break;
     }
-    return {CommandEnd::NotAwaited, 0, process.stopSignal};
+    return {CommandEnd::NotAwaited, 0, process.StopSignal};
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ CommandOutcome RunCommand(std::string_view commandLine) {
 CommandOutcome RunStoppableCommand(std::string_view commandLine, const FolderLock* sharedLock,
                                    std::uint32_t timeLimitMs) {
     ProcessOptions options;
-    options.passOnStopSignals = true;
-    options.sharedLock = sharedLock;
+    options.PassOnStopSignals = true;
+    options.SharedLock = sharedLock;
     return RunWithOptions(commandLine, timeLimitMs, options);
 }

@@ -19,13 +19,13 @@ enum class CommandEnd {
 // What became of a command. The runner only reports: what the console shows
 // of it is its caller's business.
 struct CommandOutcome {
-    CommandEnd end = CommandEnd::NotStarted;
+    CommandEnd End = CommandEnd::NotStarted;
     // Only when it exited: its exit code, or 128 + n when signal n ended it,
     // as shells report it.
-    std::int32_t exitCode = 0;
+    std::int32_t ExitCode = 0;
     // SIGINT, SIGTERM or SIGHUP that reached this process while the command
     // ran and was passed on to it (POSIX); 0 when none came.
-    int stopSignal = 0;
+    int StopSignal = 0;
 };
 
 // Runs one Windows command line (program first, then its arguments) in the

@@ -13,11 +13,11 @@ class FolderLock;
 
 // What became of the program.
 enum class ProcessOutcome {
-    Exited,       // it ended by itself; ProcessResult::value is its exit code
+    Exited,       // it ended by itself; ProcessResult::Value is its exit code
     TimedOut,     // the limit passed first; it was stopped (and, where possible, reaped)
     StartFailed,  // it could not be started: missing, not executable, empty line
     WaitFailed,   // it was started, but its end could not be awaited
-    Signalled,    // a signal ended it; ProcessResult::value is the signal number
+    Signalled,    // a signal ended it; ProcessResult::Value is the signal number
 };
 
 // The exit code a program stopped at its time limit gets where the platform
@@ -25,12 +25,12 @@ enum class ProcessOutcome {
 inline constexpr std::int32_t kStoppedProgramExitCode = -99;
 
 struct ProcessResult {
-    ProcessOutcome outcome = ProcessOutcome::StartFailed;
-    std::int32_t value = 0;
+    ProcessOutcome Outcome = ProcessOutcome::StartFailed;
+    std::int32_t Value = 0;
     // The stop signal (SIGINT, SIGTERM or SIGHUP) that reached this process
     // while the program ran and was passed on to it; 0 when none came or
     // none was asked to be passed on.
-    int stopSignal = 0;
+    int StopSignal = 0;
 };
 
 // Where the program's standard streams lead.
@@ -40,7 +40,7 @@ enum class ProcessStreams {
 };
 
 struct ProcessOptions {
-    ProcessStreams streams = ProcessStreams::Console;
+    ProcessStreams Streams = ProcessStreams::Console;
     // POSIX: a SIGINT, SIGTERM or SIGHUP that reaches this process while the
     // program runs does not end this process; it is passed on to the program
     // (a hang-up as SIGTERM, the signal on which an archiver removes its
@@ -48,12 +48,12 @@ struct ProcessOptions {
     // reports the signal. A signal this process ignores stays ignored.
     // Windows has no such signals: a console's Ctrl+C reaches every process
     // on it by itself.
-    bool passOnStopSignals = false;
+    bool PassOnStopSignals = false;
     // POSIX: a lock the program holds as well while it runs, so that the lock
     // is free only once this process and the program have both ended, even
     // when this process is killed. Windows cannot share a held mutex; there
     // the program ends when this process does (see RunProcess).
-    const FolderLock* sharedLock = nullptr;
+    const FolderLock* SharedLock = nullptr;
 };
 
 // Runs the command line as a new process with the caller's environment,
@@ -73,7 +73,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
 inline ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
                                 ProcessStreams streams = ProcessStreams::Console) {
     ProcessOptions options;
-    options.streams = streams;
+    options.Streams = streams;
     return RunProcess(windowsCommandLine, timeLimitMs, options);
 }
 
@@ -82,11 +82,11 @@ inline ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32
 struct ProgramFile {
     // Native form; empty when nothing is there. On POSIX the path itself, or
     // the path without its ".exe" when only that exists; on Windows the path.
-    std::string path;
+    std::string Path;
     // A file (links followed) that this process may start: on POSIX a
     // regular file with an execute permission that applies to this process,
     // on Windows any file.
-    bool startable = false;
+    bool Startable = false;
 };
 ProgramFile FindProgramFile(std::string_view windowsProgramPath);
 

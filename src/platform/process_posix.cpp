@@ -392,7 +392,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     argv.push_back(nullptr);
 
     std::optional<StopSignalRelay> relay;
-    if (options.passOnStopSignals) {
+    if (options.PassOnStopSignals) {
         relay.emplace();
         if (!relay->Ok()) return {ProcessOutcome::StartFailed, 0};
     }
@@ -402,8 +402,8 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     ProgramStart start;
     start.program = program.c_str();
     start.argv = argv.data();
-    start.discardStreams = options.streams == ProcessStreams::Discarded;
-    start.sharedLock = options.sharedLock != nullptr ? options.sharedLock->SharedDescriptor() : -1;
+    start.discardStreams = options.Streams == ProcessStreams::Discarded;
+    start.sharedLock = options.SharedLock != nullptr ? options.SharedLock->SharedDescriptor() : -1;
     start.errorPipe = errorWrite.Get();
     start.parent = getpid();
     start.relay = relay ? &*relay : nullptr;
@@ -453,8 +453,8 @@ ProgramFile FindProgramFile(std::string_view windowsProgramPath) {
     const std::string path = ResolveProgram(NativePath(windowsProgramPath));
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0) return file;
-    file.path = path;
-    file.startable = IsExecutableFile(path);
+    file.Path = path;
+    file.Startable = IsExecutableFile(path);
     return file;
 }
 

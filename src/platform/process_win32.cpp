@@ -120,7 +120,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     DWORD creationFlags = CREATE_SUSPENDED;
 
     DiscardedStreams discarded;
-    if (options.streams == ProcessStreams::Discarded) {
+    if (options.Streams == ProcessStreams::Discarded) {
         if (!discarded.Open()) return {ProcessOutcome::StartFailed, 0};
         startup.StartupInfo.cb = sizeof startup;
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
@@ -169,8 +169,8 @@ ProgramFile FindProgramFile(std::string_view windowsProgramPath) {
     const std::string path(windowsProgramPath);
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return file;
-    file.path = path;
-    file.startable = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    file.Path = path;
+    file.Startable = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return file;
 }
 

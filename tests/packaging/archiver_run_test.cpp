@@ -68,8 +68,8 @@ TEST_P(ArchiveCommand, PacksExactlyTheExportAndMovesItIntoTheArchive) {
         outcome = RunCommand(row.command);
         console = capture.Finish();
     }
-    EXPECT_EQ(outcome.end, CommandEnd::Exited);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.End, CommandEnd::Exited);
+    EXPECT_EQ(outcome.ExitCode, 0);
     EXPECT_EQ(console, "");  // -q keeps the archiver silent
 
     std::filesystem::path archive = tree.Presentations() / row.archive;

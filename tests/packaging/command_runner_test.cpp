@@ -77,9 +77,9 @@ TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
             : RunCommandWithLimit(R"(prog\run.exe "an argument")", row.timeLimitMs);
     std::size_t descriptorsAfter = OpenDescriptorCount();
 
-    EXPECT_EQ(outcome.end, row.end);
+    EXPECT_EQ(outcome.End, row.end);
     if (row.end == CommandEnd::Exited) {
-        EXPECT_EQ(outcome.exitCode, row.exitCode);
+        EXPECT_EQ(outcome.ExitCode, row.exitCode);
     }
     EXPECT_EQ(console.Finish(), "");
     EXPECT_EQ(descriptorsAfter, descriptorsBefore);
@@ -102,14 +102,14 @@ TEST_F(CommandRunnerTest, AFileThatCannotBeExecutedIsAStartFailure) {
     WriteBytes(temp_.Path() / "prog" / "run", "#!/bin/sh\nexit 0\n");  // no execute bit
 
     const CommandOutcome outcome = RunCommand(R"(prog\run.exe)");
-    EXPECT_EQ(outcome.end, CommandEnd::NotStarted);
+    EXPECT_EQ(outcome.End, CommandEnd::NotStarted);
 }
 
 TEST_F(CommandRunnerTest, TheProgramWritesToTheCallersConsole) {
     WriteScript(temp_.Path() / "run", "echo program");
 
     ConsoleCapture console;
-    EXPECT_EQ(RunCommand("run").end, CommandEnd::Exited);
+    EXPECT_EQ(RunCommand("run").End, CommandEnd::Exited);
     EXPECT_EQ(console.Finish(), "program\n");
 }
 
@@ -155,7 +155,7 @@ TEST_F(CommandRunnerTest, AStartWithoutDescriptorsIsAStartFailureAndLeavesNoChil
         ASSERT_TRUE(limit.Lowered());
         outcome = RunCommandWithLimit("run", 10000);
     }
-    EXPECT_EQ(outcome.end, CommandEnd::NotStarted);
+    EXPECT_EQ(outcome.End, CommandEnd::NotStarted);
     EXPECT_TRUE(NoChildLeft());
 }
 
@@ -182,7 +182,7 @@ TEST_F(CommandRunnerTest, AWaitThatFailsIsReportedAndLeavesNoChild) {
     if (tester == 0) {
         if (!RefuseProcessDescriptorsAsExhausted()) _exit(90);
         const CommandOutcome outcome = RunCommandWithLimit("run", 10000);
-        if (outcome.end != CommandEnd::NotAwaited) _exit(91);
+        if (outcome.End != CommandEnd::NotAwaited) _exit(91);
         _exit(NoChildLeft() ? 0 : 92);
     }
     int status = 0;

@@ -57,7 +57,7 @@ class ProcessTest : public testing::Test {
         WriteScript(temp_.Path() / "show-args",
                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ../args.txt");
         ProcessResult result = RunProcess("..\\show-args.exe " + arguments, 10000);
-        EXPECT_EQ(result.outcome, ProcessOutcome::Exited);
+        EXPECT_EQ(result.Outcome, ProcessOutcome::Exited);
         std::vector<std::string> lines;
         std::string text = ReadBytes(temp_.Path() / "args.txt");
         for (std::size_t start = 0; start < text.size();) {
@@ -99,9 +99,9 @@ TEST_P(ProgramTable, IsFoundAsAWindowsCallerNamedIt) {
     MakeProgramFolder();
 
     ProcessResult result = RunProcess(GetParam().commandLine, 10000);
-    EXPECT_EQ(result.outcome, GetParam().outcome) << GetParam().commandLine;
+    EXPECT_EQ(result.Outcome, GetParam().outcome) << GetParam().commandLine;
     if (GetParam().outcome == ProcessOutcome::Exited) {
-        EXPECT_EQ(result.value, GetParam().value);
+        EXPECT_EQ(result.Value, GetParam().value);
     }
 }
 
@@ -143,8 +143,8 @@ TEST_F(ProcessTest, FindsTheFileThatTheRunnerStarts) {
     };
     for (const auto& c : cases) {
         const ProgramFile file = FindProgramFile(c.program);
-        EXPECT_EQ(file.path, c.file) << c.program;
-        EXPECT_EQ(file.startable, c.startable) << c.program;
+        EXPECT_EQ(file.Path, c.file) << c.program;
+        EXPECT_EQ(file.Startable, c.startable) << c.program;
     }
 }
 
@@ -161,13 +161,13 @@ TEST_F(ProcessTest, DiscardedStreamsKeepTheProgramOffTheConsole) {
         const ProcessResult read = discarded ? RunProcess("read", 10000, streams) : talk;
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(talk.outcome, ProcessOutcome::Exited);
-        EXPECT_EQ(talk.value, 3);
+        EXPECT_EQ(talk.Outcome, ProcessOutcome::Exited);
+        EXPECT_EQ(talk.Value, 3);
         EXPECT_EQ(out, discarded ? "" : "out\n");
         EXPECT_EQ(err, discarded ? "" : "err\n");
         if (discarded) {
-            EXPECT_EQ(read.outcome, ProcessOutcome::Exited);
-            EXPECT_EQ(read.value, 4);
+            EXPECT_EQ(read.Outcome, ProcessOutcome::Exited);
+            EXPECT_EQ(read.Value, 4);
         }
     }
 }
@@ -183,8 +183,8 @@ TEST_F(ProcessTest, TheProgramGetsNoneOfTheCallersOtherDescriptors) {
 
     ProcessResult result = RunProcess("probe", 10000);
     close(50);
-    EXPECT_EQ(result.outcome, ProcessOutcome::Exited);
-    EXPECT_EQ(result.value, 0);
+    EXPECT_EQ(result.Outcome, ProcessOutcome::Exited);
+    EXPECT_EQ(result.Value, 0);
 }
 
 // Makes pidfd_open fail with ENOSYS for this process and what it starts, as
@@ -212,10 +212,10 @@ TEST_F(ProcessTest, WaitsAlsoWhereTheKernelHasNoProcessDescriptors) {
         if (!RefuseProcessDescriptors()) _exit(90);
         if (syscall(SYS_pidfd_open, getpid(), 0) >= 0 || errno != ENOSYS) _exit(91);
         ProcessResult ended = RunProcess("twelve", 10000);
-        if (ended.outcome != ProcessOutcome::Exited || ended.value != 12) _exit(92);
+        if (ended.Outcome != ProcessOutcome::Exited || ended.Value != 12) _exit(92);
         const auto start = std::chrono::steady_clock::now();
         ProcessResult stopped = RunProcess("slow", 300);
-        if (stopped.outcome != ProcessOutcome::TimedOut) _exit(93);
+        if (stopped.Outcome != ProcessOutcome::TimedOut) _exit(93);
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) _exit(94);
         // Both programs were reaped: no child is left.
         if (waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD) _exit(95);
@@ -238,7 +238,7 @@ TEST_F(ProcessTest, AwaitsTheProgramAlsoWhenTheParentIgnoredChildSignals) {
     if (tester == 0) {
         signal(SIGCHLD, SIG_IGN);
         ProcessResult ended = RunProcess("twelve", 10000);
-        _exit(ended.outcome == ProcessOutcome::Exited ? ended.value : 99);
+        _exit(ended.Outcome == ProcessOutcome::Exited ? ended.Value : 99);
     }
     int status = 0;
     ASSERT_EQ(waitpid(tester, &status, 0), tester);
@@ -300,7 +300,7 @@ TEST_P(StopSignalTable, IsPassedOnAwaitedAndReported) {
     sigaction(c.received, nullptr, &before);
 
     ProcessOptions options;
-    options.passOnStopSignals = true;
+    options.PassOnStopSignals = true;
     std::thread sender([&] {
         while (!std::filesystem::exists(started))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -309,9 +309,9 @@ TEST_P(StopSignalTable, IsPassedOnAwaitedAndReported) {
     const ProcessResult result = RunProcess("slow", 60000, options);
     sender.join();
 
-    EXPECT_EQ(result.outcome, ProcessOutcome::Signalled);
-    EXPECT_EQ(result.value, c.passedOn);
-    EXPECT_EQ(result.stopSignal, c.received);
+    EXPECT_EQ(result.Outcome, ProcessOutcome::Signalled);
+    EXPECT_EQ(result.Value, c.passedOn);
+    EXPECT_EQ(result.StopSignal, c.received);
     struct sigaction after {};
     sigaction(c.received, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
@@ -334,13 +334,13 @@ TEST_F(ProcessTest, AnIgnoredStopSignalStaysIgnored) {
     if (tester == 0) {
         signal(SIGHUP, SIG_IGN);
         ProcessOptions options;
-        options.passOnStopSignals = true;
+        options.PassOnStopSignals = true;
         const ProcessResult ended = RunProcess("probe", 10000, options);
         kill(getpid(), SIGHUP);
         struct sigaction after {};
         sigaction(SIGHUP, nullptr, &after);
         if (after.sa_handler != SIG_IGN) _exit(90);
-        _exit(ended.outcome == ProcessOutcome::Exited ? ended.value : 91);
+        _exit(ended.Outcome == ProcessOutcome::Exited ? ended.Value : 91);
     }
     int status = 0;
     ASSERT_EQ(waitpid(tester, &status, 0), tester);
@@ -357,15 +357,15 @@ TEST_F(ProcessTest, PassesOnAStopSignalAlsoWithoutProcessDescriptors) {
     if (tester == 0) {
         if (!RefuseProcessDescriptors()) _exit(90);
         ProcessOptions options;
-        options.passOnStopSignals = true;
+        options.PassOnStopSignals = true;
         std::thread sender([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             kill(getpid(), SIGTERM);
         });
         const ProcessResult result = RunProcess("slow", 60000, options);
         sender.join();
-        if (result.outcome != ProcessOutcome::Signalled || result.value != SIGTERM) _exit(91);
-        _exit(result.stopSignal == SIGTERM ? 0 : 92);
+        if (result.Outcome != ProcessOutcome::Signalled || result.Value != SIGTERM) _exit(91);
+        _exit(result.StopSignal == SIGTERM ? 0 : 92);
     }
     int status = 0;
     ASSERT_EQ(waitpid(tester, &status, 0), tester);

@@ -76,9 +76,9 @@ class OutcomeTable : public CommandRunnerWin32, public testing::WithParamInterfa
 TEST_P(OutcomeTable, GivesTheOutcomeAndWritesNothing) {
     const OutcomeCase& row = GetParam();
     const CommandOutcome outcome = Run(row.commandLine, row.timeLimitMs);
-    EXPECT_EQ(outcome.end, row.end);
+    EXPECT_EQ(outcome.End, row.end);
     if (row.end == CommandEnd::Exited) {
-        EXPECT_EQ(outcome.exitCode, row.exitCode);
+        EXPECT_EQ(outcome.ExitCode, row.exitCode);
     }
     // The sleeper is stopped with -99 at the limit.
     DWORD sleeperId = 0;
@@ -115,8 +115,8 @@ TEST_F(CommandRunnerWin32, HandsTheLineOverUnchanged) {
         R"("..\..\Zusatzmodule\ExternePraesentationen\Rundgang 1.exc" "start.html"  )"
         R"("Rundgang 1_*.*" a\"b C:\x\ "\\server\share\" tail)";
     const CommandOutcome outcome = Run(commandLine, kCommandTimeLimitMs);
-    EXPECT_EQ(outcome.end, CommandEnd::Exited);
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.End, CommandEnd::Exited);
+    EXPECT_EQ(outcome.ExitCode, 0);
 
     std::string record = ReadBytes(workDir_ / "command_line.txt");
     std::size_t first = record.find('\n'), second = record.find('\n', first + 1);
@@ -134,14 +134,14 @@ TEST_F(CommandRunnerWin32, RunsWithDiscardedStreams) {
     const ProcessResult result =
         RunProcess(R"(..\..\cgi-bin\exit_with.exe 12)", 10000, ProcessStreams::Discarded);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(result.outcome, ProcessOutcome::Exited);
-    EXPECT_EQ(result.value, 12);
+    EXPECT_EQ(result.Outcome, ProcessOutcome::Exited);
+    EXPECT_EQ(result.Value, 12);
 
-    EXPECT_TRUE(FindProgramFile(R"(..\..\cgi-bin\exit_with.exe)").startable);
-    EXPECT_EQ(FindProgramFile(R"(..\..\cgi-bin\zip.exe)").path, "");
+    EXPECT_TRUE(FindProgramFile(R"(..\..\cgi-bin\exit_with.exe)").Startable);
+    EXPECT_EQ(FindProgramFile(R"(..\..\cgi-bin\zip.exe)").Path, "");
     const ProgramFile folder = FindProgramFile(R"(..\..\cgi-bin)");
-    EXPECT_EQ(folder.path, R"(..\..\cgi-bin)");
-    EXPECT_FALSE(folder.startable);
+    EXPECT_EQ(folder.Path, R"(..\..\cgi-bin)");
+    EXPECT_FALSE(folder.Startable);
 }
 
 // A caller killed while its program runs takes the program along: the job

@@ -8,5 +8,5 @@
 int main(int argc, char* argv[]) {
     if (argc < 2) return 2;
     const ProcessResult result = RunProcess(argv[1], 600000);
-    return result.outcome == ProcessOutcome::Exited ? static_cast<int>(result.value) : 3;
+    return result.Outcome == ProcessOutcome::Exited ? static_cast<int>(result.Value) : 3;
 }

@@ -217,7 +217,7 @@ void ReportFiles(CheckReport& report, const std::string& presName, const ExportL
 std::vector<int> LinesOfPatch(const LineList& script, const ScriptPatch& patch) {
     std::vector<int> numbers;
     for (std::size_t index = 0; index < script.size(); ++index) {
-        if (script[index] == patch.searched) numbers.push_back(static_cast<int>(index) + 1);
+        if (script[index] == patch.Searched) numbers.push_back(static_cast<int>(index) + 1);
     }
     return numbers;
 }

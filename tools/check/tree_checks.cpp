@@ -88,11 +88,11 @@ void CheckFolderWritable(CheckReport& report, const CheckState& state, const cha
 }
 
 std::string ArchiverProblem(const ProcessResult& run) {
-    switch (run.outcome) {
+    switch (run.Outcome) {
         case ProcessOutcome::Exited:
-            return run.value == 0 ? std::string() : FormatText(kArchiverExitStatus, run.value);
+            return run.Value == 0 ? std::string() : FormatText(kArchiverExitStatus, run.Value);
         case ProcessOutcome::Signalled:
-            return FormatText(kArchiverSignal, run.value);
+            return FormatText(kArchiverSignal, run.Value);
         case ProcessOutcome::TimedOut:
             return FormatText(kArchiverTimedOut, kArchiverSeconds);
         case ProcessOutcome::StartFailed:
@@ -215,19 +215,19 @@ void CheckPreviewTemplate(CheckReport& report, const CheckState& state) {
 
 void CheckArchiver(CheckReport& report, const CheckState& state) {
     const ProgramFile archiver = FindProgramFile(kArchiverPath);
-    const std::string shown = ShownPath(archiver.path.empty() ? kArchiverPath : archiver.path);
+    const std::string shown = ShownPath(archiver.Path.empty() ? kArchiverPath : archiver.Path);
     const std::string what = FormatText(kWhatArchiver, shown.c_str());
     if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!state.cgiBinFolder) {
         return report.Add(Verdict::Skipped, what,
                           FormatText(kSkippedNoFolder, ShownPath(FolderOf(kArchiverPath)).c_str()));
     }
-    if (archiver.path.empty()) {
+    if (archiver.Path.empty()) {
         const std::string withoutExe = shown.substr(0, shown.rfind('.'));
         return report.Add(Verdict::Failed, what,
                           FormatText(kArchiverMissing, shown.c_str(), withoutExe.c_str()));
     }
-    if (!archiver.startable) return report.Add(Verdict::Failed, what, kArchiverNotExecutable);
+    if (!archiver.Startable) return report.Add(Verdict::Failed, what, kArchiverNotExecutable);
     // Named as the installer's command line names it; its page is of no use
     // here.
     const ProcessResult run =

@@ -82,7 +82,7 @@ ConversionOutcome ConvertDocument(const std::string& soffice, const std::string&
         " --headless --invisible --nologo --norestore --nolockcheck --nodefault --convert-to " +
         std::string(format) + " --outdir " + Quoted(outFolder) + " " + Quoted(document);
     const ProcessResult result = RunProcess(commandLine, timeLimitMs, ProcessStreams::Discarded);
-    switch (result.outcome) {
+    switch (result.Outcome) {
         case ProcessOutcome::TimedOut:
             return ConversionOutcome::TimedOut;
         case ProcessOutcome::Exited:
