@@ -12,12 +12,6 @@
 #include "platform/folder_lock.h"
 #include "text/text_case.h"
 
-void PrintUsage() {
-    std::fputs(kUsageHeading, stdout);
-    std::fputs(kUsageLine, stdout);
-    std::fputs(kUsageEnd, stdout);
-}
-
 bool IsVerboseFlag(std::string_view argument) {
     std::string flag(argument);
     return UpperCaseText(flag) == kVerboseFlag;
@@ -34,6 +28,12 @@ bool IsSafePresentationName(std::string_view name) {
 }
 
 namespace {
+
+void PrintUsage() {
+    std::fputs(kUsageHeading, stdout);
+    std::fputs(kUsageLine, stdout);
+    std::fputs(kUsageEnd, stdout);
+}
 
 std::int32_t RefuseArguments(const char* consoleText, const char* logText, bool withUsage) {
     std::fputs(consoleText, stdout);

@@ -9,9 +9,6 @@
 // the exit status.
 std::int32_t RunFrame(int argc, char* argv[]);
 
-// Writes the usage text to standard output.
-void PrintUsage();
-
 // True for the verbose flag "/D" in either letter case, and nothing else.
 bool IsVerboseFlag(std::string_view argument);
 
