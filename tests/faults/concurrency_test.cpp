@@ -20,17 +20,8 @@ namespace fs = std::filesystem;
 using namespace fault_testing;
 using namespace testing_support;
 
-constexpr char kWaitingLine[] = "Warte auf andere Installation\r\n";
-
 class ConcurrentRuns : public FaultRun {
   protected:
-    std::unique_ptr<StartedProgram> Start(const std::string& name,
-                                          const std::string& client) const {
-        StartOptions options;
-        options.extraEnvironment = db.OdbcEnvironment();
-        return StartInstaller(tree, {"operator", name, kLicence, client}, options);
-    }
-
     // The archiver still runs after a second: the runs overlap for certain.
     void InstallSlowArchiver() const {
         tree.InstallStandInArchiver("sleep 1\nexec /usr/bin/zip \"$@\"\n");

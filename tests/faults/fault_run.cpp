@@ -43,6 +43,13 @@ BinaryRun FaultRun::Run(const std::string& name, const std::string& client, bool
     return tree.Run(args, db.OdbcEnvironment());
 }
 
+std::unique_ptr<testing_support::StartedProgram> FaultRun::Start(const std::string& name,
+                                                                 const std::string& client) const {
+    testing_support::StartOptions options;
+    options.extraEnvironment = db.OdbcEnvironment();
+    return testing_support::StartInstaller(tree, {"operator", name, kLicence, client}, options);
+}
+
 int FaultRun::CatalogueRows(const std::string& name, const std::string& client) const {
     return std::stoi(
         db.Query("SELECT count(*) FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " + SqlLiteral(name) +

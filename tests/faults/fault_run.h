@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/archive_members.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
+#include "support/started_program.h"
 #include "support/test_database.h"
 
 namespace fault_testing {
@@ -21,6 +23,9 @@ using testing_support::BinaryRun;
 using testing_support::ExportFile;
 using testing_support::ProductTree;
 using testing_support::TestDatabase;
+
+// The line a run logs once when another run holds the transfer folder.
+inline constexpr char kWaitingLine[] = "Warte auf andere Installation\r\n";
 
 // The template of the preview picture that every tree gets.
 std::string TemplatePicture();
@@ -46,6 +51,11 @@ class FaultRun : public ::testing::Test {
     void SetUp() override;
 
     BinaryRun Run(const std::string& name, const std::string& client, bool verbose = false) const;
+
+    // The same installation started in the background, for a test that acts
+    // on it while it runs.
+    std::unique_ptr<testing_support::StartedProgram> Start(const std::string& name,
+                                                           const std::string& client) const;
 
     // Number of catalogue rows of the presentation under licence "FLT".
     int CatalogueRows(const std::string& name, const std::string& client) const;

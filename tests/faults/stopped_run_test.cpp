@@ -29,8 +29,6 @@ using namespace fault_testing;
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
 
-constexpr char kWaitingLine[] = "Warte auf andere Installation\r\n";
-
 // Generous bounds for things that happen at once: they keep a failing run
 // from hanging the suite, they measure nothing.
 constexpr auto kEventBound = std::chrono::seconds(60);
@@ -67,13 +65,6 @@ std::vector<std::string> ZipTemporaryFiles(const fs::path& folder) {
 
 class StoppedRun : public FaultRun {
   protected:
-    std::unique_ptr<StartedProgram> Start(const std::string& name,
-                                          const std::string& client) const {
-        StartOptions options;
-        options.extraEnvironment = db.OdbcEnvironment();
-        return StartInstaller(tree, {"operator", name, kLicence, client}, options);
-    }
-
     // A stand-in archiver: for the archive of the stopped run it does what
     // the case asks, with its process number in archiver.pid; for any other
     // it notes in overlap.txt when the stopped run's archiver still runs (a
