@@ -205,6 +205,11 @@ TEST_F(FileLayer, StagedFileInAMissingFolderFailsAtEveryStep) {
 // 0 when a staged file that crosses the file size limit reports the failed
 // write and goes.
 int StageBeyondTheFileSizeLimit() {
+    // Its own folder, gone before the child exits: a child of a death test
+    // never runs the destructors of a fixture.
+    TempFolder folder;
+    ScopedCurrentDirectory inFolder(folder.Path());
+    fs::create_directory("Ort");
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100, 100};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
@@ -221,7 +226,7 @@ int StageBeyondTheFileSizeLimit() {
 
 // In a child, so that the limit stays there: the write that crosses it fails
 // with EFBIG, as on a full disk.
-TEST_F(FileLayer, StagedFileReportsAWriteThatFails) {
+TEST(StagedFileDeathTest, ReportsAWriteThatFails) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(StageBeyondTheFileSizeLimit()), ::testing::ExitedWithCode(0), "");
 }
