@@ -4,6 +4,7 @@
 // temporary folder taken before it: nothing of it may stay.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -191,6 +192,9 @@ TEST_P(ExportRefused, SaysWhyAndChangesNothing) {
                std::string("PK\x03\x04", 4) + std::string(300, '\x17'));
     WriteBytes(decks.Path() / "kaputt.pdf", "%PDF-1.4\n" + std::string(300, 'x'));
     WriteBytes(decks.Path() / "-Rundgang.fodp", ReadBytes(kDeckFolder / "Rundgang.fodp"));
+    // Opened, a pipe would wait for a writer for ever.
+    mkfifo((decks.Path() / "rohr.pptx").c_str(), 0600);
+    fs::create_directory(decks.Path() / "ordner.pptx");
     WriteScript(
         decks.Path() / "bin" / "soffice",
         "/bin/sleep 300 &\necho $! > \"" + (decks.Path() / "sleeper.pid").string() + "\"\nwait\n");
@@ -233,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DamagedPdf", {"@mine/kaputt.pdf"}, {}, 3, "not a readable PDF"},
         Refusal{"PasswordProtectedPdf", {"@deck/Geschuetzt.pdf"}, {}, 3, "is password-protected"},
         Refusal{"MissingFile", {"@mine/fehlt.pptx"}, {}, 3, "cannot read"},
+        Refusal{"PipeAsPresentation", {"@mine/rohr.pptx"}, {}, 3, "cannot read"},
+        Refusal{"FolderAsPresentation", {"@mine/ordner.pptx"}, {}, 3, "cannot read"},
         Refusal{"NoLibreOffice",
                 {"@deck/Rundgang.fodp"},
                 {"PATH=/nonexistent"},

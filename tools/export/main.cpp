@@ -200,9 +200,10 @@ int Export(const Options& options) {
     if (!fs::is_directory(shownFolder, statError))
         return Fail(kExitNoFolder, kNoFolder, shownFolder.c_str());
     // A link to the presentation is the operator's choice; a pipe or a
-    // folder there is no presentation.
-    std::ifstream probe(options.presentation, std::ios::binary);
-    if (!probe || !fs::is_regular_file(options.presentation, statError))
+    // folder there is no presentation. The type is seen before the open,
+    // which would wait for a writer at a pipe.
+    if (!fs::is_regular_file(options.presentation, statError) ||
+        !std::ifstream(options.presentation, std::ios::binary))
         return Fail(kExitUnreadable, kCannotRead, options.presentation.c_str());
 
     auto refuseWaiting = [&](const std::vector<std::string>& waiting) {
