@@ -20,3 +20,21 @@ std::string HexUpperCase(std::string_view bytes) {
     AppendHexUpperCase(text, bytes);
     return text;
 }
+
+std::string PercentEncoded(std::string_view bytes, std::string_view keep) {
+    std::string url;
+    url.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                                byte == '_' || byte == '~';
+        if (unreserved || keep.find(c) != std::string_view::npos) {
+            url += c;
+        } else {
+            url += '%';
+            AppendHexUpperCase(url, std::string_view(&c, 1));
+        }
+    }
+    return url;
+}

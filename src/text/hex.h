@@ -10,3 +10,9 @@ std::string HexUpperCase(std::string_view bytes);
 
 // The same, appended to text.
 void AppendHexUpperCase(std::string& text, std::string_view bytes);
+
+// Bytes as a URL's path: letters, digits and "-._~" stay, and so do the
+// bytes of keep; every other byte becomes "%" and its two digits, so a name
+// holding "#", "%", "?", a blank or bytes beyond ASCII reaches the same file
+// from a file:// folder and over http.
+std::string PercentEncoded(std::string_view bytes, std::string_view keep = {});

@@ -501,13 +501,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ----- An archiver that reports success without an archive -------------------
 
-TEST_F(HostileRun, ArchiverWithoutArchiveEndsWith92AndRegistersNothing) {
-    const std::string name = "FLT Kein Archiv";
-    PlaceExport(tree.Transfer(), name, kExportLayout2003);
-    tree.InstallStandInArchiver("exit 0\n");
-
-    BinaryRun run = GuardedRun(name, "5");
-
+// The run of a 2003 export that packed, found no archive it could read, and
+// ended with 92.
+void ExpectNoArchive(const BinaryRun& run, const ProductTree& tree, const std::string& name) {
     EXPECT_EQ(run.exitStatus, 92);
     EXPECT_EQ(run.out,
               "DbConnect\nPP-Version 2003\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
@@ -517,6 +513,16 @@ TEST_F(HostileRun, ArchiverWithoutArchiveEndsWith92AndRegistersNothing) {
                   ArchiverLines(name, kExportLayout2003) +
                   "Archiv nicht gefunden: ..\\..\\Zusatzmodule\\ExternePraesentationen\\" + name +
                   ".exc --> Abbruch\r\n");
+}
+
+TEST_F(HostileRun, ArchiverWithoutArchiveEndsWith92AndRegistersNothing) {
+    const std::string name = "FLT Kein Archiv";
+    PlaceExport(tree.Transfer(), name, kExportLayout2003);
+    tree.InstallStandInArchiver("exit 0\n");
+
+    BinaryRun run = GuardedRun(name, "5");
+
+    ExpectNoArchive(run, tree, name);
     // No picture beside an archive that is not there, and no row.
     EXPECT_EQ(FolderNames(tree.Presentations()), std::vector<std::string>{"_Eigene.gif"});
     EXPECT_EQ(CatalogueRows(name, "5"), 0);
@@ -532,15 +538,7 @@ TEST_F(HostileRun, ArchiveThatCannotBeReadToItsEndEndsWith92AndRegistersNothing)
 
     BinaryRun run = GuardedRun(name, "7");
 
-    EXPECT_EQ(run.exitStatus, 92);
-    EXPECT_EQ(run.out,
-              "DbConnect\nPP-Version 2003\nPP-Dateien modifiziert\nAufruf Zip-Programm\n"
-              "Programm beendet \nArchiv nicht gefunden\n");
-    EXPECT_EQ(LogAfterArguments(tree),
-              "PP-Version 2003\r\nPP-Dateien modifiziert\r\n" +
-                  ArchiverLines(name, kExportLayout2003) +
-                  "Archiv nicht gefunden: ..\\..\\Zusatzmodule\\ExternePraesentationen\\" + name +
-                  ".exc --> Abbruch\r\n");
+    ExpectNoArchive(run, tree, name);
     EXPECT_EQ(FolderNames(tree.Presentations()),
               (std::vector<std::string>{"FLT Lesefehler.exc", "_Eigene.gif"}));
     EXPECT_EQ(CatalogueRows(name, "7"), 0);

@@ -16,3 +16,16 @@ TEST(Hex, TwoUpperCaseDigitsPerByteHighHalfFirst) {
 }
 
 }  // namespace
+
+TEST(Hex, PercentEncodingKeepsOnlyTheUnreservedAndWhatIsAsked) {
+    const struct {
+        std::string_view bytes, keep, url;
+    } cases[] = {
+        {"Messe_slide0001.png", "", "Messe_slide0001.png"},
+        {"Tour #1 100%?&", "", "Tour%20%231%20100%25%3F%26"},
+        {"/tmp/a b/\xE4", "/", "/tmp/a%20b/%E4"},
+        {"/tmp/a", "", "%2Ftmp%2Fa"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PercentEncoded(c.bytes, c.keep), c.url) << c.bytes;
+}

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
+#include "text/hex.h"
 
 namespace {
 
@@ -31,18 +32,7 @@ std::string Quoted(std::string_view argument) {
 // "file:///..." for a native absolute path, every byte outside the
 // unreserved set percent-encoded.
 std::string FileUrl(std::string_view path) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
+    return "file://" + PercentEncoded(path, "/");
 }
 
 std::string BaseNameWithout(const std::string& path) {

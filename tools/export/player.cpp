@@ -5,16 +5,16 @@
 #include <string_view>
 
 #include "player/player_messages.h"
+#include "text/hex.h"
 
 namespace {
 
 // The characters of Windows-1252 bytes 0x80..0x9F; the five it leaves
 // undefined are taken as the C1 code points of the same value.
 constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t Windows1252Char(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) return kWindows1252High[byte - 0x80];
@@ -79,11 +79,21 @@ std::string HtmlText(std::u32string_view chars) {
     for (char32_t c : chars) {
         if (IsDroppedControl(c)) continue;
         switch (c) {
-            case '&': html += "&amp;"; break;
-            case '<': html += "&lt;"; break;
-            case '>': html += "&gt;"; break;
-            case '"': html += "&quot;"; break;
-            case '\'': html += "&#39;"; break;
+            case '&':
+                html += "&amp;";
+                break;
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '"':
+                html += "&quot;";
+                break;
+            case '\'':
+                html += "&#39;";
+                break;
             default:
                 if (c < 0x80) {
                     html += static_cast<char>(c);
@@ -128,30 +138,20 @@ std::string JsString(std::u32string_view chars) {
     return js + "\"";
 }
 
-std::string JsString(std::string_view windows1252) { return JsString(FromWindows1252(windows1252)); }
+std::string JsString(std::string_view windows1252) {
+    return JsString(FromWindows1252(windows1252));
+}
 
 // A file name as a relative URL: every byte outside the unreserved set is
 // percent-encoded, so a name holding "#", "%", "?", "&", a blank or bytes
 // beyond ASCII reaches the same file from a file:// folder and over http.
 std::string UrlOfFile(std::string_view fileName) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url;
-    for (unsigned char byte : fileName) {
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                                byte == '_' || byte == '~';
-        if (unreserved) {
-            url += static_cast<char>(byte);
-        } else {
-            url += '%';
-            url += kHex[byte >> 4];
-            url += kHex[byte & 0x0F];
-        }
-    }
-    return url;
+    return PercentEncoded(fileName);
 }
 
-std::string Message(std::string_view windows1252) { return HtmlText(FromWindows1252(windows1252)); }
+std::string Message(std::string_view windows1252) {
+    return HtmlText(FromWindows1252(windows1252));
+}
 
 std::string SlideOf(int number, int count) {
     char buffer[128];
@@ -161,7 +161,9 @@ std::string SlideOf(int number, int count) {
 
 // A slide that the document shows for no time at all would make the
 // unattended show spin; a second is the shortest a terminal shows.
-int ShownSeconds(const PlayerSlide& slide) { return std::max(slide.advanceSeconds, 1); }
+int ShownSeconds(const PlayerSlide& slide) {
+    return std::max(slide.advanceSeconds, 1);
+}
 
 constexpr char kPageHead[] =
     "<meta charset=\"utf-8\">\n"
