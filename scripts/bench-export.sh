@@ -24,7 +24,7 @@ export LC_ALL=C
 scripts/install-deps.sh python3
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSLIDEPUB_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target slidepub-export >/dev/null
-exporter=$root/$build/tools/export/slidepub-export
+exporter=$root/$build/tools/exporter/slidepub-export
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT

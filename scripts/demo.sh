@@ -74,7 +74,7 @@ else
         # The tests' deck, saved as .pptx the way an operator's file comes.
         echo "== soffice --headless --convert-to pptx Messe.fodp"
         if ! soffice "-env:UserInstallation=file://$sandbox/libreoffice-profile" --headless \
-            --convert-to pptx --outdir "$sandbox/decks" "$root/tests/player/fixtures/Messe.fodp" \
+            --convert-to pptx --outdir "$sandbox/decks" "$root/tests/fixtures/deck/Messe.fodp" \
             >"$sandbox/soffice.log" 2>&1; then
             cat "$sandbox/soffice.log" >&2
             exit 1
@@ -83,7 +83,7 @@ else
     fi
     echo "== Running in $workdir:"
     echo "   slidepub-export $(basename "$deck") $name"
-    (cd "$workdir" && "$build/tools/export/slidepub-export" "$deck" "$name")
+    (cd "$workdir" && "$build/tools/exporter/slidepub-export" "$deck" "$name")
     echo "== The export in the transfer folder:"
     ls -A "$transfer"
     echo

@@ -28,7 +28,7 @@
 #include "libreoffice.h"
 #include "pdf_pictures.h"
 #include "platform/paths.h"
-#include "player.h"
+#include "player/player.h"
 #include "slide_show.h"
 
 namespace {

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 using namespace testing_support;
 
 const fs::path kDeck =
-    fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "player" / "fixtures" / "Messe.fodp";
+    fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" / "deck" / "Messe.fodp";
 
 const RgbImage::Pixel kRed{0xC0, 0, 0};
 const RgbImage::Pixel kGreen{0, 0xA0, 0};
@@ -43,8 +43,6 @@ class PlayerEndToEnd : public ::testing::TestWithParam<DatabaseEngine> {
     PlayerEndToEnd() : db(TestDatabase::Get(GetParam())) {}
 
     void SetUp() override {
-        if (std::string(SLIDEPUB_EXPORT_TOOL).empty())
-            GTEST_SKIP() << "slidepub-export is not built";
         if (!fs::exists(kChromium)) GTEST_SKIP() << "no " << kChromium;
         tree.InstallRealArchiver();
         WriteConnectionSettings(tree.SettingsFile(), db.Settings());

@@ -6,7 +6,7 @@
 
 #include "deck_xml.h"
 #include "pdf_pictures.h"
-#include "player.h"
+#include "player/player.h"
 
 // The show the player presents: the rendered pages as slides, each with the
 // time and text the deck gives it.

@@ -13,7 +13,7 @@
 
 #include "export/export_detection.h"
 #include "export/prepare_export.h"
-#include "player.h"
+#include "player/player.h"
 #include "support/browser.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"
