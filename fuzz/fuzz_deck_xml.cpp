@@ -22,7 +22,7 @@ void CheckSeconds(const std::optional<int>& seconds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
     if (const std::optional<DeckXml> deck = ReadDeckXml(content)) {
-        for (const DeckSlide& slide : deck->slides) CheckSeconds(slide.advanceSeconds);
+        for (const DeckSlide& slide : deck->Slides) CheckSeconds(slide.AdvanceSeconds);
     }
     // The same bytes as a duration, as an attribute could hold them.
     CheckSeconds(DurationSeconds(content.substr(0, 64)));

@@ -22,14 +22,14 @@ TEST_P(DeckAsWritten, KeepsEachSlidesTimeTheClickSlideAndTheLoop) {
     ASSERT_FALSE(xml.empty());
     const std::optional<DeckXml> deck = ReadDeckXml(xml);
     ASSERT_TRUE(deck);
-    ASSERT_EQ(deck->slides.size(), 4u);
-    EXPECT_EQ(deck->slides[0].advanceSeconds, 3);
-    EXPECT_EQ(deck->slides[1].advanceSeconds, 7);
-    EXPECT_EQ(deck->slides[2].advanceSeconds, std::nullopt);  // advances on click
-    EXPECT_EQ(deck->slides[3].advanceSeconds, 5);
-    EXPECT_EQ(deck->slides[0].text, "Willkommen");
-    EXPECT_EQ(deck->slides[3].text, "Ende & Anfang");
-    EXPECT_TRUE(deck->endless);
+    ASSERT_EQ(deck->Slides.size(), 4u);
+    EXPECT_EQ(deck->Slides[0].AdvanceSeconds, 3);
+    EXPECT_EQ(deck->Slides[1].AdvanceSeconds, 7);
+    EXPECT_EQ(deck->Slides[2].AdvanceSeconds, std::nullopt);  // advances on click
+    EXPECT_EQ(deck->Slides[3].AdvanceSeconds, 5);
+    EXPECT_EQ(deck->Slides[0].Text, "Willkommen");
+    EXPECT_EQ(deck->Slides[3].Text, "Ende & Anfang");
+    EXPECT_TRUE(deck->Endless);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DeckAsWritten,
@@ -74,12 +74,12 @@ TEST(DeckXml, HiddenSlidesNotesAndClickAdvanceAsThePdfShowsThem) {
              "<draw:page draw:style-name=\"unknown\"/>");
     const std::optional<DeckXml> deck = ReadDeckXml(xml);
     ASSERT_TRUE(deck);
-    ASSERT_EQ(deck->slides.size(), 3u);
-    EXPECT_EQ(deck->slides[0].advanceSeconds, 90);
-    EXPECT_EQ(deck->slides[0].text, "A  B\nC");
-    EXPECT_EQ(deck->slides[1].advanceSeconds, std::nullopt);
-    EXPECT_EQ(deck->slides[2].advanceSeconds, std::nullopt);
-    EXPECT_FALSE(deck->endless);
+    ASSERT_EQ(deck->Slides.size(), 3u);
+    EXPECT_EQ(deck->Slides[0].AdvanceSeconds, 90);
+    EXPECT_EQ(deck->Slides[0].Text, "A  B\nC");
+    EXPECT_EQ(deck->Slides[1].AdvanceSeconds, std::nullopt);
+    EXPECT_EQ(deck->Slides[2].AdvanceSeconds, std::nullopt);
+    EXPECT_FALSE(deck->Endless);
 }
 
 TEST(DeckXml, RefusesWhatIsNoPresentation) {

@@ -60,15 +60,15 @@ class PlayerInBrowserTest : public ::testing::Test {
     void WriteShow(const std::string& name, bool endless) {
         name_ = name;
         PlayerShow show;
-        show.name = name;
-        show.endless = endless;
+        show.Name = name;
+        show.Endless = endless;
         const int seconds[] = {2, 3, 4};
         for (int i = 0; i < 3; ++i) {
             const std::string picture = name + "_slide00" + std::to_string(i + 1) + ".png";
             WriteSolidPng(tree.Transfer() / picture, 320, 180, kSlideColours[i]);
-            show.slides.push_back({picture, 320, 180, seconds[i], "Folie " + std::to_string(i + 1)});
+            show.Slides.push_back({picture, 320, 180, seconds[i], "Folie " + std::to_string(i + 1)});
         }
-        for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.fileName, file.bytes);
+        for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     }
 
     // What the installer does to the export before it packs it.
@@ -198,7 +198,7 @@ TEST_F(PlayerInBrowserTest, SlideTextsArriveUnchanged) {
     };
     WriteShow("Rundgang", false);
     PlayerShow show;
-    show.name = "Rundgang";
+    show.Name = "Rundgang";
     std::string expected = "var expected = [";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::string utf8;
@@ -222,14 +222,14 @@ TEST_F(PlayerInBrowserTest, SlideTextsArriveUnchanged) {
             }
         }
         expected += "String.fromCodePoint(" + codes + "32),";
-        show.slides.push_back({"Rundgang_slide001.png", 320, 180, 5, utf8 + " "});
+        show.Slides.push_back({"Rundgang_slide001.png", 320, 180, 5, utf8 + " "});
     }
     expected += "];\n";
-    for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.fileName, file.bytes);
+    for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     EXPECT_EQ(ProbePage(expected + R"JS(
 var wrong = [];
 for (var i = 0; i < expected.length; ++i) {
-  if (g_slides[i].text !== expected[i]) wrong.push("script " + (i + 1));
+  if (g_slides[i].Text !== expected[i]) wrong.push("script " + (i + 1));
 }
 if (document.getElementById("picture-a").alt !== expected[0]) wrong.push("alt");
 if (document.body.getAttribute("data-probe") === null)

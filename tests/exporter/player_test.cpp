@@ -24,9 +24,9 @@ const std::vector<std::string> kSet2Lines = {
 
 PlayerShow ThreeSlides(const std::string& name = "Rundgang") {
     PlayerShow show;
-    show.name = name;
+    show.Name = name;
     for (int i = 1; i <= 3; ++i) {
-        show.slides.push_back({name + "_slide00" + std::to_string(i) + ".png", 1920, 1080, 5 * i,
+        show.Slides.push_back({name + "_slide00" + std::to_string(i) + ".png", 1920, 1080, 5 * i,
                                "Folie " + std::to_string(i)});
     }
     return show;
@@ -34,7 +34,7 @@ PlayerShow ThreeSlides(const std::string& name = "Rundgang") {
 
 std::map<std::string, std::string> ByName(const std::vector<PlayerFile>& files) {
     std::map<std::string, std::string> byName;
-    for (const auto& file : files) byName[file.fileName] = file.bytes;
+    for (const auto& file : files) byName[file.FileName] = file.Bytes;
     return byName;
 }
 
@@ -60,19 +60,19 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 TEST(PlayerFilesTest, NamesTheMainPageTheScriptAndOnePlainPagePerSlide) {
     const auto files = PlayerFiles(ThreeSlides());
     std::vector<std::string> names;
-    for (const auto& file : files) names.push_back(file.fileName);
+    for (const auto& file : files) names.push_back(file.FileName);
     EXPECT_EQ(names, (std::vector<std::string>{"Rundgang.htm", "Rundgang_script.js",
                                                "Rundgang_slide0001.htm", "Rundgang_slide0002.htm",
                                                "Rundgang_slide0003.htm"}));
 
     // Past 9999 slides the number grows a digit rather than repeat a name.
     PlayerShow big;
-    big.name = "X";
-    big.slides.resize(10000, {"X_p.png", 10, 10, 10, ""});
+    big.Name = "X";
+    big.Slides.resize(10000, {"X_p.png", 10, 10, 10, ""});
     const auto bigFiles = PlayerFiles(big);
     ASSERT_EQ(bigFiles.size(), 10002u);
-    EXPECT_EQ(bigFiles[2].fileName, "X_slide0001.htm");
-    EXPECT_EQ(bigFiles.back().fileName, "X_slide10000.htm");
+    EXPECT_EQ(bigFiles[2].FileName, "X_slide0001.htm");
+    EXPECT_EQ(bigFiles.back().FileName, "X_slide10000.htm");
 }
 
 TEST(PlayerFilesTest, ScriptHoldsTheFirstPatchSetOnceEachAsWholeLinesAndNoneOfTheSecond) {
@@ -113,10 +113,10 @@ TEST(PlayerFilesTest, InstallerPatchesRewriteExactlyTheThreeLines) {
 
 TEST(PlayerFilesTest, SlideDataCarriesTimesAndTheEndlessFlag) {
     PlayerShow show = ThreeSlides();
-    show.slides[0].advanceSeconds = 0;  // "after no time at all" in the document
-    show.slides[2].advanceSeconds = 3600;
+    show.Slides[0].AdvanceSeconds = 0;  // "after no time at all" in the document
+    show.Slides[2].AdvanceSeconds = 3600;
     for (bool endless : {false, true}) {
-        show.endless = endless;
+        show.Endless = endless;
         const std::string script = ByName(PlayerFiles(show))["Rundgang_script.js"];
         EXPECT_NE(script.find("seconds: 1, "), std::string::npos);
         EXPECT_NE(script.find("seconds: 10, "), std::string::npos);
@@ -145,23 +145,23 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
     for (const auto& text : hostile) {
         SCOPED_TRACE(text);
         PlayerShow show = ThreeSlides("Show & \"Tell\" </script>");
-        show.slides[0].text = text;
-        show.slides[1].text = text;
-        show.slides[1].pictureFile = "Show_\"><script>x</script>.png";
+        show.Slides[0].Text = text;
+        show.Slides[1].Text = text;
+        show.Slides[1].PictureFile = "Show_\"><script>x</script>.png";
         for (const auto& file : PlayerFiles(show)) {
-            SCOPED_TRACE(file.fileName);
-            for (unsigned char byte : file.bytes) {
+            SCOPED_TRACE(file.FileName);
+            for (unsigned char byte : file.Bytes) {
                 ASSERT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F)) << int(byte);
             }
-            EXPECT_EQ(file.bytes.find("alert(1)</script>"), std::string::npos);
-            EXPECT_EQ(file.bytes.find("onerror=\""), std::string::npos);
-            EXPECT_EQ(file.bytes.find("<script>"), std::string::npos);
-            EXPECT_EQ(file.bytes.find("<!--"), std::string::npos);
-            if (file.fileName.ends_with(".js")) {
-                EXPECT_EQ(file.bytes.find("</"), std::string::npos);
+            EXPECT_EQ(file.Bytes.find("alert(1)</script>"), std::string::npos);
+            EXPECT_EQ(file.Bytes.find("onerror=\""), std::string::npos);
+            EXPECT_EQ(file.Bytes.find("<script>"), std::string::npos);
+            EXPECT_EQ(file.Bytes.find("<!--"), std::string::npos);
+            if (file.FileName.ends_with(".js")) {
+                EXPECT_EQ(file.Bytes.find("</"), std::string::npos);
             } else {
-                EXPECT_LE(Occurrences(file.bytes, "<script"), 1u);
-                EXPECT_LE(Occurrences(file.bytes, "</script>"), 1u);
+                EXPECT_LE(Occurrences(file.Bytes, "<script"), 1u);
+                EXPECT_LE(Occurrences(file.Bytes, "</script>"), 1u);
             }
         }
     }
@@ -169,7 +169,7 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
 
 TEST(PlayerFilesTest, PagesReachEveryFileByAPercentEncodedRelativeUrl) {
     PlayerShow show = ThreeSlides("Rundgang #1 100%");
-    show.slides[0].pictureFile = "Rundgang #1 100%_slide001.png";
+    show.Slides[0].PictureFile = "Rundgang #1 100%_slide001.png";
     const auto files = ByName(PlayerFiles(show));
     const std::string& main = files.at("Rundgang #1 100%.htm");
     EXPECT_NE(main.find("src=\"Rundgang%20%231%20100%25_slide001.png\""), std::string::npos);

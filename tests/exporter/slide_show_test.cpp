@@ -15,35 +15,35 @@ std::vector<PagePicture> Pages(int count) {
 
 TEST(SlideShow, DeckTimingsTextsAndLoopGoWithTheirPictures) {
     DeckXml deck;
-    deck.slides = {{3, "Eins"}, {std::nullopt, "Zwei"}, {86400, ""}};
-    deck.endless = true;
+    deck.Slides = {{3, "Eins"}, {std::nullopt, "Zwei"}, {86400, ""}};
+    deck.Endless = true;
     const PlayerShow show = SlideShowOf("Messe", deck, Pages(3), 12);
-    EXPECT_EQ(show.name, "Messe");
-    EXPECT_TRUE(show.endless);
-    ASSERT_EQ(show.slides.size(), 3u);
+    EXPECT_EQ(show.Name, "Messe");
+    EXPECT_TRUE(show.Endless);
+    ASSERT_EQ(show.Slides.size(), 3u);
     const int seconds[] = {3, 12, 86400};
     const char* texts[] = {"Eins", "Zwei", ""};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(show.slides[i].pictureFile, "Messe_slide000" + std::to_string(i + 1) + ".png");
-        EXPECT_EQ(show.slides[i].widthPx, 1920);
-        EXPECT_EQ(show.slides[i].heightPx, 1080);
-        EXPECT_EQ(show.slides[i].advanceSeconds, seconds[i]);
-        EXPECT_EQ(show.slides[i].text, texts[i]);
+        EXPECT_EQ(show.Slides[i].PictureFile, "Messe_slide000" + std::to_string(i + 1) + ".png");
+        EXPECT_EQ(show.Slides[i].WidthPx, 1920);
+        EXPECT_EQ(show.Slides[i].HeightPx, 1080);
+        EXPECT_EQ(show.Slides[i].AdvanceSeconds, seconds[i]);
+        EXPECT_EQ(show.Slides[i].Text, texts[i]);
     }
 }
 
 TEST(SlideShow, WithoutAMatchingDeckEverySlideGetsTheDefault) {
     DeckXml shorter;
-    shorter.slides = {{3, "Eins"}};
-    shorter.endless = true;
+    shorter.Slides = {{3, "Eins"}};
+    shorter.Endless = true;
     for (const std::optional<DeckXml>& deck : {std::optional<DeckXml>(), std::optional(shorter)}) {
         const PlayerShow show = SlideShowOf("Handout", deck, Pages(2), 7);
-        ASSERT_EQ(show.slides.size(), 2u);
-        EXPECT_EQ(show.slides[0].advanceSeconds, 7);
-        EXPECT_EQ(show.slides[1].advanceSeconds, 7);
-        EXPECT_EQ(show.slides[1].text, "page 2");
+        ASSERT_EQ(show.Slides.size(), 2u);
+        EXPECT_EQ(show.Slides[0].AdvanceSeconds, 7);
+        EXPECT_EQ(show.Slides[1].AdvanceSeconds, 7);
+        EXPECT_EQ(show.Slides[1].Text, "page 2");
         // The loop is the deck's to say, whether or not its slides match.
-        EXPECT_EQ(show.endless, deck.has_value());
+        EXPECT_EQ(show.Endless, deck.has_value());
     }
 }
 

@@ -126,20 +126,20 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
         report.Add(Verdict::Skipped, kWhatArchivesAndRows, why);
         if (audit) report.Add(Verdict::Skipped, kWhatFingerprints, why);
     };
-    if (!state.inWorkDir) return skip(kSkippedNoWorkDir);
-    if (!state.presentationsFolder)
+    if (!state.InWorkDir) return skip(kSkippedNoWorkDir);
+    if (!state.PresentationsFolder)
         return skip(FormatText(kSkippedNoFolder, ShownPath(kPresentationsFolder).c_str()));
-    if (!state.connected) return skip(kSkippedNoConnection);
-    if (!state.tableAnswers) return skip(kSkippedNoTable);
+    if (!state.Connected) return skip(kSkippedNoConnection);
+    if (!state.TableAnswers) return skip(kSkippedNoTable);
 
     // Between its archiver and its registration a running installation has
     // an archive without a row; it holds this lock all the while. Where no
     // lock can be had, installations are not kept apart either.
     FolderLock lock;
-    if (state.transferFolder && lock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy)
+    if (state.TransferFolder && lock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy)
         return skip(kSkippedInstallationRunning);
 
-    CatalogueListing listing = ListPresentations(state.catalogue);
+    CatalogueListing listing = ListPresentations(state.Catalogue);
     std::optional<std::vector<CatalogueEntry>>& rows = listing.Entries;
     if (!rows) {
         report.Add(Verdict::Failed, kWhatArchivesAndRows,

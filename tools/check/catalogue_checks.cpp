@@ -20,8 +20,8 @@ constexpr char kProbeFingerprint[] = "00000000000000000000000000000000";
 
 // Every check here needs the connection.
 bool SkippedWithoutConnection(CheckReport& report, const CheckState& state, const char* what) {
-    if (state.connected) return false;
-    report.Add(Verdict::Skipped, what, state.inWorkDir ? kSkippedNoConnection : kSkippedNoWorkDir);
+    if (state.Connected) return false;
+    report.Add(Verdict::Skipped, what, state.InWorkDir ? kSkippedNoConnection : kSkippedNoWorkDir);
     return true;
 }
 
@@ -34,33 +34,33 @@ std::string CatalogueDiagnostics(const DiagRecord& record) {
 }
 
 void CheckConnection(CheckReport& report, CheckState& state) {
-    if (!state.inWorkDir) return report.Add(Verdict::Skipped, kWhatConnection, kSkippedNoWorkDir);
-    if (!state.settingsFile)
+    if (!state.InWorkDir) return report.Add(Verdict::Skipped, kWhatConnection, kSkippedNoWorkDir);
+    if (!state.SettingsFile)
         return report.Add(Verdict::Skipped, kWhatConnection, kSkippedNoSettingsFile);
-    if (!state.unusableLoginKeys.empty()) {
+    if (!state.UnusableLoginKeys.empty()) {
         std::string keys;
-        for (const std::string& key : state.unusableLoginKeys)
+        for (const std::string& key : state.UnusableLoginKeys)
             keys += (keys.empty() ? "" : ", ") + key;
         return report.Add(Verdict::Skipped, kWhatConnection,
                           FormatText(kSkippedSettings, keys.c_str()));
     }
     const SettingsLogin login = ReadSettingsLogin();
     const ConnectionSettings& settings = login.Connection;
-    const CatalogueOutcome opened = state.catalogue.Open(settings);
+    const CatalogueOutcome opened = state.Catalogue.Open(settings);
     if (!opened.Succeeded()) {
         return report.Add(
             Verdict::Failed, kWhatConnection,
             FormatText(kConnectFailed, settings.DataSource.c_str(), settings.User.c_str(),
                        CatalogueDiagnostics(opened.Refusal).c_str()));
     }
-    state.connected = true;
+    state.Connected = true;
     report.Add(Verdict::Ok, kWhatConnection,
                FormatText(kConnected, settings.DataSource.c_str(), settings.User.c_str()));
 }
 
 void CheckClientEncoding(CheckReport& report, CheckState& state) {
     if (SkippedWithoutConnection(report, state, kWhatClientEncoding)) return;
-    const std::string encoding = ClientEncoding(state.catalogue);
+    const std::string encoding = ClientEncoding(state.Catalogue);
     if (encoding.empty())
         return report.Add(Verdict::Warning, kWhatClientEncoding, kEncodingUnknown);
     report.Add(Verdict::Ok, kWhatClientEncoding, encoding);
@@ -69,10 +69,10 @@ void CheckClientEncoding(CheckReport& report, CheckState& state) {
 void CheckCatalogueTable(CheckReport& report, CheckState& state) {
     if (SkippedWithoutConnection(report, state, kWhatCatalogueTable)) return;
     const PresenceAnswer presence =
-        PresentationExists(state.catalogue, kProbeName, kProbeLizenz, kProbeMandant);
+        PresentationExists(state.Catalogue, kProbeName, kProbeLizenz, kProbeMandant);
     // Found or absent: both are answers.
     if (presence.Answer != Presence::Failed) {
-        state.tableAnswers = true;
+        state.TableAnswers = true;
         return report.Add(Verdict::Ok, kWhatCatalogueTable, kTableAnswers);
     }
     report.Add(Verdict::Failed, kWhatCatalogueTable,
@@ -81,8 +81,8 @@ void CheckCatalogueTable(CheckReport& report, CheckState& state) {
 
 void CheckRights(CheckReport& report, CheckState& state) {
     if (SkippedWithoutConnection(report, state, kWhatRights)) return;
-    if (!state.tableAnswers) return report.Add(Verdict::Skipped, kWhatRights, kSkippedNoTable);
-    const ProbeOutcome probe = ProbeRegistration(state.catalogue, kProbeName, kProbeFingerprint,
+    if (!state.TableAnswers) return report.Add(Verdict::Skipped, kWhatRights, kSkippedNoTable);
+    const ProbeOutcome probe = ProbeRegistration(state.Catalogue, kProbeName, kProbeFingerprint,
                                                  kProbeLizenz, kProbeMandant);
     const std::string diagnostics = CatalogueDiagnostics(probe.Refusal);
     switch (probe.Probe) {

@@ -308,7 +308,7 @@ void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount
 
 void CheckExport(CheckReport& report, const CheckState& state, const std::string& presName) {
     const std::string what = FormatText(kWhatExport, presName.c_str());
-    if (!state.inWorkDir) {
+    if (!state.InWorkDir) {
         report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
         return SkipAfterExport(report, kSkippedNoWorkDir);
     }

@@ -30,7 +30,7 @@ int RunChecks(const std::string& dir, bool audit) {
     CheckState state;
     CheckWorkingDirectory(report, state, dir);
     // Known before anything else is shown, so that no line shows it.
-    if (state.inWorkDir) report.HideSecret(ReadSettingsLogin().Connection.Password);
+    if (state.InWorkDir) report.HideSecret(ReadSettingsLogin().Connection.Password);
 
     CheckProductFolders(report, state);
     CheckTransferFolderWritable(report, state);

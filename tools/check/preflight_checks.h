@@ -13,17 +13,17 @@
 // is reported as skipped. All paths are the installer's own, relative to the
 // working directory, which the first check enters.
 struct CheckState {
-    bool inWorkDir = false;
-    bool transferFolder = false;
-    bool presentationsFolder = false;
-    bool cgiBinFolder = false;
-    bool filesFolder = false;
-    bool settingsFile = false;
+    bool InWorkDir = false;
+    bool TransferFolder = false;
+    bool PresentationsFolder = false;
+    bool CgiBinFolder = false;
+    bool FilesFolder = false;
+    bool SettingsFile = false;
     // Of the values the connect uses, the ones that failed.
-    std::vector<std::string> unusableLoginKeys;
-    CatalogueConnection catalogue;
-    bool connected = false;
-    bool tableAnswers = false;
+    std::vector<std::string> UnusableLoginKeys;
+    CatalogueConnection Catalogue;
+    bool Connected = false;
+    bool TableAnswers = false;
 };
 
 // tree_checks.cpp

@@ -68,8 +68,8 @@ std::string ValueProblem(const LoginKey& login, std::string& value) {
 
 void CheckSettingsFile(CheckReport& report, CheckState& state) {
     const std::string what = FormatText(kWhatSettingsFile, ShownPath(kSettingsFilePath).c_str());
-    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
-    if (!state.filesFolder) {
+    if (!state.InWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!state.FilesFolder) {
         return report.Add(
             Verdict::Skipped, what,
             FormatText(kSkippedNoFolder, ShownPath(FolderOf(kSettingsFilePath)).c_str()));
@@ -80,18 +80,18 @@ void CheckSettingsFile(CheckReport& report, CheckState& state) {
     if (!fs::is_regular_file(status)) return report.Add(Verdict::Failed, what, kSettingsNotAFile);
     if (!OpenFile(kSettingsFilePath, "rb"))
         return report.Add(Verdict::Failed, what, kSettingsUnreadable);
-    state.settingsFile = true;
+    state.SettingsFile = true;
     report.Add(Verdict::Ok, what, kSettingsReadable);
 }
 
 void CheckLoginSettings(CheckReport& report, CheckState& state) {
     for (const LoginKey& login : kLoginKeys) {
         const std::string what = FormatText(kWhatSetting, login.key);
-        if (!state.inWorkDir) {
+        if (!state.InWorkDir) {
             report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
             continue;
         }
-        if (!state.settingsFile) {
+        if (!state.SettingsFile) {
             report.Add(Verdict::Skipped, what, kSkippedNoSettingsFile);
             continue;
         }
@@ -102,6 +102,6 @@ void CheckLoginSettings(CheckReport& report, CheckState& state) {
             continue;
         }
         report.Add(Verdict::Failed, what, problem);
-        if (login.connectUsesIt) state.unusableLoginKeys.push_back(login.key);
+        if (login.connectUsesIt) state.UnusableLoginKeys.push_back(login.key);
     }
 }

@@ -77,7 +77,7 @@ std::string FolderWriteProblem(FolderWrite outcome, const std::string& probePath
 void CheckFolderWritable(CheckReport& report, const CheckState& state, const char* whatFormat,
                          std::string_view folder, bool present) {
     const std::string what = FormatText(whatFormat, ShownPath(folder).c_str());
-    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!state.InWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!present)
         return report.Add(Verdict::Skipped, what,
                           FormatText(kSkippedNoFolder, ShownPath(folder).c_str()));
@@ -147,22 +147,22 @@ void CheckWorkingDirectory(CheckReport& report, CheckState& state, const std::st
     if (workDir.empty() || std::distance(relative.begin(), relative.end()) < 2) {
         return report.Add(Verdict::Failed, what, kWorkDirNoBase);
     }
-    state.inWorkDir = true;
+    state.InWorkDir = true;
     report.Add(Verdict::Ok, what,
                FormatText(kWorkDirBelowBase, workDir.parent_path().parent_path().string().c_str()));
 }
 
 void CheckProductFolders(CheckReport& report, CheckState& state) {
-    if (!state.inWorkDir)
+    if (!state.InWorkDir)
         return report.Add(Verdict::Skipped, kWhatProductFolders, kSkippedNoWorkDir);
     struct Folder {
         std::string_view path;
         bool* present;
     } folders[] = {
-        {kTransferFolder, &state.transferFolder},
-        {kPresentationsFolder, &state.presentationsFolder},
-        {FolderOf(kArchiverPath), &state.cgiBinFolder},
-        {FolderOf(kSettingsFilePath), &state.filesFolder},
+        {kTransferFolder, &state.TransferFolder},
+        {kPresentationsFolder, &state.PresentationsFolder},
+        {FolderOf(kArchiverPath), &state.CgiBinFolder},
+        {FolderOf(kSettingsFilePath), &state.FilesFolder},
     };
     std::string all, missing, notFolders;
     auto append = [](std::string& list, std::string_view path) {
@@ -190,19 +190,19 @@ void CheckProductFolders(CheckReport& report, CheckState& state) {
 }
 
 void CheckTransferFolderWritable(CheckReport& report, const CheckState& state) {
-    CheckFolderWritable(report, state, kWhatTransferFolder, kTransferFolder, state.transferFolder);
+    CheckFolderWritable(report, state, kWhatTransferFolder, kTransferFolder, state.TransferFolder);
 }
 
 void CheckPresentationsFolderWritable(CheckReport& report, const CheckState& state) {
     CheckFolderWritable(report, state, kWhatPresentationsFolder, kPresentationsFolder,
-                        state.presentationsFolder);
+                        state.PresentationsFolder);
 }
 
 void CheckPreviewTemplate(CheckReport& report, const CheckState& state) {
     const std::string path = std::string(kPresentationsFolder) + std::string(kPreviewTemplateName);
     const std::string what = FormatText(kWhatPreviewTemplate, ShownPath(path).c_str());
-    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
-    if (!state.presentationsFolder) {
+    if (!state.InWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!state.PresentationsFolder) {
         return report.Add(Verdict::Skipped, what,
                           FormatText(kSkippedNoFolder, ShownPath(kPresentationsFolder).c_str()));
     }
@@ -217,8 +217,8 @@ void CheckArchiver(CheckReport& report, const CheckState& state) {
     const ProgramFile archiver = FindProgramFile(kArchiverPath);
     const std::string shown = ShownPath(archiver.Path.empty() ? kArchiverPath : archiver.Path);
     const std::string what = FormatText(kWhatArchiver, shown.c_str());
-    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
-    if (!state.cgiBinFolder) {
+    if (!state.InWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!state.CgiBinFolder) {
         return report.Add(Verdict::Skipped, what,
                           FormatText(kSkippedNoFolder, ShownPath(FolderOf(kArchiverPath)).c_str()));
     }
@@ -241,7 +241,7 @@ void CheckArchiver(CheckReport& report, const CheckState& state) {
 void CheckLogFolder(CheckReport& report, const CheckState& state) {
     const std::string_view folder = FolderOf(kLogFilePath);
     const std::string what = FormatText(kWhatLogFolder, ShownPath(folder).c_str());
-    if (!state.inWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
+    if (!state.InWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
     if (!IsFolder(folder)) return report.Add(Verdict::Warning, what, kLogFolderMissing);
     std::string probePath;
     const FolderWrite outcome = ProbeFolderWrite(folder, probePath);
@@ -260,8 +260,8 @@ void CheckLogFolder(CheckReport& report, const CheckState& state) {
 }
 
 void CheckTransferLock(CheckReport& report, const CheckState& state) {
-    if (!state.inWorkDir) return report.Add(Verdict::Skipped, kWhatLock, kSkippedNoWorkDir);
-    if (!state.transferFolder) {
+    if (!state.InWorkDir) return report.Add(Verdict::Skipped, kWhatLock, kSkippedNoWorkDir);
+    if (!state.TransferFolder) {
         return report.Add(Verdict::Skipped, kWhatLock,
                           FormatText(kSkippedNoFolder, ShownPath(kTransferFolder).c_str()));
     }

@@ -98,16 +98,16 @@ std::optional<DeckXml> ReadDeckXml(std::string_view xml) {
                             "automatic") == 0) {
                 // Automatic without a duration advances at once; a second
                 // keeps such a slide visible at all.
-                slide.advanceSeconds =
+                slide.AdvanceSeconds =
                     DurationSeconds(properties.attribute("presentation:duration").value())
                         .value_or(1);
             }
         }
-        CollectText(page, slide.text);
-        if (!slide.text.empty() && slide.text.back() == '\n') slide.text.pop_back();
-        deck.slides.push_back(std::move(slide));
+        CollectText(page, slide.Text);
+        if (!slide.Text.empty() && slide.Text.back() == '\n') slide.Text.pop_back();
+        deck.Slides.push_back(std::move(slide));
     }
-    deck.endless = presentation.child("presentation:settings")
+    deck.Endless = presentation.child("presentation:settings")
                        .attribute("presentation:endless")
                        .as_bool(false);
     return deck;

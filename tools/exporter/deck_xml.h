@@ -12,15 +12,15 @@
 struct DeckSlide {
     // Seconds after which the slide advances by itself; empty when it waits
     // for a click (manual or semi-automatic advance).
-    std::optional<int> advanceSeconds;
+    std::optional<int> AdvanceSeconds;
     // The slide's visible text, UTF-8, paragraphs separated by "\n"; the
     // speaker notes are not part of it.
-    std::string text;
+    std::string Text;
 };
 
 struct DeckXml {
-    std::vector<DeckSlide> slides;  // hidden slides left out, as the PDF leaves them out
-    bool endless = false;
+    std::vector<DeckSlide> Slides;  // hidden slides left out, as the PDF leaves them out
+    bool Endless = false;
 };
 
 // Empty when the bytes are not a presentation's flat XML.

@@ -47,17 +47,17 @@ WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
     for (const ExportFile& file : files) {
         auto next = std::make_unique<StagedFile>(transferFolder);
         if (next->Stream() == nullptr) return WriteOutcome::WriteFailed;
-        const bool written = file.copyFrom.empty()
-                                 ? std::fwrite(file.bytes.data(), 1, file.bytes.size(),
-                                               next->Stream()) == file.bytes.size()
-                                 : CopyInto(next->Stream(), file.copyFrom);
+        const bool written = file.CopyFrom.empty()
+                                 ? std::fwrite(file.Bytes.data(), 1, file.Bytes.size(),
+                                               next->Stream()) == file.Bytes.size()
+                                 : CopyInto(next->Stream(), file.CopyFrom);
         if (!written || !next->Finish()) return WriteOutcome::WriteFailed;
         staged.push_back(std::move(next));
     }
 
     std::vector<std::string> placed;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string target = PathInFolder(transferFolder, files[i].fileName);
+        const std::string target = PathInFolder(transferFolder, files[i].FileName);
         if (!staged[i]->PutInPlaceOf(target)) {
             // Nobody saw a half export: the script, which the installer looks
             // for, is the last to arrive and has not.

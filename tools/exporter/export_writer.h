@@ -13,9 +13,9 @@
 // One file of the export: its name in the transfer folder and its bytes,
 // given either as they are or as a file to copy them from.
 struct ExportFile {
-    std::string fileName;
-    std::string bytes;
-    std::string copyFrom;  // native path; when set, the bytes come from there
+    std::string FileName;
+    std::string Bytes;
+    std::string CopyFrom;  // native path; when set, the bytes come from there
 };
 
 enum class WriteOutcome {

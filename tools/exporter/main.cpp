@@ -270,7 +270,7 @@ int Export(const Options& options) {
     std::error_code madeError;
     fs::create_directory(picturesFolder, madeError);
     const PdfPictures pictures = RenderPdfPages(pdfFile, options.widthPx, picturesFolder, cores);
-    switch (pictures.outcome) {
+    switch (pictures.Outcome) {
         case PdfOutcome::Rendered:
             break;
         case PdfOutcome::Protected:
@@ -284,15 +284,15 @@ int Export(const Options& options) {
                         options.presentation.c_str());
     }
 
-    const PlayerShow show = SlideShowOf(options.name, deck, pictures.pages, options.seconds);
+    const PlayerShow show = SlideShowOf(options.name, deck, pictures.Pages, options.seconds);
     std::vector<ExportFile> files;
-    for (std::size_t i = 0; i < show.slides.size(); ++i)
-        files.push_back({show.slides[i].pictureFile, {}, pictures.pages[i].file});
+    for (std::size_t i = 0; i < show.Slides.size(); ++i)
+        files.push_back({show.Slides[i].PictureFile, {}, pictures.Pages[i].File});
     const std::string script = options.name + "_script.js";
     std::optional<ExportFile> scriptFile;
     for (PlayerFile& file : PlayerFiles(show)) {
-        ExportFile exportFile{std::move(file.fileName), std::move(file.bytes), {}};
-        if (exportFile.fileName == script) {
+        ExportFile exportFile{std::move(file.FileName), std::move(file.Bytes), {}};
+        if (exportFile.FileName == script) {
             scriptFile = std::move(exportFile);
         } else {
             files.push_back(std::move(exportFile));
@@ -311,8 +311,8 @@ int Export(const Options& options) {
         case WriteOutcome::WriteFailed:
             return Fail(kExitWriteFailed, kWriteFailed, shownFolder.c_str());
     }
-    std::printf(kWritten, options.name.c_str(), static_cast<int>(show.slides.size()),
-                show.endless ? kEndlessNote : "", shownFolder.c_str());
+    std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()),
+                show.Endless ? kEndlessNote : "", shownFolder.c_str());
     return kExitWritten;
 }
 

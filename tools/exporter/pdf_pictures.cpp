@@ -43,14 +43,14 @@ PdfOutcome RenderShare(const std::string& pdfFile, int widthPx, const std::strin
         char name[32];
         std::snprintf(name, sizeof name, "/page%04d.png", index + 1);
         PagePicture& picture = pages[index];
-        picture.file = outFolder + name;
-        picture.widthPx = image.width();
-        picture.heightPx = image.height();
-        if (!WritePngFile(picture.file, reinterpret_cast<const std::uint8_t*>(image.const_data()),
+        picture.File = outFolder + name;
+        picture.WidthPx = image.width();
+        picture.HeightPx = image.height();
+        if (!WritePngFile(picture.File, reinterpret_cast<const std::uint8_t*>(image.const_data()),
                           image.width(), image.height(), image.bytes_per_row()))
             return PdfOutcome::WriteFailed;
         const poppler::byte_array text = page->text().to_utf8();
-        picture.text.assign(text.begin(), text.end());
+        picture.Text.assign(text.begin(), text.end());
     }
     return PdfOutcome::Rendered;
 }
@@ -65,31 +65,31 @@ PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::s
         std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdfFile));
         if (!document) return result;
         if (document->is_locked()) {
-            result.outcome = PdfOutcome::Protected;
+            result.Outcome = PdfOutcome::Protected;
             return result;
         }
         if (document->pages() <= 0) {
-            result.outcome = PdfOutcome::Empty;
+            result.Outcome = PdfOutcome::Empty;
             return result;
         }
-        result.pages.resize(static_cast<std::size_t>(document->pages()));
+        result.Pages.resize(static_cast<std::size_t>(document->pages()));
     }
     const unsigned count =
-        std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(result.pages.size())));
+        std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(result.Pages.size())));
     std::vector<PdfOutcome> outcomes(count, PdfOutcome::Rendered);
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < count; ++t) {
         workers.emplace_back([&, t] {
             outcomes[t] = RenderShare(pdfFile, widthPx, outFolder, static_cast<int>(t),
-                                      static_cast<int>(count), result.pages);
+                                      static_cast<int>(count), result.Pages);
         });
     }
     outcomes[0] =
-        RenderShare(pdfFile, widthPx, outFolder, 0, static_cast<int>(count), result.pages);
+        RenderShare(pdfFile, widthPx, outFolder, 0, static_cast<int>(count), result.Pages);
     for (std::thread& worker : workers) worker.join();
-    result.outcome = PdfOutcome::Rendered;
+    result.Outcome = PdfOutcome::Rendered;
     for (PdfOutcome outcome : outcomes) {
-        if (outcome != PdfOutcome::Rendered) result.outcome = outcome;
+        if (outcome != PdfOutcome::Rendered) result.Outcome = outcome;
     }
     return result;
 }

@@ -8,10 +8,10 @@
 // are not shared between threads).
 
 struct PagePicture {
-    std::string file;  // native path of the PNG
-    int widthPx = 0;
-    int heightPx = 0;
-    std::string text;  // the page's text, UTF-8
+    std::string File;  // native path of the PNG
+    int WidthPx = 0;
+    int HeightPx = 0;
+    std::string Text;  // the page's text, UTF-8
 };
 
 enum class PdfOutcome {
@@ -23,8 +23,8 @@ enum class PdfOutcome {
 };
 
 struct PdfPictures {
-    PdfOutcome outcome = PdfOutcome::Unreadable;
-    std::vector<PagePicture> pages;
+    PdfOutcome Outcome = PdfOutcome::Unreadable;
+    std::vector<PagePicture> Pages;
 };
 
 // Renders every page widthPx pixels wide into the folder as

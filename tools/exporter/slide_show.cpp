@@ -4,19 +4,19 @@
 
 PlayerShow SlideShowOf(const std::string& name, const std::optional<DeckXml>& deck,
                        const std::vector<PagePicture>& pages, int defaultSeconds) {
-    const bool timed = deck && deck->slides.size() == pages.size();
+    const bool timed = deck && deck->Slides.size() == pages.size();
     PlayerShow show;
-    show.name = name;
-    show.endless = deck && deck->endless;
+    show.Name = name;
+    show.Endless = deck && deck->Endless;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         PlayerSlide slide;
-        slide.pictureFile = PictureFileName(name, static_cast<int>(i) + 1);
-        slide.widthPx = pages[i].widthPx;
-        slide.heightPx = pages[i].heightPx;
-        slide.advanceSeconds =
-            timed ? deck->slides[i].advanceSeconds.value_or(defaultSeconds) : defaultSeconds;
-        slide.text = timed ? deck->slides[i].text : pages[i].text;
-        show.slides.push_back(std::move(slide));
+        slide.PictureFile = PictureFileName(name, static_cast<int>(i) + 1);
+        slide.WidthPx = pages[i].WidthPx;
+        slide.HeightPx = pages[i].HeightPx;
+        slide.AdvanceSeconds =
+            timed ? deck->Slides[i].AdvanceSeconds.value_or(defaultSeconds) : defaultSeconds;
+        slide.Text = timed ? deck->Slides[i].Text : pages[i].Text;
+        show.Slides.push_back(std::move(slide));
     }
     return show;
 }

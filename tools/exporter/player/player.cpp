@@ -164,7 +164,7 @@ std::string SlideOf(int number, int count) {
 // A slide that the document shows for no time at all would make the
 // unattended show spin; a second is the shortest a terminal shows.
 int ShownSeconds(const PlayerSlide& slide) {
-    return std::max(slide.advanceSeconds, 1);
+    return std::max(slide.AdvanceSeconds, 1);
 }
 
 struct TemplateValue {
@@ -208,59 +208,59 @@ std::string SlidePageName(const std::string& name, std::size_t index) {
 }
 
 std::string MainPage(const PlayerShow& show) {
-    const int count = static_cast<int>(show.slides.size());
+    const int count = static_cast<int>(show.Slides.size());
     // Slide 1 stands in the page itself, so it is on screen before the
     // script runs, and without it.
     std::string firstPicture = "<img id=\"picture-a\" alt=\"\">";
     std::string noscript;
-    if (!show.slides.empty()) {
-        const PlayerSlide& first = show.slides.front();
+    if (!show.Slides.empty()) {
+        const PlayerSlide& first = show.Slides.front();
         firstPicture = "<img id=\"picture-a\" class=\"shown\" src=\"" +
-                       UrlOfFile(first.pictureFile) + "\" alt=\"" + HtmlText(FromUtf8(first.text)) +
+                       UrlOfFile(first.PictureFile) + "\" alt=\"" + HtmlText(FromUtf8(first.Text)) +
                        "\">";
         noscript = "<noscript><p class=\"noscript\">" + Message(kPlayerNoScript) + "<a href=\"" +
-                   UrlOfFile(SlidePageName(show.name, 0)) + "\">" + Message(SlideOf(1, count)) +
+                   UrlOfFile(SlidePageName(show.Name, 0)) + "\">" + Message(SlideOf(1, count)) +
                    "</a></p></noscript>\n";
     }
     return FilledTemplate(kShowHtml,
                           {{"LANGUAGE", kPlayerLanguage},
-                           {"TITLE", HtmlText(FromUtf8(show.name))},
+                           {"TITLE", HtmlText(FromUtf8(show.Name))},
                            {"STYLE", std::string(kShowCss)},
                            {"FIRST_PICTURE", firstPicture},
                            {"PREVIOUS", Message(kPlayerPrevious)},
                            {"SLIDE_OF", Message(SlideOf(1, count))},
                            {"NEXT", Message(kPlayerNext)},
-                           {"ENDED", Message(show.endless ? kPlayerEndedEndless : kPlayerEnded)},
+                           {"ENDED", Message(show.Endless ? kPlayerEndedEndless : kPlayerEnded)},
                            {"NOSCRIPT", noscript},
-                           {"SCRIPT", UrlOfFile(show.name + "_script.js")}});
+                           {"SCRIPT", UrlOfFile(show.Name + "_script.js")}});
 }
 
 std::string SlidePage(const PlayerShow& show, std::size_t index) {
-    const PlayerSlide& slide = show.slides[index];
-    const int count = static_cast<int>(show.slides.size());
+    const PlayerSlide& slide = show.Slides[index];
+    const int count = static_cast<int>(show.Slides.size());
     const int number = static_cast<int>(index) + 1;
-    const std::u32string text = FromUtf8(slide.text);
+    const std::u32string text = FromUtf8(slide.Text);
     std::string nav = "<nav>";
     if (index > 0) {
-        nav += "<a href=\"" + UrlOfFile(SlidePageName(show.name, index - 1)) + "\" rel=\"prev\">" +
+        nav += "<a href=\"" + UrlOfFile(SlidePageName(show.Name, index - 1)) + "\" rel=\"prev\">" +
                Message(kPlayerPrevious) + "</a>";
     } else {
         nav += Message(kPlayerPrevious);
     }
     nav += " | " + Message(SlideOf(number, count)) + " | ";
-    if (index + 1 < show.slides.size()) {
-        nav += "<a href=\"" + UrlOfFile(SlidePageName(show.name, index + 1)) + "\" rel=\"next\">" +
+    if (index + 1 < show.Slides.size()) {
+        nav += "<a href=\"" + UrlOfFile(SlidePageName(show.Name, index + 1)) + "\" rel=\"next\">" +
                Message(kPlayerNext) + "</a>";
     } else {
         nav += Message(kPlayerNext);
     }
-    nav += " | <a href=\"" + UrlOfFile(show.name + ".htm") + "#" + std::to_string(number) + "\">" +
+    nav += " | <a href=\"" + UrlOfFile(show.Name + ".htm") + "#" + std::to_string(number) + "\">" +
            Message(kPlayerShowLink) + "</a></nav>\n";
 
     std::string size;
-    if (slide.widthPx > 0 && slide.heightPx > 0) {
-        size = " width=\"" + std::to_string(slide.widthPx) + "\" height=\"" +
-               std::to_string(slide.heightPx) + "\"";
+    if (slide.WidthPx > 0 && slide.HeightPx > 0) {
+        size = " width=\"" + std::to_string(slide.WidthPx) + "\" height=\"" +
+               std::to_string(slide.HeightPx) + "\"";
     }
     std::string paragraphs;
     std::size_t start = 0;
@@ -275,11 +275,11 @@ std::string SlidePage(const PlayerShow& show, std::size_t index) {
     }
     return FilledTemplate(kSlideHtml,
                           {{"LANGUAGE", kPlayerLanguage},
-                           {"TITLE", HtmlText(FromUtf8(show.name)) + " - " +
+                           {"TITLE", HtmlText(FromUtf8(show.Name)) + " - " +
                                          Message(SlideOf(number, count))},
                            {"STYLE", std::string(kSlideCss)},
                            {"NAV", nav},
-                           {"PICTURE", UrlOfFile(slide.pictureFile)},
+                           {"PICTURE", UrlOfFile(slide.PictureFile)},
                            {"SIZE", size},
                            {"ALT", HtmlText(text)},
                            {"TEXT", paragraphs}});
@@ -287,17 +287,17 @@ std::string SlidePage(const PlayerShow& show, std::size_t index) {
 
 std::string PlayerScript(const PlayerShow& show) {
     std::string data = "var g_slides = [\n";
-    for (std::size_t i = 0; i < show.slides.size(); ++i) {
-        const PlayerSlide& slide = show.slides[i];
-        data += "  {picture: " + JsString(FromUtf8(UrlOfFile(slide.pictureFile))) +
-                ", width: " + std::to_string(slide.widthPx) +
-                ", height: " + std::to_string(slide.heightPx) +
+    for (std::size_t i = 0; i < show.Slides.size(); ++i) {
+        const PlayerSlide& slide = show.Slides[i];
+        data += "  {picture: " + JsString(FromUtf8(UrlOfFile(slide.PictureFile))) +
+                ", width: " + std::to_string(slide.WidthPx) +
+                ", height: " + std::to_string(slide.HeightPx) +
                 ", seconds: " + std::to_string(ShownSeconds(slide)) +
-                ", text: " + JsString(FromUtf8(slide.text)) + "}" +
-                (i + 1 < show.slides.size() ? "," : "") + "\n";
+                ", text: " + JsString(FromUtf8(slide.Text)) + "}" +
+                (i + 1 < show.Slides.size() ? "," : "") + "\n";
     }
     data += "];\n";
-    data += std::string("var g_endless = ") + (show.endless ? "true" : "false") + ";\n";
+    data += std::string("var g_endless = ") + (show.Endless ? "true" : "false") + ";\n";
     data += "var g_slideOf = " + JsString(kPlayerSlideOf) + ";\n";
     return FilledTemplate(kPlayerJs, {{"SHOW_DATA", data}}, "/* @", "@ */\n");
 }
@@ -306,10 +306,10 @@ std::string PlayerScript(const PlayerShow& show) {
 
 std::vector<PlayerFile> PlayerFiles(const PlayerShow& show) {
     std::vector<PlayerFile> files;
-    files.push_back({show.name + ".htm", MainPage(show)});
-    files.push_back({show.name + "_script.js", PlayerScript(show)});
-    for (std::size_t i = 0; i < show.slides.size(); ++i) {
-        files.push_back({SlidePageName(show.name, i), SlidePage(show, i)});
+    files.push_back({show.Name + ".htm", MainPage(show)});
+    files.push_back({show.Name + "_script.js", PlayerScript(show)});
+    for (std::size_t i = 0; i < show.Slides.size(); ++i) {
+        files.push_back({SlidePageName(show.Name, i), SlidePage(show, i)});
     }
     return files;
 }

@@ -10,28 +10,28 @@
 // One slide as the player presents it.
 struct PlayerSlide {
     // The slide's picture: a file name in the transfer folder, "<name>_*.*".
-    std::string pictureFile;
-    int widthPx = 0;
-    int heightPx = 0;
+    std::string PictureFile;
+    int WidthPx = 0;
+    int HeightPx = 0;
     // How long the slide stays when the show runs by itself; a slide that
     // the document advances on click has the exporter's default here. Less
     // than a second is shown for a second.
-    int advanceSeconds = 10;
+    int AdvanceSeconds = 10;
     // The slide's text, UTF-8, for the plain page and the picture's
     // alternative text; may be empty.
-    std::string text;
+    std::string Text;
 };
 
 struct PlayerShow {
-    std::string name;  // the export's name: "<name>.htm", "<name>_script.js", ...
-    std::vector<PlayerSlide> slides;
-    bool endless = false;  // the document asks to start again after its last slide
+    std::string Name;  // the export's name: "<name>.htm", "<name>_script.js", ...
+    std::vector<PlayerSlide> Slides;
+    bool Endless = false;  // the document asks to start again after its last slide
 };
 
 // A file of the player: its name in the transfer folder and its bytes.
 struct PlayerFile {
-    std::string fileName;
-    std::string bytes;
+    std::string FileName;
+    std::string Bytes;
 };
 
 // Every page and script of the player: "<name>.htm", "<name>_script.js" and
