@@ -65,7 +65,8 @@ list(APPEND slidepub_compressed ${slidepub_changelog})
 
 add_custom_target(slidepub_compressed_docs ALL DEPENDS ${slidepub_compressed})
 
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${slidepub_debian_dir}/copyright
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/doc/deploying.md
+              ${CMAKE_CURRENT_SOURCE_DIR}/doc/troubleshooting.md ${slidepub_debian_dir}/copyright
               ${slidepub_changelog}
         DESTINATION ${slidepub_doc_dir})
 

@@ -63,6 +63,8 @@ expected=(
     "drwxr-xr-x root/root ./usr/share/doc/"
     "drwxr-xr-x root/root ./usr/share/doc/slidepub/"
     "-rw-r--r-- root/root ./usr/share/doc/slidepub/README.md"
+    "-rw-r--r-- root/root ./usr/share/doc/slidepub/deploying.md"
+    "-rw-r--r-- root/root ./usr/share/doc/slidepub/troubleshooting.md"
     "-rw-r--r-- root/root ./usr/share/doc/slidepub/changelog.gz"
     "-rw-r--r-- root/root ./usr/share/doc/slidepub/copyright"
     "drwxr-xr-x root/root ./usr/share/man/"

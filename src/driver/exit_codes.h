@@ -6,7 +6,8 @@
 #include "packaging/command_runner.h"
 
 // The installer's results, which the calling parts of the product receive as
-// its exit code: the one table of them (the README's table mirrors it). The
+// its exit code: the one table of them (the manual page's EXIT STATUS mirrors
+// it, and tests/docs checks that it does). The
 // driver's own codes are 98, 95, 92, 91 and 128 + n for a stop signal n;
 // every other failure is its stage's number, passed through unchanged.
 inline constexpr std::int32_t kExitArgumentError = 98;      // missing, too long or unsafe argument

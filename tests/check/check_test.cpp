@@ -417,7 +417,8 @@ const BrokenCase kBrokenCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CheckBrokenSetUp, testing::ValuesIn(kBrokenCases),
                          testing_support::CaseLabel{"PostgreSQL_"});
 
-// What an installation left, as the check and the README's way back see it.
+// What an installation left, as the check and the troubleshooting guide's
+// way back see it.
 class CheckUnfinished : public CheckFixture {
   public:
     explicit CheckUnfinished(DatabaseEngine engine = DatabaseEngine::PostgreSQL)
@@ -442,10 +443,10 @@ class CheckUnfinished : public CheckFixture {
         return lines;
     }
 
-    // The README's way back from an archive without a row, step by step, as
-    // an operator types it: in the transfer folder, unpack the archive, remove
-    // the launcher page and the descriptor, delete the archive and the
-    // picture; then run the installer again as before.
+    // The troubleshooting guide's way back from an archive without a row,
+    // step by step, as an operator types it: in the transfer folder, unpack
+    // the archive, remove the launcher page and the descriptor, delete the
+    // archive and the picture; then run the installer again as before.
     BinaryRun FollowTheWayBack(const std::string& name, const std::string& licence) const {
         const std::string presentations = "../../Zusatzmodule/ExternePraesentationen/";
         const BinaryRun unzip =
@@ -538,8 +539,8 @@ TEST_P(CheckUnfinishedInstallation, IsNamedAndTheWayBackEndsInANormalInstallatio
     EXPECT_EQ(notPassed[0].verdict, "FAILED");
     EXPECT_EQ(notPassed[0].text,
               ArchiveLine(name) +
-                  ": no catalogue row: an installation that did not finish (see the README's "
-                  "way back)");
+                  ": no catalogue row: an installation that did not finish (see the way back "
+                  "in troubleshooting.md)");
 
     const BinaryRun again = FollowTheWayBack(name, "12345");
     EXPECT_EQ(again.exitStatus, 0) << again.out << tree.ReadLog();
@@ -562,7 +563,7 @@ const UnfinishedCase kUnfinishedCases[] = {
          EXPECT_NE(t.Install(name, "12345").exitStatus, 0);
          EXPECT_NE(t.tree.ReadLog().find("Fehler beim Eintragen in Datenbank"), std::string::npos)
              << t.tree.ReadLog();
-         // The cause put right, as the README says first.
+         // The cause put right, as the troubleshooting guide says first.
          WriteConnectionSettings(t.tree.SettingsFile(), t.db.Settings());
      }},
     // Killed after its archiver and picture, before its registration: what

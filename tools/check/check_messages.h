@@ -129,7 +129,8 @@ inline constexpr char kWhatFingerprints[] = "fingerprints";
 inline constexpr char kArchivesMatchRows[] =
     "every archive (%zu) has a row, every row (%zu) its archive";
 inline constexpr char kArchiveWithoutRow[] =
-    "no catalogue row: an installation that did not finish (see the README's way back)";
+    "no catalogue row: an installation that did not finish (see the way back in "
+    "troubleshooting.md)";
 inline constexpr char kRowWithoutArchive[] = "its archive %s is missing";
 inline constexpr char kRowNameNoArchive[] =
     "no archive can have this name: the installer refuses it";

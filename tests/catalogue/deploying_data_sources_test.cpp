@@ -1,5 +1,5 @@
-// The README's data-source sections for MariaDB and SQLite are the ones the
-// tests use, but for the places that an installation chooses itself.
+// The deployment guide's data-source sections for MariaDB and SQLite are the
+// ones the tests use, but for the places that an installation chooses itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,8 +27,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 // The "key = value" lines of the ini section, in order, up to the next
-// section, empty line or end of a README code block; leading blanks (the
-// README's indentation) do not count.
+// section, empty line or end of a Markdown code block; leading blanks (the
+// guide's indentation) do not count.
 Entries Section(const std::string& text, const std::string& name) {
     Entries entries;
     std::size_t at = text.find("[" + name + "]\n");
@@ -65,13 +65,13 @@ void PrintTo(const Engine& engine, std::ostream* out) {
     *out << engine.label;
 }
 
-class ReadmeDataSources : public ::testing::TestWithParam<Engine> {
+class DeployingDataSources : public ::testing::TestWithParam<Engine> {
   protected:
-    // The README's entries with the values of the place keys taken from the
+    // The guide's entries with the values of the place keys taken from the
     // tests' own.
-    Entries Expected(const std::string& readme, const std::string& section,
+    Entries Expected(const std::string& guide, const std::string& section,
                      const Entries& tested) const {
-        Entries entries = Section(readme, section);
+        Entries entries = Section(guide, section);
         for (auto& [key, value] : entries)
             for (const auto& [testedKey, testedValue] : tested)
                 if (key == testedKey && GetParam().placeKeys.contains(key)) value = testedValue;
@@ -79,18 +79,19 @@ class ReadmeDataSources : public ::testing::TestWithParam<Engine> {
     }
 };
 
-TEST_P(ReadmeDataSources, AreTheTestedOnes) {
+TEST_P(DeployingDataSources, AreTheTestedOnes) {
     const TestDatabase& db = TestDatabase::Get(GetParam().engine);
-    const std::string readme = ReadBytes(std::filesystem::path(SLIDEPUB_SOURCE_DIR) / "README.md");
+    const std::string guide =
+        ReadBytes(std::filesystem::path(SLIDEPUB_SOURCE_DIR) / "doc" / "deploying.md");
 
     const Entries dataSource = Section(ReadBytes(db.OdbcIni()), db.Dsn());
-    EXPECT_EQ(Expected(readme, db.Dsn(), dataSource), dataSource);
+    EXPECT_EQ(Expected(guide, db.Dsn(), dataSource), dataSource);
 
     const Entries driver = Section(ReadBytes(db.OdbcSysIni() / "odbcinst.ini"), GetParam().driver);
-    EXPECT_EQ(Expected(readme, GetParam().driver, driver), driver);
+    EXPECT_EQ(Expected(guide, GetParam().driver, driver), driver);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReadmeDataSources, ::testing::ValuesIn(kEngines),
+INSTANTIATE_TEST_SUITE_P(Engines, DeployingDataSources, ::testing::ValuesIn(kEngines),
                          testing_support::CaseLabel{});
 
 }  // namespace
