@@ -86,12 +86,9 @@ else
     echo "== The export in the transfer folder:"
     ls -A "$transfer"
     echo
-    check="$build/tools/check/slidepub-check"
-    if "$check" --help 2>&1 | grep -q -- --export; then
-        echo "== slidepub-check --export $name"
-        (cd "$workdir" && "$check" --export "$name") || true
-        echo
-    fi
+    echo "== slidepub-check --export $name"
+    (cd "$workdir" && "$build/tools/check/slidepub-check" --export "$name") || true
+    echo
 fi
 # The template of the preview picture.
 sandbox_preview_template "$base"
