@@ -17,13 +17,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 rounds=${SLIDEPUB_BENCH_ROUNDS:-5}
-build=${SLIDEPUB_BENCH_BUILD_DIR:-build-bench}
+build="build-bench"
 width=1920
 export LC_ALL=C
 
 scripts/install-deps.sh python3
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSLIDEPUB_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target slidepub-export >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$(nproc)" --target slidepub-export >/dev/null
 exporter=$root/$build/tools/exporter/slidepub-export
 
 data=$(mktemp -d)

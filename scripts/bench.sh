@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Measures SlidePub in a Release build of its own and prints a short table:
+# Measures SlidePub in a Release build of its own (the presets "bench":
+# build-bench/) and prints a short table:
 #   1. fingerprint rate against `openssl md5` on the same 1 GiB file;
 #   2. a whole installation of a large 2000-layout export (about 100 MB in
 #      320 slide and image files) against the embedded SQLite catalogue,
@@ -26,13 +27,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 rounds=${SLIDEPUB_BENCH_ROUNDS:-5}
-build=${SLIDEPUB_BENCH_BUILD_DIR:-build-bench}
+build="build-bench"
 data=$(realpath -m "${SLIDEPUB_BENCH_DIR:-$build/data}")
 export LC_ALL=C
 
 scripts/install-deps.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSLIDEPUB_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target SlidePub_ODBC slidepub-settings ovsystem \
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$(nproc)" --target SlidePub_ODBC slidepub-settings ovsystem \
     slidepub-bench-fingerprint slidepub-bench-prepare slidepub-peak-memory >/dev/null
 installer=$root/$build/SlidePub_ODBC
 bench_tools=$root/$build/tools/bench
@@ -66,8 +67,10 @@ random_file() { # PATH BYTES
     head -c "$2" /dev/urandom >"$1"
 }
 
+# One row of the table: what was measured, SlidePub's figure, the baseline's
+# and their ratio.
 report=()
-line() { report+=("$(printf "$@")"); }
+line() { report+=("$(printf '%-44s %9s %9s %7s' "$@")"); }
 
 # --- 1. Fingerprint against openssl md5 -------------------------------------
 echo "== 1. Fingerprint of a 1 GiB file ($rounds rounds)" >&2
@@ -88,8 +91,8 @@ for _ in $(seq "$rounds"); do
 done
 ours_median=$(printf '%s\n' "${ours[@]}" | median)
 theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
-line '%-44s %9s %9s %7s' "measurement" "SlidePub" "baseline" "ratio"
-line '%-44s %9s %9s %7s' "fingerprint 1 GiB, MB/s (vs openssl md5)" \
+line "measurement" "SlidePub" "baseline" "ratio"
+line "fingerprint 1 GiB, MB/s (vs openssl md5)" \
     "$(rate $gib "$ours_median")" "$(rate $gib "$theirs_median")" \
     "$(ratio "$theirs_median" "$ours_median")"
 rm -f "$archive"
@@ -175,7 +178,7 @@ for _ in $(seq "$rounds"); do
 done
 ours_median=$(printf '%s\n' "${ours[@]}" | median)
 theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
-line '%-44s %9s %9s %7s' "install $files files, $megabytes MB, s (vs zip + md5sum)" \
+line "install $files files, $megabytes MB, s (vs zip + md5sum)" \
     "$ours_median" "$theirs_median" "$(ratio "$ours_median" "$theirs_median")"
 rm -rf "$source_export" "$baseline"
 reset_installation "$name"
@@ -200,11 +203,11 @@ small=$(peak_kib BenchKlein 4 250000)
 large=$(peak_kib BenchGross 16 $((gib / 16)))
 read -r small_hwm _ small_anon small_file <<<"$small"
 read -r large_hwm _ large_anon large_file <<<"$large"
-line '%-44s %9s %9s %7s' "peak resident size VmHWM, MiB (1 MB / 1 GiB)" \
+line "peak resident size VmHWM, MiB (1 MB / 1 GiB)" \
     "$(mib "$small_hwm")" "$(mib "$large_hwm")" "$(ratio "$large_hwm" "$small_hwm")"
-line '%-44s %9s %9s %7s' "  of it private (RssAnon), MiB" "$(mib "$small_anon")" \
+line "  of it private (RssAnon), MiB" "$(mib "$small_anon")" \
     "$(mib "$large_anon")" "$(ratio "$large_anon" "$small_anon")"
-line '%-44s %9s %9s %7s' "  of it shared library pages (RssFile), MiB" "$(mib "$small_file")" \
+line "  of it shared library pages (RssFile), MiB" "$(mib "$small_file")" \
     "$(mib "$large_file")" "$(ratio "$large_file" "$small_file")"
 
 # --- 4. Export preparation on large player scripts ---------------------------
@@ -215,7 +218,7 @@ first_per_mb=
 while read -r size took; do
     per_mb=$(awk -v t="$took" -v s="$size" 'BEGIN { printf "%.6f", t / s }')
     first_per_mb=${first_per_mb:-$per_mb}
-    line '%-44s %9s %9s %7s' "prepare $size MB player script, s (per MB)" "$took" "" \
+    line "prepare $size MB player script, s (per MB)" "$took" "" \
         "$(ratio "$per_mb" "$first_per_mb")"
 done <<<"$prepared"
 
@@ -250,9 +253,9 @@ for records in 20000 200000; do
     theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
     per_record=$(awk -v t="$ours_median" -v n="$records" 'BEGIN { printf "%.9f", t / n }')
     first_per_record=${first_per_record:-$per_record}
-    line '%-44s %9s %9s %7s' "settings set, $records records, s (vs sed -i)" \
+    line "settings set, $records records, s (vs sed -i)" \
         "$ours_median" "$theirs_median" "$(ratio "$ours_median" "$theirs_median")"
-    line '%-44s %9s %9s %7s' "  per record against 20,000 records" "" "" \
+    line "  per record against 20,000 records" "" "" \
         "$(ratio "$per_record" "$first_per_record")"
 done
 rm -f "$data/settings.ini" "$data/edit.ini" "$data/by-tool.ini"
@@ -265,7 +268,7 @@ truncate -s +1G "$settings_file"
 settings_large=$(peak_kib BenchSettings 4 250000)
 cp "$data/settings-small.ini" "$settings_file"
 read -r settings_hwm _ <<<"$settings_large"
-line '%-44s %9s %9s %7s' "peak VmHWM, MiB, settings file small / 1 GiB" "$(mib "$small_hwm")" \
+line "peak VmHWM, MiB, settings file small / 1 GiB" "$(mib "$small_hwm")" \
     "$(mib "$settings_hwm")" "$(ratio "$settings_hwm" "$small_hwm")"
 
 # --- 6. The exporter against LibreOffice and pdftoppm by hand ----------------

@@ -35,12 +35,11 @@ if [ -n "$deck" ]; then
     exporter=ON
 fi
 "$root/scripts/install-deps.sh" --only "${packages[@]}"
-# A build folder of its own: without the tests it needs neither GoogleTest nor
-# the browsers, and the test build keeps its settings.
+# A build folder of its own (the presets "demo"): without the tests it needs
+# neither GoogleTest nor the browsers, and the test build keeps its settings.
 build="$root/build-demo"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSLIDEPUB_BUILD_TESTS=OFF \
-    -DSLIDEPUB_BUILD_EXPORTER="$exporter" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+(cd "$root" && cmake --preset demo -DSLIDEPUB_BUILD_EXPORTER="$exporter" >/dev/null &&
+    cmake --build --preset demo -j"$(nproc)" --target "${targets[@]}" >/dev/null)
 
 # Only a folder this script made is ever removed.
 if [ -e "$sandbox" ]; then
@@ -87,12 +86,9 @@ else
     echo "== The export in the transfer folder:"
     ls -A "$transfer"
     echo
-    check="$build/tools/check/slidepub-check"
-    if "$check" --help 2>&1 | grep -q -- --export; then
-        echo "== slidepub-check --export $name"
-        (cd "$workdir" && "$check" --export "$name") || true
-        echo
-    fi
+    echo "== slidepub-check --export $name"
+    (cd "$workdir" && "$build/tools/check/slidepub-check" --export "$name") || true
+    echo
 fi
 # The template of the preview picture.
 sandbox_preview_template "$base"
@@ -126,7 +122,7 @@ echo "== Catalogue row:"
 sqlite3 -header -column "$catalogue" "SELECT * FROM O2006TrmDatei"
 echo
 echo "== Fingerprint recomputed by hand (MD5 of the lower-cased archive name, then its bytes):"
-{ printf '%s' "$(echo "$name.exc" | tr 'A-Z' 'a-z')"; cat "$presentations/$name.exc"; } |
+{ printf '%s' "$(echo "$name.exc" | LC_ALL=C tr '[:upper:]' '[:lower:]')"; cat "$presentations/$name.exc"; } |
     md5sum | cut -c1-32 | tr 'a-f' 'A-F'
 echo
 echo "== Presentations folder:"

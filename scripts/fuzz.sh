@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in a build folder of its own and runs
-# each from its seeds (fuzz/corpus and the test fixtures, gathered by the build).
+# Builds the libFuzzer targets with clang in a build folder of its own (the
+# presets "fuzz": build-fuzz/) and runs each from its seeds (fuzz/corpus and
+# the test fixtures, gathered by the build).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   each target for SECONDS (default 30)
 #   FUZZ_RUNS=N scripts/fuzz.sh 0 [TARGET...]   each target for N executions instead
 # New inputs the fuzzer finds go to a working corpus in the build folder, so
@@ -14,10 +15,9 @@ shift || true
 
 scripts/install-deps.sh clang libclang-rt-14-dev
 
-build=${SLIDEPUB_FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSLIDEPUB_FUZZ=ON -DSLIDEPUB_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_targets
+build="build-fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -21,6 +21,9 @@ packages=(
     poppler-utils
     # the player's tests: real browsers, and libpng to read their screenshots
     chromium firefox-esr libpng-dev
+    # the lint gate (scripts/lint.sh): C++ layout, shell scripts, the player's
+    # JavaScript
+    clang-format shellcheck eslint
 )
 packages+=("$@")
 # --only PACKAGE...: these and nothing else, for a script that needs little

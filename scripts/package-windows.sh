@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows zip slidepub-<version>-windows-x64.zip: SlidePub_ODBC.exe
-# cross-built with mingw-w64 (Release, runtime linked statically, stripped)
-# in build-package-windows/, and DEPLOY.txt, the deployment notes with
-# Windows line ends. Installs what it needs and is safe to run again.
+# cross-built with mingw-w64 (Release, runtime linked statically, stripped;
+# the presets "package-windows": build-package-windows/), and DEPLOY.txt, the
+# deployment notes with Windows line ends. Installs what it needs and is safe to run again.
 # Progress goes to standard error; the zip's path is the one line on standard
 # output, so it is also the last line printed.
 set -euo pipefail
@@ -12,10 +12,9 @@ exec 3>&1 1>&2
 
 scripts/install-deps.sh g++-mingw-w64-x86-64 zip
 
-build=build-package-windows
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DSLIDEPUB_BUILD_TESTS=OFF
-cmake --build "$build" -j"$(nproc)"
+build="build-package-windows"
+cmake --preset package-windows
+cmake --build --preset package-windows -j"$(nproc)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip_file="$root/$build/slidepub-$version-windows-x64.zip"

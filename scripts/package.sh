@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package slidepub_<version>_<arch>.deb with CPack: a
-# Release build in build-package/ without the tests, compiled with Debian's
-# hardening flags, its install rules packed by the DEB generator (stripped
-# binaries, dependencies found by dpkg-shlibdeps). Installs what it needs and
-# is safe to run again. Progress goes to standard error; the package's path is
+# Release build without the tests (the presets "package": build-package/),
+# compiled with Debian's hardening flags, its install rules packed by the DEB
+# generator (stripped binaries, dependencies found by dpkg-shlibdeps).
+# Installs what it needs and is safe to run again. Progress goes to standard error; the package's path is
 # the one line on standard output, so it is also the last line printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,16 +14,15 @@ exec 3>&1 1>&2
 # binaries among the installed files.
 scripts/install-deps.sh dpkg-dev file
 
-build=build-package
+build="build-package"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 # Debian's flags choose the optimisation (-O2, as for every Debian package);
 # Release adds only NDEBUG. The debug information of -g goes when CPack strips.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSLIDEPUB_BUILD_TESTS=OFF \
-    "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG" \
+cmake --preset package "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG" \
     "-DCMAKE_EXE_LINKER_FLAGS=$ldflags"
-cmake --build "$build" -j"$(nproc)"
+cmake --build --preset package -j"$(nproc)"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 package="$root/$build/slidepub_${version}_$(dpkg --print-architecture).deb"

@@ -8,7 +8,6 @@
 # slidepub is installed. Safe to run again; exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
 scripts/install-deps.sh dpkg-dev file lintian mandoc groff-base man-db wine64
 
@@ -71,25 +70,11 @@ expected=(
     "drwxr-xr-x root/root ./usr/share/man/man1/"
     "-rw-r--r-- root/root ./usr/share/man/man1/SlidePub_ODBC.1.gz"
     "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-settings.1.gz"
+    "-rwxr-xr-x root/root ./usr/bin/slidepub-check"
+    "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-check.1.gz"
+    "-rwxr-xr-x root/root ./usr/bin/slidepub-export"
+    "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-export.1.gz"
 )
-# The operator's pre-flight check ships once the build makes it.
-has_check=false
-if grep -rqs --include=CMakeLists.txt 'add_executable(slidepub-check' CMakeLists.txt src tools; then
-    has_check=true
-    expected+=(
-        "-rwxr-xr-x root/root ./usr/bin/slidepub-check"
-        "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-check.1.gz"
-    )
-fi
-# The exporter ships once the build makes it.
-has_export=false
-if grep -rqs --include=CMakeLists.txt 'add_executable(slidepub-export' tools; then
-    has_export=true
-    expected+=(
-        "-rwxr-xr-x root/root ./usr/bin/slidepub-export"
-        "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-export.1.gz"
-    )
-fi
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort -k3) \
     <(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3); then
     fail "dpkg-deb -c: the package's files differ from the expected list (- expected, + found)"
@@ -100,8 +85,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = slidepub ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-recommends="odbc-postgresql, unixodbc"
-$has_export && recommends+=", libreoffice-impress-nogui, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2"
+recommends="odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito"
+recommends+=", fonts-crosextra-caladea, fonts-liberation2"
 [ "$(field Recommends)" = "$recommends" ] || fail "Recommends: $(field Recommends)"
 for name in Section Priority Maintainer Description; do
     [ -n "$(field "$name")" ] || fail "no $name field"
@@ -109,8 +94,8 @@ done
 # Depends: zip, and the libraries that dpkg-shlibdeps found in the binaries.
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-libraries=(zip libc6 'libodbc[0-9]*' 'libssl[0-9a-z]*' 'libstdc++[0-9]*')
-$has_export && libraries+=('libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*')
+libraries=(zip libc6 'libodbc[0-9]*' 'libssl[0-9a-z]*' 'libstdc++[0-9]*'
+    'libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*')
 for name in "${libraries[@]}"; do
     grep -qx "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done
@@ -143,9 +128,7 @@ for page in "${pages[@]}"; do
     } || true)
     [ -z "$warnings" ] || fail "$source_page is not lint-clean:"$'\n'"$warnings"
     packed="$unpacked/usr/share/man/man1/$page.1.gz"
-    if [ -e "$packed" ]; then
-        zcat "$packed" | cmp -s - "$source_page" || fail "$packed differs from $source_page"
-    fi
+    zcat "$packed" | cmp -s - "$source_page" || fail "$packed differs from $source_page"
 done
 pass "manual pages lint-clean (mandoc -T lint, groff -ww, man --warnings) and packed unchanged"
 
@@ -188,28 +171,21 @@ slidepub-settings --help | grep -q '^usage: slidepub-settings' ||
     fail "slidepub-settings: encrypt and decrypt do not give the value back"
 pass "/usr/bin/slidepub-settings: usage (exit 2), --help, encrypt and decrypt"
 
-if $has_check; then
-    slidepub-check --help | grep -q 'slidepub-check' || fail "slidepub-check --help: no usage text"
-    pass "/usr/bin/slidepub-check --help"
-fi
+slidepub-check --help | grep -q 'slidepub-check' || fail "slidepub-check --help: no usage text"
+pass "/usr/bin/slidepub-check --help"
 
-if $has_export; then
-    slidepub-export --help | grep -q '^usage: slidepub-export' ||
-        fail "slidepub-export --help: no usage text"
-    # The stripped exporter still renders: a PDF page becomes a picture.
-    exported="$scratch/exported"
-    mkdir "$exported"
-    slidepub-export --into "$exported" --width 320 tests/fixtures/deck/Rundgang.pdf >/dev/null ||
-        fail "slidepub-export of a PDF failed"
-    file "$exported/Rundgang_slide0001.png" | grep -q 'PNG image data, 320 x' ||
-        fail "slidepub-export: no picture 320 pixels wide"
-    pass "/usr/bin/slidepub-export --help, and a PDF exported"
-fi
+slidepub-export --help | grep -q '^usage: slidepub-export' ||
+    fail "slidepub-export --help: no usage text"
+# The stripped exporter still renders: a PDF page becomes a picture.
+exported="$scratch/exported"
+mkdir "$exported"
+slidepub-export --into "$exported" --width 320 tests/fixtures/deck/Rundgang.pdf >/dev/null ||
+    fail "slidepub-export of a PDF failed"
+file "$exported/Rundgang_slide0001.png" | grep -q 'PNG image data, 320 x' ||
+    fail "slidepub-export: no picture 320 pixels wide"
+pass "/usr/bin/slidepub-export --help, and a PDF exported"
 
-installed_pages=(SlidePub_ODBC slidepub-settings)
-$has_check && installed_pages+=(slidepub-check)
-$has_export && installed_pages+=(slidepub-export)
-for page in "${installed_pages[@]}"; do
+for page in "${pages[@]}"; do
     [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] ||
         fail "man -w $page: $(man -w "$page" 2>&1)"
     rendered=$(MANWIDTH=80 man -P cat "$page" 2>"$scratch/err")
@@ -218,7 +194,7 @@ for page in "${installed_pages[@]}"; do
     MANWIDTH=80 man -P cat -l "/usr/share/man/man1/$page.1.gz" >/dev/null 2>"$scratch/err"
     [ ! -s "$scratch/err" ] || fail "man -l $page: $(cat "$scratch/err")"
 done
-pass "man ${installed_pages[*]} and man -l render the installed pages"
+pass "man ${pages[*]} and man -l render the installed pages"
 
 "${as_root[@]}" apt-get remove --purge -y -qq slidepub "${added_packages[@]}" >/dev/null
 state=$(package_state)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows programs under Wine: a throwaway
 # Wine prefix, headless, with one server for all the programs run in it.
 #

@@ -23,8 +23,6 @@
 
 namespace {
 
-inline constexpr std::size_t kPreviewCopyChunk = 501;
-
 void Verbose(const RunContext& run, const char* format, ...) SLIDEPUB_PRINTF_FORMAT(2, 3);
 
 void Verbose(const RunContext& run, const char* format, ...) {
@@ -113,7 +111,9 @@ void CopyPreviewPicture(const RunContext& run) {
     StagedFile picture(kPresentationsFolder);
     bool copied = picture.Stream() != nullptr;
     if (copied && source) {
-        char chunk[kPreviewCopyChunk];
+        // Any size gives the same picture: stdio buffers both files, and the
+        // picture counts only once it is whole.
+        char chunk[BUFSIZ];
         std::size_t read;
         while (copied && (read = std::fread(chunk, 1, sizeof chunk, source.get())) > 0)
             copied = std::fwrite(chunk, 1, read, picture.Stream()) == read;

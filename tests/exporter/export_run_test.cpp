@@ -297,7 +297,8 @@ TEST_F(ExportRun, WaitsWhileAnotherRunHoldsTheTransferFolder) {
     StartedProgram exporter(SLIDEPUB_EXPORT_TOOL, {(kDeckFolder / "Rundgang.pdf").string()},
                             tree.WorkDir(), options);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!WaitsForALock(exporter.Pid()) && std::chrono::steady_clock::now() < deadline)
+    while (!WaitsForALock(exporter.Pid()) && !exporter.HasEnded() &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(WaitsForALock(exporter.Pid()));
     EXPECT_TRUE(FolderNames(tree.Transfer()).empty());

@@ -229,7 +229,7 @@ TEST_F(PlayerInBrowserTest, SlideTextsArriveUnchanged) {
     EXPECT_EQ(ProbePage(expected + R"JS(
 var wrong = [];
 for (var i = 0; i < expected.length; ++i) {
-  if (g_slides[i].Text !== expected[i]) wrong.push("script " + (i + 1));
+  if (g_slides[i].text !== expected[i]) wrong.push("script " + (i + 1));
 }
 if (document.getElementById("picture-a").alt !== expected[0]) wrong.push("alt");
 if (document.body.getAttribute("data-probe") === null)

@@ -83,7 +83,8 @@ TEST_F(ConcurrentRuns, KilledRunLeavesNoLockBehind) {
     auto run = Start(killed, "8");
     // The killed run holds the lock while its archiver sleeps.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ReadBytes(archiverPid).empty() && std::chrono::steady_clock::now() < deadline)
+    while (ReadBytes(archiverPid).empty() && !run->HasEnded() &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string pidText = ReadBytes(archiverPid);
     ASSERT_FALSE(pidText.empty()) << tree.ReadLog();
@@ -118,11 +119,12 @@ TEST_F(ConcurrentRuns, WaitingRunLogsOneLineAndGoesOn) {
 
     auto holder = Start(first, "9");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(archiverStarted) && std::chrono::steady_clock::now() < deadline)
+    while (!fs::exists(archiverStarted) && !holder->HasEnded() &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(archiverStarted)) << tree.ReadLog();
     auto waiter = Start(second, "9");
-    while (tree.ReadLog().find(kWaitingLine) == std::string::npos &&
+    while (tree.ReadLog().find(kWaitingLine) == std::string::npos && !waiter->HasEnded() &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     WriteBytes(archiverGo, "");

@@ -44,6 +44,13 @@ bool WaitFor(Condition condition, Clock::duration bound = kEventBound) {
     return true;
 }
 
+// Waits for what the run should bring about, for as long as the run runs: a
+// run that ended without it, by a fault, fails its test at once.
+template <typename Condition>
+bool WaitWhileRunning(StartedProgram& run, Condition condition) {
+    return WaitFor([&] { return condition() || run.HasEnded(); }) && condition();
+}
+
 // True when no process of that number runs any more; a zombie nobody reaps
 // (an orphan where the container's first process does not reap) counts as
 // gone, since it runs nothing.
@@ -102,8 +109,8 @@ class StoppedRun : public FaultRun {
                "  exec /usr/bin/zip \"$@\"";
     }
 
-    std::string AwaitArchiverPid() const {
-        WaitFor([&] { return !ReadBytes(ArchiverPid()).empty(); });
+    std::string AwaitArchiverPid(StartedProgram& run) const {
+        WaitWhileRunning(run, [&] { return !ReadBytes(ArchiverPid()).empty(); });
         std::string pid = ReadBytes(ArchiverPid());
         while (!pid.empty() && pid.back() == '\n') pid.pop_back();
         return pid;
@@ -181,11 +188,12 @@ TEST_P(StopSignal, StopsTheArchiverAndRegistersNothingWhileAnotherRunWaits) {
     InstallArchiver(stopped, SleepThenPack());
 
     auto run = Start(stopped, "1");
-    const std::string archiverPid = AwaitArchiverPid();
+    const std::string archiverPid = AwaitArchiverPid(*run);
     ASSERT_FALSE(archiverPid.empty()) << tree.ReadLog();
     auto waiting = Start(other, "1");
-    ASSERT_TRUE(WaitFor([&] { return tree.ReadLog().find(kWaitingLine) != std::string::npos; }))
-        << tree.ReadLog();
+    ASSERT_TRUE(WaitWhileRunning(*waiting, [&] {
+        return tree.ReadLog().find(kWaitingLine) != std::string::npos;
+    })) << tree.ReadLog();
     run->Signal(signal);
     const BinaryRun ended = run->Wait();
     const BinaryRun waited = waiting->Wait();
@@ -257,11 +265,12 @@ TEST_P(InstallerKilled, TakesItsArchiverAlongAndLeavesTheExportForANewRun) {
     InstallArchiver(name, realZip ? "  exec /usr/bin/zip \"$@\"" : SleepThenPack());
 
     auto run = Start(name, "2");
-    const std::string archiverPid = AwaitArchiverPid();
+    const std::string archiverPid = AwaitArchiverPid(*run);
     ASSERT_FALSE(archiverPid.empty()) << tree.ReadLog();
     if (realZip) {
-        ASSERT_TRUE(WaitFor([&] { return !ZipTemporaryFiles(tree.Presentations()).empty(); }))
-            << tree.ReadLog();
+        ASSERT_TRUE(WaitWhileRunning(*run, [&] {
+            return !ZipTemporaryFiles(tree.Presentations()).empty();
+        })) << tree.ReadLog();
     }
     run->Signal(SIGKILL);
     EXPECT_EQ(run->Wait().exitStatus, 128 + SIGKILL);
@@ -299,11 +308,12 @@ TEST_F(StoppedRun, TheLockStaysTakenUntilTheArchiverOfAKilledRunHasGone) {
                                 "  while :; do sleep 0.05; done");
 
     auto run = Start(killed, "3");
-    const std::string archiverPid = AwaitArchiverPid();
+    const std::string archiverPid = AwaitArchiverPid(*run);
     ASSERT_FALSE(archiverPid.empty()) << tree.ReadLog();
     auto waiting = Start(next, "3");
-    ASSERT_TRUE(WaitFor([&] { return tree.ReadLog().find(kWaitingLine) != std::string::npos; }))
-        << tree.ReadLog();
+    ASSERT_TRUE(WaitWhileRunning(*waiting, [&] {
+        return tree.ReadLog().find(kWaitingLine) != std::string::npos;
+    })) << tree.ReadLog();
     run->Signal(SIGKILL);
     EXPECT_EQ(run->Wait().exitStatus, 128 + SIGKILL);
 
@@ -323,7 +333,7 @@ TEST_F(StoppedRun, AnArchiverThatFinishesAllTheSameIsRegistered) {
     InstallArchiver(name, "  trap 'touch \"" + Go().string() + "\"' TERM\n" + SleepThenPack());
 
     auto run = Start(name, "4");
-    ASSERT_FALSE(AwaitArchiverPid().empty()) << tree.ReadLog();
+    ASSERT_FALSE(AwaitArchiverPid(*run).empty()) << tree.ReadLog();
     run->Signal(SIGTERM);
     const BinaryRun ended = run->Wait();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -21,8 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const std::string kTemplateGif =
-    std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string(500, '\x7F') + "Vorschau;";
+// Larger than the copy's buffer, so that the copy takes several rounds.
+const std::string kTemplateGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) +
+                                 std::string(3 * BUFSIZ, '\x7F') + "Vorschau;";
 
 // The installation against one engine's catalogue.
 class InstallOn {

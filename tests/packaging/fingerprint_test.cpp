@@ -13,6 +13,9 @@
 #include "support/case_label.h"
 #include "support/console_capture.h"
 #include "support/reference_md5.h"
+#ifndef _WIN32
+#include "support/scoped_deadline.h"
+#endif
 #include "support/test_files.h"
 
 namespace {
@@ -128,7 +131,10 @@ TEST_F(FingerprintTest, OnlyAWholeRegularFileHasAFingerprint) {
     EXPECT_NE(FileFingerprint("Demo.exc"), "");
 
     ASSERT_EQ(mkfifo("Pipe.exc", 0600), 0);
-    EXPECT_EQ(FileFingerprint("Pipe.exc"), "");
+    {
+        testing_support::ScopedDeadline deadline(10, "the fingerprint of a pipe without a writer");
+        EXPECT_EQ(FileFingerprint("Pipe.exc"), "");
+    }
     std::filesystem::create_symlink("/proc/self/mem", temp_.Path() / "Unreadable.exc");
     EXPECT_EQ(FileFingerprint("Unreadable.exc"), "");
     EXPECT_EQ(FileFingerprint("/dev/zero"), "");

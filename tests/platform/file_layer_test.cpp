@@ -16,6 +16,7 @@
 #include "platform/folder_lock.h"
 #include "platform/process.h"
 #include "platform/staged_file.h"
+#include "support/scoped_deadline.h"
 #include "support/test_files.h"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ReadBytes;
 using testing_support::ScopedCurrentDirectory;
+using testing_support::ScopedDeadline;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
@@ -43,6 +45,8 @@ class FileLayer : public ::testing::Test {
 
     TempFolder folder;
     ScopedCurrentDirectory inFolder{folder.Path()};
+    // Every case takes milliseconds, unless the layer waits at the pipe.
+    ScopedDeadline deadline{10, "the file layer, which may have opened the pipe Ort/rohr"};
 };
 
 TEST_F(FileLayer, TypesAreSeenWithoutFollowingLinks) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <system_error>
 
 #include "support/archive_members.h"
 #include "support/product_tree.h"
@@ -9,6 +10,9 @@ namespace testing_support {
 namespace fs = std::filesystem;
 
 std::vector<ExportFile> ArchiveMembers(const fs::path& archive) {
+    // unzip would wait at a pipe for a writer until the guard killed it.
+    std::error_code unknown;
+    if (!fs::is_regular_file(archive, unknown)) return {};
     BinaryRun list = RunProgram("/usr/bin/unzip", {"-Z1", archive.string()}, archive.parent_path());
     std::vector<ExportFile> members;
     std::size_t start = 0;

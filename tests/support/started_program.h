@@ -49,7 +49,15 @@ class StartedProgram {
     // the program left; 128 + 9 when the guard had to kill it.
     BinaryRun Wait();
 
+    // True once the program has ended, without waiting; Wait() then returns
+    // what it left at once. A test that waits for the program to do
+    // something stops waiting here, so a run that ended early fails the test
+    // at once.
+    bool HasEnded();
+
   private:
+    void Collect(int status);
+
     TempFolder capture_;
     int pid_ = -1;
     bool reaped_ = false;

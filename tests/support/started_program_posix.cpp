@@ -126,11 +126,26 @@ BinaryRun StartedProgram::Wait() {
         std::this_thread::sleep_for(pause);
         pause = std::min<std::chrono::microseconds>(2 * pause, std::chrono::milliseconds(10));
     }
+    Collect(status);
+    return run_;
+}
+
+bool StartedProgram::HasEnded() {
+    if (reaped_) return true;
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done != pid_) return false;
+    Collect(status);
+    return true;
+}
+
+void StartedProgram::Collect(int status) {
     reaped_ = true;
     run_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run_.out = ReadBytes(capture_.Path() / "out");
     run_.err = ReadBytes(capture_.Path() / "err");
-    return run_;
 }
 
 std::unique_ptr<StartedProgram> StartInstaller(const ProductTree& tree,

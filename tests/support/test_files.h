@@ -6,7 +6,10 @@
 
 namespace testing_support {
 
-// The whole file as bytes; empty when it cannot be read.
+// The whole file as bytes, following links; empty when it cannot be read or
+// is not a regular file. A pipe is never waited on: one that a test planted
+// and the code under test left in place has no writer, and an ordinary open
+// would wait for one for ever.
 std::string ReadBytes(const std::filesystem::path& path);
 
 // Creates or replaces the file with exactly these bytes (parent folders too).

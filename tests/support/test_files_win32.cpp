@@ -1,11 +1,21 @@
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "support/test_files.h"
 
 namespace testing_support {
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::error_code unknown;
+    if (!std::filesystem::is_regular_file(path, unknown)) return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // No mkdtemp here: a name from the process id, the clock and a counter, and
 // create_directory, which fails when the name is taken, so each folder is

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ using testing_support::ReferenceFingerprint;
 
 const fs::path kHelpers = SLIDEPUB_WINDOWS_HELPERS;
 
-const std::string kTemplateGif =
-    std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) + std::string(500, '\x7F') + "Vorschau;";
+// Larger than the copy's buffer, so that the copy takes several rounds.
+const std::string kTemplateGif = std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13) +
+                                 std::string(3 * BUFSIZ, '\x7F') + "Vorschau;";
 
 // The members of a stand-in archive (see zip_stand_in.cpp), sorted by name,
 // with "/" between folders as ExpectedArchiveMembers names them.

@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # What the throwaway catalogue databases of the tests share; sourced by
 # testdb.sh, testdb-mariadb.sh and testdb-sqlite.sh after they have set
 # testdb_name (for messages) and state_dir.
+# shellcheck disable=SC2154
 
 fail() {
     echo "$testdb_name: $*" >&2

@@ -80,7 +80,7 @@ answers() {
 # it answers; fails when it ended first (a port taken meanwhile) or did not
 # answer within a minute.
 launch_server() {
-    local folder=$1 port=$2 pid waited
+    local folder=$1 port=$2 pid
     rm -f "$folder/mariadbd.pid"
     setsid bash -c 'cd / && exec "$@"' launch \
         ${as_root_prefix:+$as_root_prefix} "$SLIDEPUB_TESTDB_MARIADB_SERVER" --no-defaults \
@@ -93,7 +93,7 @@ launch_server() {
         --max-connections=100 --lock-wait-timeout=60 --innodb-lock-wait-timeout=60 \
         </dev/null >>"$folder/launch.log" 2>&1 &
     pid=$!
-    for waited in $(seq 1 600); do
+    for _ in $(seq 1 600); do
         answers && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
@@ -103,12 +103,12 @@ launch_server() {
 }
 
 stop_server() {
-    local folder=$1 pid waited
+    local folder=$1 pid
     [ -f "$folder/mariadbd.pid" ] || return 0
     pid=$(cat "$folder/mariadbd.pid" 2>/dev/null || true)
     run_client --connect-timeout=5 -e "SHUTDOWN" >/dev/null 2>&1 || true
     [ -n "$pid" ] || return 0
-    for waited in $(seq 1 300); do
+    for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || { rm -f "$folder/mariadbd.pid"; return 0; }
         sleep 0.1
     done
@@ -248,6 +248,7 @@ EOF
 
 cmd_status() {
     load_state
+    # shellcheck disable=SC2153 # load_state sets it, from testdb.env
     if answers; then echo "testdb-mariadb: answers on $SLIDEPUB_TESTDB_HOST:$SLIDEPUB_TESTDB_PORT"; else
         echo "testdb-mariadb: no answer" >&2
         return 1

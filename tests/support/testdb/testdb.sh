@@ -41,7 +41,7 @@ testdb_name=testdb
 
 find_pg_bin() {
     local candidate
-    for candidate in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -t/ -k5 -n -r); do
+    for candidate in $(printf '%s\n' /usr/lib/postgresql/*/bin | sort -t/ -k5 -n -r); do
         [ -x "$candidate/initdb" ] && { echo "$candidate"; return; }
     done
     candidate=$(command -v initdb 2>/dev/null || true)
