@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class FolderLock;
 
-// Starting one external program from a Windows command line and waiting for
-// it under a time limit. The command line is the one a Windows caller would
-// hand to the platform unchanged; each platform turns it into a running
-// process its own way (process_posix.cpp, process_win32.cpp).
+// Starting one external program and waiting for it under a time limit. The
+// installer's programs come as a Windows command line, the one a Windows
+// caller would hand to the platform unchanged; each platform turns it into a
+// running process its own way (process_posix.cpp, process_win32.cpp). The
+// exporter's come as an argument vector (POSIX only).
 
 // What became of the program.
 enum class ProcessOutcome {
@@ -54,6 +56,17 @@ struct ProcessOptions {
     // when this process is killed. Windows cannot share a held mutex; there
     // the program ends when this process does (see RunProcess).
     const FolderLock* SharedLock = nullptr;
+    // POSIX: the program starts as the leader of a process group of its own,
+    // and the call answers for the whole group: a stop signal passed on goes
+    // to the group, the time limit kills the group, and once the leader has
+    // ended whatever of its group still runs is killed too. The call returns
+    // when every member has gone, also those the leader left behind (for the
+    // call's length this process adopts them; see RunProcess). A group of
+    // its own is not the terminal's: a Ctrl+C there reaches only this
+    // process, and a program that reads the terminal is stopped.
+    // Windows: what the program starts is in its job, which ends with the
+    // call in any case.
+    bool OwnProcessGroup = false;
 };
 
 // Runs the command line as a new process with the caller's environment,
@@ -68,6 +81,12 @@ struct ProcessOptions {
 // On POSIX the line becomes an argument vector as posix_arguments.h
 // describes; on Windows it goes to the platform unchanged, and the program
 // expands its own patterns.
+//
+// With OwnProcessGroup, this process is a child subreaper while such a call
+// runs (PR_SET_CHILD_SUBREAPER, set by the first of such calls at once and
+// given back by the last): a member of the group whose parent has gone can
+// be awaited only by the process that adopts it, and without this that
+// would be init, which may reap it late or, in a container, never.
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
                          const ProcessOptions& options);
 inline ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
@@ -76,6 +95,14 @@ inline ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32
     options.Streams = streams;
     return RunProcess(windowsCommandLine, timeLimitMs, options);
 }
+
+// POSIX only: RunProcess for a program given as its argument vector, which
+// it receives exactly as it is: nothing is split, no pattern expanded, no
+// shell involved. The first argument is the program's path, executed as it
+// stands (never searched on PATH, no ".exe" dropped). StartFailed for an
+// empty vector or program path.
+ProcessResult RunProgram(const std::vector<std::string>& arguments, std::uint32_t timeLimitMs,
+                         const ProcessOptions& options);
 
 // The file that RunProcess starts for a program named by a Windows path with
 // a folder, as a command line's first argument names it.
