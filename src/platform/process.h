@@ -48,6 +48,8 @@ struct ProcessOptions {
     // (a hang-up as SIGTERM, the signal on which an archiver removes its
     // temporary file), the call waits for the program's end as ever and
     // reports the signal. A signal this process ignores stays ignored.
+    // Calls that run at once on several threads (eight at most; a ninth
+    // does not start) each pass every stop signal on to their program.
     // Windows has no such signals: a console's Ctrl+C reaches every process
     // on it by itself.
     bool PassOnStopSignals = false;
@@ -72,11 +74,14 @@ struct ProcessOptions {
 // Runs the command line as a new process with the caller's environment,
 // current directory and (unless discarded) console; what the caller has
 // buffered for that console it flushes first. Writes nothing itself. Blocks
-// until the program ends or timeLimitMs milliseconds have passed. No handle, descriptor or child
-// of the call outlives it, and the program does not outlive this process: a
-// killed caller takes it along (POSIX: SIGTERM as the parent-death signal;
-// Windows: a job object that kills on close). Process-wide settings that the
-// call changes (signal dispositions) are back as they were when it returns.
+// until the program ends or timeLimitMs milliseconds have passed. No handle,
+// descriptor or child of the call outlives it (but for the pipe in which a
+// call that passes stop signals on hears of them, which this process keeps,
+// closed on exec, for the next such call), and the program does not outlive
+// this process: a killed caller takes it along (POSIX: SIGTERM as the
+// parent-death signal; Windows: a job object that kills on close).
+// Process-wide settings that the call changes (signal dispositions) are back
+// as they were when it returns.
 //
 // On POSIX the line becomes an argument vector as posix_arguments.h
 // describes; on Windows it goes to the platform unchanged, and the program

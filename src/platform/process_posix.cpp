@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -111,17 +112,28 @@ long long MillisecondsUntil(Clock::time_point deadline) {
 // The signals by which an operator or the system asks a run to stop.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Where the handler notes a stop signal: the write end of the relay's pipe,
-// -1 while no relay is in place. A handler can reach nothing else.
-volatile sig_atomic_t stopSignalPipe = -1;
+// Where the handler notes a stop signal: one pipe for each call that passes
+// stop signals on, so that calls on several threads each hear of every one.
+// A pipe is made once and kept for the life of the process, so the handler
+// never writes to a descriptor that has been closed and numbered anew; a
+// call that takes a slot first empties what an earlier one left in it. A
+// handler can reach nothing but these.
+struct RelaySlot {
+    std::atomic<int> writeEnd{-1};
+    std::atomic<bool> inUse{false};
+    int readEnd = -1;
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler may touch lock-free atomics only");
+constexpr std::size_t kRelaySlots = 8;
+RelaySlot relaySlots[kRelaySlots];
 
 extern "C" void NoteStopSignal(int signal) {
     const int savedErrno = errno;
-    const int pipeEnd = stopSignalPipe;
-    if (pipeEnd >= 0) {
-        const unsigned char number = static_cast<unsigned char>(signal);
+    const unsigned char number = static_cast<unsigned char>(signal);
+    for (RelaySlot& slot : relaySlots) {
         // A full pipe already holds a stop signal to pass on.
-        if (write(pipeEnd, &number, 1) < 0) {
+        if (slot.inUse && write(slot.writeEnd, &number, 1) < 0) {
         }
     }
     errno = savedErrno;
@@ -129,41 +141,52 @@ extern "C" void NoteStopSignal(int signal) {
 
 // While it lives, the stop signals no longer end this process: each is noted
 // in a pipe that the wait watches beside the program. A signal ignored when
-// the relay starts stays ignored, as a started program would inherit it.
-// The dispositions before are back when it goes.
+// the first relay starts stays ignored, as a started program would inherit
+// it. Relays that live at once share the handler; the dispositions before
+// the first are back when the last goes. At most kRelaySlots live at once.
 class StopSignalRelay {
   public:
     StopSignalRelay() {
-        if (!OpenPipe(readEnd_, writeEnd_, O_NONBLOCK)) return;
-        stopSignalPipe = writeEnd_.Get();
-        struct sigaction note {};
-        note.sa_handler = NoteStopSignal;
-        sigemptyset(&note.sa_mask);
-        for (int signal : kStopSignals) sigaddset(&note.sa_mask, signal);
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            if (sigaction(kStopSignals[i], nullptr, &previous_[i]) != 0) continue;
-            if (previous_[i].sa_handler == SIG_IGN) continue;
-            relayed_[i] = sigaction(kStopSignals[i], &note, nullptr) == 0;
+        const std::lock_guard<std::mutex> hold(mutex_);
+        for (RelaySlot& candidate : relaySlots) {
+            if (candidate.inUse) continue;
+            if (candidate.writeEnd < 0) {
+                int ends[2];
+                if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+                candidate.readEnd = ends[0];
+                candidate.writeEnd = ends[1];
+            }
+            slot_ = &candidate;
+            break;
         }
-        ok_ = true;
+        if (slot_ == nullptr) return;
+        TakeNoted();
+        slot_->inUse = true;
+        if (users_++ == 0) InstallHandler();
     }
     ~StopSignalRelay() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-            if (relayed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
-        stopSignalPipe = -1;
+        if (slot_ == nullptr) return;
+        const std::lock_guard<std::mutex> hold(mutex_);
+        // The handler goes before the slot does: a signal in between has
+        // its ordinary effect rather than none.
+        if (--users_ == 0) {
+            for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+                if (relayed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
+        }
+        slot_->inUse = false;
     }
     StopSignalRelay(const StopSignalRelay&) = delete;
     StopSignalRelay& operator=(const StopSignalRelay&) = delete;
 
-    bool Ok() const { return ok_; }
-    int ReadEnd() const { return readEnd_.Get(); }
+    bool Ok() const { return slot_ != nullptr; }
+    int ReadEnd() const { return slot_->readEnd; }
 
     // The stop signals noted so far, oldest first.
     std::vector<int> TakeNoted() {
         std::vector<int> noted;
         unsigned char numbers[16];
         ssize_t count;
-        while ((count = read(readEnd_.Get(), numbers, sizeof numbers)) > 0 ||
+        while ((count = read(slot_->readEnd, numbers, sizeof numbers)) > 0 ||
                (count < 0 && errno == EINTR))
             for (ssize_t i = 0; i < count; ++i) noted.push_back(numbers[i]);
         return noted;
@@ -181,10 +204,24 @@ class StopSignalRelay {
     }
 
   private:
-    Descriptor readEnd_, writeEnd_;
-    struct sigaction previous_[std::size(kStopSignals)]{};
-    bool relayed_[std::size(kStopSignals)] = {};
-    bool ok_ = false;
+    static void InstallHandler() {
+        struct sigaction note {};
+        note.sa_handler = NoteStopSignal;
+        sigemptyset(&note.sa_mask);
+        for (int signal : kStopSignals) sigaddset(&note.sa_mask, signal);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            relayed_[i] = false;
+            if (sigaction(kStopSignals[i], nullptr, &previous_[i]) != 0) continue;
+            if (previous_[i].sa_handler == SIG_IGN) continue;
+            relayed_[i] = sigaction(kStopSignals[i], &note, nullptr) == 0;
+        }
+    }
+
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;
+    static inline struct sigaction previous_[std::size(kStopSignals)]{};
+    static inline bool relayed_[std::size(kStopSignals)] = {};
+    RelaySlot* slot_ = nullptr;
 };
 
 // zip removes its temporary file on SIGINT and SIGTERM, but not on SIGHUP,

@@ -439,6 +439,41 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"HUP", SIGHUP, SIGTERM}),
     testing_support::CaseLabel{});
 
+// Calls on two threads at once, as the exporter's two conversions run: a
+// stop signal reaches both programs and both calls report it, and the
+// disposition before the first call is back once the last has returned.
+TEST_F(ProcessTest, AStopSignalReachesEveryCallThatRunsAtOnce) {
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    ProcessOptions options;
+    options.PassOnStopSignals = true;
+    const std::filesystem::path started[2] = {temp_.Path() / "started-0",
+                                              temp_.Path() / "started-1"};
+    ProcessResult results[2];
+    std::vector<std::thread> calls;
+    for (int i = 0; i < 2; ++i) {
+        WriteScript(Work() / ("slow-" + std::to_string(i)),
+                    "touch '" + started[i].string() + "'; exec sleep 30");
+        calls.emplace_back([&, i] {
+            results[i] =
+                RunProgram({(Work() / ("slow-" + std::to_string(i))).string()}, 60000, options);
+        });
+    }
+    while (!std::filesystem::exists(started[0]) || !std::filesystem::exists(started[1]))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(getpid(), SIGTERM);
+    for (std::thread& call : calls) call.join();
+
+    for (const ProcessResult& result : results) {
+        EXPECT_EQ(result.Outcome, ProcessOutcome::Signalled);
+        EXPECT_EQ(result.Value, SIGTERM);
+        EXPECT_EQ(result.StopSignal, SIGTERM);
+    }
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
 // A stop signal this process ignores stays ignored for it and the program,
 // as nohup and a shell's background jobs expect.
 TEST_F(ProcessTest, AnIgnoredStopSignalStaysIgnored) {
