@@ -14,8 +14,9 @@ packages=(
     odbc-mariadb mariadb-server mariadb-client
     libsqliteodbc sqlite3 libsqlite3-dev
     valgrind
-    # slidepub-export: poppler's C++ library, pugixml, zlib for its pictures;
-    # LibreOffice and the fonts it converts with; poppler-utils for the bench
+    # slidepub-export: poppler's C++ library, pugixml, libpng (below) and
+    # zlib's header for its pictures; LibreOffice and the fonts it converts
+    # with; poppler-utils for the bench
     libpoppler-cpp-dev libpugixml-dev zlib1g-dev
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils

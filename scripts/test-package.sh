@@ -95,10 +95,15 @@ done
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 libraries=(zip libc6 'libodbc[0-9]*' 'libssl[0-9a-z]*' 'libstdc++[0-9]*'
-    'libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*')
+    'libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*'
+    # The slide pictures are written by libpng; zlib is libpng's, not ours.
+    'libpng[0-9-]*')
 for name in "${libraries[@]}"; do
     grep -qx "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done
+if grep -qx zlib1g <<<"$depends_names"; then
+    fail "Depends names zlib1g, which no binary links: $depends"
+fi
 grep -q '^libc6 (>= ' <<<"$(tr ',' '\n' <<<"$depends" | sed 's/^ *//')" ||
     fail "Depends names libc6 without the version dpkg-shlibdeps computes: $depends"
 pass "control fields; Depends: $depends"

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class FolderLock;
 
-// Starting one external program from a Windows command line and waiting for
-// it under a time limit. The command line is the one a Windows caller would
-// hand to the platform unchanged; each platform turns it into a running
-// process its own way (process_posix.cpp, process_win32.cpp).
+// Starting one external program and waiting for it under a time limit. The
+// installer's programs come as a Windows command line, the one a Windows
+// caller would hand to the platform unchanged; each platform turns it into a
+// running process its own way (process_posix.cpp, process_win32.cpp). The
+// exporter's come as an argument vector (POSIX only).
 
 // What became of the program.
 enum class ProcessOutcome {
@@ -46,6 +48,8 @@ struct ProcessOptions {
     // (a hang-up as SIGTERM, the signal on which an archiver removes its
     // temporary file), the call waits for the program's end as ever and
     // reports the signal. A signal this process ignores stays ignored.
+    // Calls that run at once on several threads (eight at most; a ninth
+    // does not start) each pass every stop signal on to their program.
     // Windows has no such signals: a console's Ctrl+C reaches every process
     // on it by itself.
     bool PassOnStopSignals = false;
@@ -54,20 +58,40 @@ struct ProcessOptions {
     // when this process is killed. Windows cannot share a held mutex; there
     // the program ends when this process does (see RunProcess).
     const FolderLock* SharedLock = nullptr;
+    // POSIX: the program starts as the leader of a process group of its own,
+    // and the call answers for the whole group: a stop signal passed on goes
+    // to the group, the time limit kills the group, and once the leader has
+    // ended whatever of its group still runs is killed too. The call returns
+    // when every member has gone, also those the leader left behind (for the
+    // call's length this process adopts them; see RunProcess). A group of
+    // its own is not the terminal's: a Ctrl+C there reaches only this
+    // process, and a program that reads the terminal is stopped.
+    // Windows: what the program starts is in its job, which ends with the
+    // call in any case.
+    bool OwnProcessGroup = false;
 };
 
 // Runs the command line as a new process with the caller's environment,
 // current directory and (unless discarded) console; what the caller has
 // buffered for that console it flushes first. Writes nothing itself. Blocks
-// until the program ends or timeLimitMs milliseconds have passed. No handle, descriptor or child
-// of the call outlives it, and the program does not outlive this process: a
-// killed caller takes it along (POSIX: SIGTERM as the parent-death signal;
-// Windows: a job object that kills on close). Process-wide settings that the
-// call changes (signal dispositions) are back as they were when it returns.
+// until the program ends or timeLimitMs milliseconds have passed. No handle,
+// descriptor or child of the call outlives it (but for the pipe in which a
+// call that passes stop signals on hears of them, which this process keeps,
+// closed on exec, for the next such call), and the program does not outlive
+// this process: a killed caller takes it along (POSIX: SIGTERM as the
+// parent-death signal; Windows: a job object that kills on close).
+// Process-wide settings that the call changes (signal dispositions) are back
+// as they were when it returns.
 //
 // On POSIX the line becomes an argument vector as posix_arguments.h
 // describes; on Windows it goes to the platform unchanged, and the program
 // expands its own patterns.
+//
+// With OwnProcessGroup, this process is a child subreaper while such a call
+// runs (PR_SET_CHILD_SUBREAPER, set by the first of such calls at once and
+// given back by the last): a member of the group whose parent has gone can
+// be awaited only by the process that adopts it, and without this that
+// would be init, which may reap it late or, in a container, never.
 ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
                          const ProcessOptions& options);
 inline ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
@@ -76,6 +100,14 @@ inline ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32
     options.Streams = streams;
     return RunProcess(windowsCommandLine, timeLimitMs, options);
 }
+
+// POSIX only: RunProcess for a program given as its argument vector, which
+// it receives exactly as it is: nothing is split, no pattern expanded, no
+// shell involved. The first argument is the program's path, executed as it
+// stands (never searched on PATH, no ".exe" dropped). StartFailed for an
+// empty vector or program path.
+ProcessResult RunProgram(const std::vector<std::string>& arguments, std::uint32_t timeLimitMs,
+                         const ProcessOptions& options);
 
 // The file that RunProcess starts for a program named by a Windows path with
 // a folder, as a command line's first argument names it.

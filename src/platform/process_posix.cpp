@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,13 +66,42 @@ int WaitForEnd(pid_t child, int* status) {
     return result;
 }
 
-// No child may outlive the call: a program we cannot await is stopped and
-// reaped all the same.
-void StopAndReap(pid_t child) {
-    kill(child, SIGKILL);
-    int status = 0;
-    WaitForEnd(child, &status);
+// Reaps every child of this process in the group until none is left. Its
+// members are killed: each ends soon, and one whose parent ends is adopted
+// (AdoptedOrphans) before that parent can be reaped, so when none is left
+// to await, none of the group runs.
+void ReapGroup(pid_t group) {
+    while (waitpid(-group, nullptr, 0) >= 0 || errno == EINTR) {
+    }
 }
+
+// While one lives, this process is a child subreaper: a program's group
+// member whose parent ends is adopted by us instead of by init, so that the
+// call can await it. Process-wide, so shared by the calls that run at once:
+// the first sets it, the last gives back what was there before.
+class AdoptedOrphans {
+  public:
+    AdoptedOrphans() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (users_++ > 0) return;
+        int already = 0;
+        prctl(PR_GET_CHILD_SUBREAPER, &already);
+        turnedOn_ = already == 0 && prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+    }
+    ~AdoptedOrphans() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (--users_ > 0 || !turnedOn_) return;
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        turnedOn_ = false;
+    }
+    AdoptedOrphans(const AdoptedOrphans&) = delete;
+    AdoptedOrphans& operator=(const AdoptedOrphans&) = delete;
+
+  private:
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;
+    static inline bool turnedOn_ = false;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -81,17 +112,28 @@ long long MillisecondsUntil(Clock::time_point deadline) {
 // The signals by which an operator or the system asks a run to stop.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Where the handler notes a stop signal: the write end of the relay's pipe,
-// -1 while no relay is in place. A handler can reach nothing else.
-volatile sig_atomic_t stopSignalPipe = -1;
+// Where the handler notes a stop signal: one pipe for each call that passes
+// stop signals on, so that calls on several threads each hear of every one.
+// A pipe is made once and kept for the life of the process, so the handler
+// never writes to a descriptor that has been closed and numbered anew; a
+// call that takes a slot first empties what an earlier one left in it. A
+// handler can reach nothing but these.
+struct RelaySlot {
+    std::atomic<int> writeEnd{-1};
+    std::atomic<bool> inUse{false};
+    int readEnd = -1;
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler may touch lock-free atomics only");
+constexpr std::size_t kRelaySlots = 8;
+RelaySlot relaySlots[kRelaySlots];
 
 extern "C" void NoteStopSignal(int signal) {
     const int savedErrno = errno;
-    const int pipeEnd = stopSignalPipe;
-    if (pipeEnd >= 0) {
-        const unsigned char number = static_cast<unsigned char>(signal);
+    const unsigned char number = static_cast<unsigned char>(signal);
+    for (RelaySlot& slot : relaySlots) {
         // A full pipe already holds a stop signal to pass on.
-        if (write(pipeEnd, &number, 1) < 0) {
+        if (slot.inUse && write(slot.writeEnd, &number, 1) < 0) {
         }
     }
     errno = savedErrno;
@@ -99,41 +141,52 @@ extern "C" void NoteStopSignal(int signal) {
 
 // While it lives, the stop signals no longer end this process: each is noted
 // in a pipe that the wait watches beside the program. A signal ignored when
-// the relay starts stays ignored, as a started program would inherit it.
-// The dispositions before are back when it goes.
+// the first relay starts stays ignored, as a started program would inherit
+// it. Relays that live at once share the handler; the dispositions before
+// the first are back when the last goes. At most kRelaySlots live at once.
 class StopSignalRelay {
   public:
     StopSignalRelay() {
-        if (!OpenPipe(readEnd_, writeEnd_, O_NONBLOCK)) return;
-        stopSignalPipe = writeEnd_.Get();
-        struct sigaction note {};
-        note.sa_handler = NoteStopSignal;
-        sigemptyset(&note.sa_mask);
-        for (int signal : kStopSignals) sigaddset(&note.sa_mask, signal);
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-            if (sigaction(kStopSignals[i], nullptr, &previous_[i]) != 0) continue;
-            if (previous_[i].sa_handler == SIG_IGN) continue;
-            relayed_[i] = sigaction(kStopSignals[i], &note, nullptr) == 0;
+        const std::lock_guard<std::mutex> hold(mutex_);
+        for (RelaySlot& candidate : relaySlots) {
+            if (candidate.inUse) continue;
+            if (candidate.writeEnd < 0) {
+                int ends[2];
+                if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+                candidate.readEnd = ends[0];
+                candidate.writeEnd = ends[1];
+            }
+            slot_ = &candidate;
+            break;
         }
-        ok_ = true;
+        if (slot_ == nullptr) return;
+        TakeNoted();
+        slot_->inUse = true;
+        if (users_++ == 0) InstallHandler();
     }
     ~StopSignalRelay() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-            if (relayed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
-        stopSignalPipe = -1;
+        if (slot_ == nullptr) return;
+        const std::lock_guard<std::mutex> hold(mutex_);
+        // The handler goes before the slot does: a signal in between has
+        // its ordinary effect rather than none.
+        if (--users_ == 0) {
+            for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+                if (relayed_[i]) sigaction(kStopSignals[i], &previous_[i], nullptr);
+        }
+        slot_->inUse = false;
     }
     StopSignalRelay(const StopSignalRelay&) = delete;
     StopSignalRelay& operator=(const StopSignalRelay&) = delete;
 
-    bool Ok() const { return ok_; }
-    int ReadEnd() const { return readEnd_.Get(); }
+    bool Ok() const { return slot_ != nullptr; }
+    int ReadEnd() const { return slot_->readEnd; }
 
     // The stop signals noted so far, oldest first.
     std::vector<int> TakeNoted() {
         std::vector<int> noted;
         unsigned char numbers[16];
         ssize_t count;
-        while ((count = read(readEnd_.Get(), numbers, sizeof numbers)) > 0 ||
+        while ((count = read(slot_->readEnd, numbers, sizeof numbers)) > 0 ||
                (count < 0 && errno == EINTR))
             for (ssize_t i = 0; i < count; ++i) noted.push_back(numbers[i]);
         return noted;
@@ -151,10 +204,24 @@ class StopSignalRelay {
     }
 
   private:
-    Descriptor readEnd_, writeEnd_;
-    struct sigaction previous_[std::size(kStopSignals)]{};
-    bool relayed_[std::size(kStopSignals)] = {};
-    bool ok_ = false;
+    static void InstallHandler() {
+        struct sigaction note {};
+        note.sa_handler = NoteStopSignal;
+        sigemptyset(&note.sa_mask);
+        for (int signal : kStopSignals) sigaddset(&note.sa_mask, signal);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+            relayed_[i] = false;
+            if (sigaction(kStopSignals[i], nullptr, &previous_[i]) != 0) continue;
+            if (previous_[i].sa_handler == SIG_IGN) continue;
+            relayed_[i] = sigaction(kStopSignals[i], &note, nullptr) == 0;
+        }
+    }
+
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;
+    static inline struct sigaction previous_[std::size(kStopSignals)]{};
+    static inline bool relayed_[std::size(kStopSignals)] = {};
+    RelaySlot* slot_ = nullptr;
 };
 
 // zip removes its temporary file on SIGINT and SIGTERM, but not on SIGHUP,
@@ -169,17 +236,33 @@ int SignalToPassOn(int stopSignal) {
 struct StopState {
     StopSignalRelay* relay = nullptr;  // null: stop signals keep their effect
     pid_t child = 0;
+    bool group = false;   // the child leads a process group of its own
     bool reaped = false;  // the number may belong to another process by now
     int first = 0;
+
+    // Whom a signal for the program reaches: its group where it leads one.
+    // Only while the child is not reaped: until then its number also names
+    // its group.
+    pid_t Target() const { return group ? -child : child; }
 
     void PassOnNoted() {
         if (relay == nullptr) return;
         for (int signal : relay->TakeNoted()) {
             if (first == 0) first = signal;
-            if (!reaped) kill(child, SignalToPassOn(signal));
+            if (!reaped) kill(Target(), SignalToPassOn(signal));
         }
     }
 };
+
+// No child may outlive the call: a program we cannot await is stopped and
+// reaped all the same, with its whole group where it leads one.
+void StopAndReap(StopState& stop) {
+    kill(stop.Target(), SIGKILL);
+    int status = 0;
+    WaitForEnd(stop.child, &status);
+    stop.reaped = true;
+    if (stop.group) ReapGroup(stop.child);
+}
 
 // A process-wide setting the runner needs while a program runs: SIGCHLD at
 // its default. A parent that ignores SIGCHLD hands that on through exec, and
@@ -313,6 +396,7 @@ struct ProgramStart {
     const char* program = nullptr;
     char* const* argv = nullptr;
     bool discardStreams = false;
+    bool ownGroup = false;
     int sharedLock = -1;
     int errorPipe = -1;  // write end: the errno of a failed exec
     pid_t parent = 0;
@@ -338,11 +422,22 @@ void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
     }
 }
 
+// Tells the parent why the program could not start, and ends.
+[[noreturn]] void FailStart(int errorPipe) {
+    const int error = errno;
+    if (write(errorPipe, &error, sizeof error) < 0) {
+    }
+    _exit(127);
+}
+
 [[noreturn]] void ExecProgram(const ProgramStart& start) {
     // The program ends with this process: a killed installer must not leave
     // an archiver packing alone. The parent may have gone before the setting
     // took hold; then no signal will ever come.
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != start.parent) _exit(127);
+    // Before the exec, so that the group exists when the parent learns that
+    // the program started.
+    if (start.ownGroup && setpgid(0, 0) != 0) FailStart(start.errorPipe);
     if (start.relay != nullptr) start.relay->RestoreInProgram();
     pthread_sigmask(SIG_SETMASK, start.mask, nullptr);
     if (start.discardStreams) {
@@ -358,10 +453,7 @@ void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
     CloseOtherDescriptors(start.errorPipe, start.sharedLock, start.descriptorLimit);
     if (start.sharedLock >= 0 && fcntl(start.sharedLock, F_SETFD, 0) != 0) _exit(127);
     execve(start.program, start.argv, environ);
-    const int error = errno;
-    if (write(start.errorPipe, &error, sizeof error) < 0) {
-    }
-    _exit(127);
+    FailStart(start.errorPipe);
 }
 
 // True when the exec failed: the program wrote its errno before it ended.
@@ -375,17 +467,11 @@ bool ExecFailed(int errorPipe) {
     return count != 0;
 }
 
-}  // namespace
-
-ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
-                         const ProcessOptions& options) {
+// Starts arguments[0] with the arguments and awaits it as RunProcess
+// promises.
+ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t timeLimitMs,
+                            const ProcessOptions& options) {
     DefaultChildSignal childDefault;
-
-    std::vector<std::string> arguments = PosixArguments(windowsCommandLine);
-    if (arguments.empty()) return {ProcessOutcome::StartFailed, 0};
-    std::string program = ResolveProgram(arguments[0]);
-    if (program.empty()) return {ProcessOutcome::StartFailed, 0};
-    arguments[0] = program;
 
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -398,11 +484,15 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     }
     Descriptor errorRead, errorWrite;
     if (!OpenPipe(errorRead, errorWrite, 0)) return {ProcessOutcome::StartFailed, 0};
+    // In place before the program can start anything that outlives it.
+    std::optional<AdoptedOrphans> adopting;
+    if (options.OwnProcessGroup) adopting.emplace();
 
     ProgramStart start;
-    start.program = program.c_str();
+    start.program = arguments[0].c_str();
     start.argv = argv.data();
     start.discardStreams = options.Streams == ProcessStreams::Discarded;
+    start.ownGroup = options.OwnProcessGroup;
     start.sharedLock = options.SharedLock != nullptr ? options.SharedLock->SharedDescriptor() : -1;
     start.errorPipe = errorWrite.Get();
     start.parent = getpid();
@@ -411,6 +501,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
 
     StopState stop;
     stop.relay = relay ? &*relay : nullptr;
+    stop.group = options.OwnProcessGroup;
     {
         // Until the program has its own dispositions, a signal for it or for
         // us waits; ours then reaches the relay.
@@ -423,6 +514,7 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
     if (stop.child < 0) return {ProcessOutcome::StartFailed, 0};
     errorWrite.Close();
     if (ExecFailed(errorRead.Get())) {
+        // Nothing ran that could have joined its group.
         int status = 0;
         WaitForEnd(stop.child, &status);
         stop.reaped = true;
@@ -432,20 +524,39 @@ ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t time
 
     bool waitFailed = false;
     if (!AwaitEnd(stop, timeLimitMs, &waitFailed)) {
-        StopAndReap(stop.child);
-        stop.reaped = true;
+        StopAndReap(stop);
         stop.PassOnNoted();
         return {waitFailed ? ProcessOutcome::WaitFailed : ProcessOutcome::TimedOut, 0, stop.first};
     }
+    // What the leader left running goes with it.
+    if (stop.group) kill(stop.Target(), SIGKILL);
     int status = 0;
     const bool reaped = WaitForEnd(stop.child, &status) >= 0;
     // A stop that came as the program ended was not passed on, but it was
     // kept from ending this process, so the caller hears of it all the same.
     stop.reaped = true;
     stop.PassOnNoted();
+    if (stop.group) ReapGroup(stop.child);
     if (!reaped) return {ProcessOutcome::WaitFailed, 0, stop.first};
     if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status), stop.first};
     return {ProcessOutcome::Exited, WEXITSTATUS(status), stop.first};
+}
+
+}  // namespace
+
+ProcessResult RunProcess(std::string_view windowsCommandLine, std::uint32_t timeLimitMs,
+                         const ProcessOptions& options) {
+    std::vector<std::string> arguments = PosixArguments(windowsCommandLine);
+    if (arguments.empty()) return {ProcessOutcome::StartFailed, 0};
+    arguments[0] = ResolveProgram(arguments[0]);
+    if (arguments[0].empty()) return {ProcessOutcome::StartFailed, 0};
+    return StartAndAwait(std::move(arguments), timeLimitMs, options);
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& arguments, std::uint32_t timeLimitMs,
+                         const ProcessOptions& options) {
+    if (arguments.empty() || arguments[0].empty()) return {ProcessOutcome::StartFailed, 0};
+    return StartAndAwait(arguments, timeLimitMs, options);
 }
 
 ProgramFile FindProgramFile(std::string_view windowsProgramPath) {

@@ -139,6 +139,47 @@ TEST_F(ExportRun, PdfNeedsNoLibreOfficeAndGoesWhereIntoSays) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "Rundgang_slide0005.png"), names.end());
 }
 
+// LibreOffice gets the operator's file itself, whatever its name, and works
+// in a temporary folder whatever that one's name: nothing is split, expanded
+// or read as an option on the way, and nothing is left beside the deck.
+TEST_F(ExportRun, AnyFileNameAndTemporaryFolderServe) {
+    const fs::path odp = Converted("odp");
+    const fs::path oddTmp = tmp.Path() / "a\\b*c\"d e";
+    fs::create_directory(oddTmp);
+    const struct {
+        const char* label;
+        std::string file;
+        bool bare;  // given by its bare name (after "--") from its folder, else absolute
+    } cases[] = {
+        {"dash, blank, hash, umlaut, dots", "-Messe #1 M\xC3\xBCnster.v2.odp", true},
+        // Not UTF-8: a name from an old Windows archive.
+        {"Windows-1252", "Pr\xE4sentation.odp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder, into;
+        fs::copy_file(odp, folder.Path() / c.file);
+        const auto before = Snapshot(folder.Path());
+        const std::string given = c.bare ? c.file : (folder.Path() / c.file).string();
+
+        BinaryRun run =
+            RunProgram(SLIDEPUB_EXPORT_TOOL,
+                       {"--width", "320", "--into", into.Path().string(), "--", given, "Messe"},
+                       folder.Path(), {"TMPDIR=" + oddTmp.string()});
+
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "slidepub-export: Messe: 4 slides, endless, written to " +
+                               into.Path().string() + "/\n");
+        std::vector<std::pair<int, int>> pictures;
+        for (const std::string& file : FolderNames(into.Path()))
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
+                pictures.push_back(PngSize(ReadBytes(into.Path() / file)));
+        EXPECT_EQ(pictures, Sizes(4, {320, 180}));
+        EXPECT_EQ(Snapshot(folder.Path()), before);
+        EXPECT_TRUE(FolderNames(oddTmp).empty());
+    }
+}
+
 // Under valgrind the kernel's process descriptors are refused, so this run
 // also takes the way of one conversion after the other.
 TEST_F(ExportRun, PowerPointDeckUnderMemcheck) {
@@ -319,6 +360,39 @@ TEST_F(ExportRun, OutsideAProductTreeNamesTheMissingTransferFolder) {
               "slidepub-export: no transfer folder ../../Transfer/Vidazara Dirodav/ "
               "(start it in the installer's working directory, or give --into)\n");
     EXPECT_TRUE(FolderNames(elsewhere.Path()).empty());
+}
+
+// In a process group of its own LibreOffice no longer hears the terminal's
+// Ctrl+C: a stop that reaches the exporter while LibreOffice converts goes on
+// to LibreOffice's whole group, here a stand-in whose child ignores SIGINT,
+// and the run ends as the signal ends it, with nothing of it left running
+// or in the temporary folder.
+TEST_F(ExportRun, AStopWhileLibreOfficeConvertsEndsItAndTheRun) {
+    const fs::path started = decks.Path() / "started";
+    const fs::path sleeper = decks.Path() / "sleeper.pid";
+    WriteScript(decks.Path() / "bin" / "soffice", "/bin/sleep 300 &\necho $! > '" +
+                                                      sleeper.string() + "'\n: > '" +
+                                                      started.string() + "'\nwait\n");
+    const auto before = Snapshot(tree.Base());
+    StartOptions options;
+    options.extraEnvironment = {"TMPDIR=" + tmp.Path().string(),
+                                "PATH=" + (decks.Path() / "bin").string()};
+    StartedProgram exporter(SLIDEPUB_EXPORT_TOOL, {(kDeckFolder / "Rundgang.fodp").string()},
+                            tree.WorkDir(), options);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(started) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(started));
+
+    exporter.Signal(SIGINT);
+    BinaryRun run = exporter.Wait();
+
+    EXPECT_EQ(run.exitStatus, 128 + SIGINT) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(kill(std::stoi(ReadBytes(sleeper)), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(Snapshot(tree.Base()), before);
+    EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
 TEST_F(ExportRun, FullDiskLeavesNothing) {

@@ -76,6 +76,20 @@ TEST(PngFile, EveryPixelComesBackThroughLibpng) {
     }
 }
 
+// libpng refuses a side of more than a million pixels unless told the
+// format's own bound; a narrow --width on a tall page gets there.
+TEST(PngFile, APictureTallerThanAMillionRowsIsWritten) {
+    TempFolder folder;
+    const int height = 1000001;
+    const std::vector<std::uint8_t> column(static_cast<std::size_t>(height) * 3, 0x80);
+    const std::string path = (folder.Path() / "tall.png").string();
+    ASSERT_TRUE(WritePngFile(path, column.data(), 1, height, 3));
+    const std::string bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 24u);
+    // IHDR's height, big-endian, after the signature, the chunk's length and type and the width.
+    EXPECT_EQ(bytes.substr(20, 4), std::string("\x00\x0F\x42\x41", 4));
+}
+
 TEST(PngFile, AFileThatCannotBeWrittenIsAFailure) {
     TempFolder folder;
     const std::uint8_t pixel[3] = {1, 2, 3};

@@ -82,6 +82,121 @@ TEST_F(ProcessTest, TheProgramReceivesTheMappedAndExpandedArguments) {
                                         "Name_b.js"}));
 }
 
+// An argument vector reaches the program as it is: what a Windows command
+// line or a shell would split, unquote or expand stays.
+TEST_F(ProcessTest, AnArgumentVectorReachesTheProgramUnchanged) {
+    WriteBytes(Work() / "match.txt", "x");
+    WriteScript(temp_.Path() / "show-args",
+                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > ../args.txt");
+    const std::vector<std::string> arguments = {
+        "-x #1 Pr\xC3\xBC"
+        "fung.a.b.odp",
+        "*.txt",
+        "a \"b\" c\\",
+        "",
+        "\\\\server\\share",
+        "$HOME",
+        "Pr\xE4sentation"};
+    std::vector<std::string> vector = {(temp_.Path() / "show-args").string()};
+    vector.insert(vector.end(), arguments.begin(), arguments.end());
+
+    const ProcessResult result = RunProgram(vector, 10000, ProcessOptions{});
+
+    EXPECT_EQ(result.Outcome, ProcessOutcome::Exited);
+    std::string expected;
+    for (const std::string& argument : arguments) expected += argument + "\n";
+    EXPECT_EQ(ReadBytes(temp_.Path() / "args.txt"), expected);
+}
+
+// The program is the path as it stands: no search, no ".exe" dropped.
+TEST_F(ProcessTest, AnArgumentVectorsProgramIsItsPathAlone) {
+    MakeProgramFolder();
+    const struct {
+        std::vector<std::string> arguments;
+        ProcessOutcome outcome;
+    } cases[] = {
+        {{"bin/tool"}, ProcessOutcome::Exited},
+        {{(Work() / "bin" / "tool").string()}, ProcessOutcome::Exited},
+        {{"bin/tool.exe"}, ProcessOutcome::StartFailed},
+        {{"sh", "-c", "exit 0"}, ProcessOutcome::StartFailed},
+        {{"bin/plain"}, ProcessOutcome::StartFailed},
+        {{""}, ProcessOutcome::StartFailed},
+        {{}, ProcessOutcome::StartFailed},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = RunProgram(c.arguments, 10000, ProcessOptions{});
+        EXPECT_EQ(result.Outcome, c.outcome) << (c.arguments.empty() ? "(none)" : c.arguments[0]);
+    }
+}
+
+// How a program in a group of its own ends, and what it left behind.
+struct GroupCase {
+    const char* label;
+    const char* script;  // $1: the file for the left-behind member's number
+    std::uint32_t timeLimitMs;
+    bool stopSignal;  // SIGTERM for this process once the member runs
+    ProcessOutcome outcome;
+    std::int32_t value;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ProcessGroupTable : public ProcessTest, public testing::WithParamInterface<GroupCase> {};
+
+// A member of the program's group that outlives the program (here a
+// grandchild whose parent has already gone, as LibreOffice's launcher
+// leaves the office) is gone when the call returns, however the program
+// ended; and this process is no subreaper afterwards.
+TEST_P(ProcessGroupTable, NoMemberOutlivesTheCall) {
+    const GroupCase& c = GetParam();
+    const std::filesystem::path memberFile = temp_.Path() / "member";
+    WriteScript(Work() / "leader", c.script);
+    ProcessOptions options;
+    options.OwnProcessGroup = true;
+    options.PassOnStopSignals = c.stopSignal;
+    auto memberNumber = [&] {
+        const std::string text = ReadBytes(memberFile);
+        return text.find('\n') == std::string::npos ? 0 : std::stoi(text);
+    };
+    std::thread sender([&] {
+        if (!c.stopSignal) return;
+        while (memberNumber() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(getpid(), SIGTERM);
+    });
+
+    const ProcessResult result =
+        RunProgram({(Work() / "leader").string(), memberFile.string()}, c.timeLimitMs, options);
+    sender.join();
+
+    EXPECT_EQ(result.Outcome, c.outcome);
+    EXPECT_EQ(result.Value, c.value);
+    const int member = memberNumber();
+    ASSERT_GT(member, 0) << "the program did not start its member";
+    // A zombie would still count: gone means reaped too.
+    EXPECT_EQ(kill(member, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    int subreaper = -1;
+    prctl(PR_GET_CHILD_SUBREAPER, &subreaper);
+    EXPECT_EQ(subreaper, 0);
+}
+
+// The member's parent, a subshell, has ended before the leader's end.
+#define SLIDEPUB_START_MEMBER "(sleep 300 & echo $! > \"$1\")\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProcessGroupTable,
+    testing::Values(GroupCase{"EndedByItself", SLIDEPUB_START_MEMBER "exit 3", 10000, false,
+                              ProcessOutcome::Exited, 3},
+                    GroupCase{"AtTheTimeLimit", SLIDEPUB_START_MEMBER "exec sleep 300", 2000, false,
+                              ProcessOutcome::TimedOut, 0},
+                    GroupCase{"Stopped", SLIDEPUB_START_MEMBER "exec sleep 300", 60000, true,
+                              ProcessOutcome::Signalled, SIGTERM}),
+    testing_support::CaseLabel{});
+
+#undef SLIDEPUB_START_MEMBER
+
 struct ProgramCase {
     const char* label;
     const char* commandLine;
@@ -323,6 +438,41 @@ INSTANTIATE_TEST_SUITE_P(
                     // zip removes its temporary file on SIGTERM, not on SIGHUP.
                     StopCase{"HUP", SIGHUP, SIGTERM}),
     testing_support::CaseLabel{});
+
+// Calls on two threads at once, as the exporter's two conversions run: a
+// stop signal reaches both programs and both calls report it, and the
+// disposition before the first call is back once the last has returned.
+TEST_F(ProcessTest, AStopSignalReachesEveryCallThatRunsAtOnce) {
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    ProcessOptions options;
+    options.PassOnStopSignals = true;
+    const std::filesystem::path started[2] = {temp_.Path() / "started-0",
+                                              temp_.Path() / "started-1"};
+    ProcessResult results[2];
+    std::vector<std::thread> calls;
+    for (int i = 0; i < 2; ++i) {
+        WriteScript(Work() / ("slow-" + std::to_string(i)),
+                    "touch '" + started[i].string() + "'; exec sleep 30");
+        calls.emplace_back([&, i] {
+            results[i] =
+                RunProgram({(Work() / ("slow-" + std::to_string(i))).string()}, 60000, options);
+        });
+    }
+    while (!std::filesystem::exists(started[0]) || !std::filesystem::exists(started[1]))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(getpid(), SIGTERM);
+    for (std::thread& call : calls) call.join();
+
+    for (const ProcessResult& result : results) {
+        EXPECT_EQ(result.Outcome, ProcessOutcome::Signalled);
+        EXPECT_EQ(result.Value, SIGTERM);
+        EXPECT_EQ(result.StopSignal, SIGTERM);
+    }
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
 
 // A stop signal this process ignores stays ignored for it and the program,
 // as nohup and a shell's background jobs expect.

@@ -235,29 +235,4 @@ std::string SqlLiteral(std::string_view value) {
     return literal + "'";
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
-    // The letters 0x80 to 0x9F that differ from Latin-1, as code points;
-    // 0 where Windows-1252 leaves a byte undefined.
-    static constexpr unsigned kHighControls[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    std::string utf8;
-    for (unsigned char c : text) {
-        unsigned code = c;
-        if (c >= 0x80 && c < 0xA0 && kHighControls[c - 0x80] != 0) code = kHighControls[c - 0x80];
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 }  // namespace testing_support

@@ -207,7 +207,9 @@ class PostgresTestDatabase : public TestDatabase {
 // The value as an SQL text literal, single quotes doubled, for test SQL.
 std::string SqlLiteral(std::string_view value);
 
-// The bytes of a Windows-1252 text as UTF-8.
+// The bytes of a Windows-1252 text as UTF-8 (by glibc's iconv: POSIX
+// builds only). The five bytes that Windows-1252 leaves undefined become
+// the C1 controls of their numbers.
 std::string Windows1252ToUtf8(std::string_view text);
 
 }  // namespace testing_support

@@ -1,33 +1,22 @@
 #include "libreoffice.h"
 
-#include <dirent.h>
-#include <signal.h>
-#include <sys/prctl.h>
+#include <locale.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
 #include "text/hex.h"
 
 namespace {
 
-std::string Quoted(std::string_view argument) {
-    std::string quoted;
-    quoted.reserve(argument.size() + 2);
-    quoted += '"';
-    quoted += argument;
-    quoted += '"';
-    return quoted;
-}
+namespace fs = std::filesystem;
 
 // "file:///..." for a native absolute path, every byte outside the
 // unreserved set percent-encoded.
@@ -35,6 +24,8 @@ std::string FileUrl(std::string_view path) {
     return "file://" + PercentEncoded(path, "/");
 }
 
+// The name LibreOffice gives what it converts: the document's file name
+// without its last extension, a leading dot not counted as one.
 std::string BaseNameWithout(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -43,10 +34,42 @@ std::string BaseNameWithout(const std::string& path) {
     return file;
 }
 
+// True when the path is well-formed UTF-8, as glibc's UTF-8 locale reads it.
+// Without that locale: false, and the file goes by a link, which serves any
+// name.
+bool IsUtf8(const std::string& path) {
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (utf8 == static_cast<locale_t>(nullptr)) return false;
+    const locale_t previous = uselocale(utf8);
+    const bool wellFormed = std::mbstowcs(nullptr, path.c_str(), 0) != static_cast<std::size_t>(-1);
+    uselocale(previous);
+    freelocale(utf8);
+    return wellFormed;
+}
+
 }  // namespace
 
-bool IsPlainCommandPath(std::string_view path) {
-    return !path.empty() && path.find_first_of("\\*?\"") == std::string_view::npos;
+std::string PlainExtension(const std::string& file) {
+    const std::string name = fs::path(file).filename().string();
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || name.size() - dot > 8) return {};
+    std::string extension = name.substr(dot);
+    for (std::size_t i = 1; i < extension.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(extension[i]);
+        if (!std::isalnum(c)) return {};
+        extension[i] = static_cast<char>(std::tolower(c));
+    }
+    return extension;
+}
+
+std::string DocumentForLibreOffice(const std::string& file, const std::string& workFolder) {
+    std::error_code error;
+    const std::string path = fs::absolute(file, error).string();
+    if (error) return {};
+    if (IsUtf8(path)) return path;
+    const std::string link = workFolder + "/deck" + PlainExtension(file);
+    fs::create_symlink(path, link, error);
+    return error ? std::string() : link;
 }
 
 std::string FindLibreOffice() {
@@ -59,32 +82,41 @@ std::string FindLibreOffice() {
         // product tree's files lie: never a place for the office.
         if (folder.empty() || folder[0] != '/') continue;
         const std::string candidate = folder + "/soffice";
-        if (IsPlainCommandPath(candidate) && IsExecutableFile(candidate)) return candidate;
+        if (IsExecutableFile(candidate)) return candidate;
     }
     return {};
 }
 
-ConversionOutcome ConvertDocument(const std::string& soffice, const std::string& document,
-                                  std::string_view format, const std::string& outFolder,
-                                  const std::string& profileFolder, std::uint32_t timeLimitMs) {
-    const std::string commandLine =
-        Quoted(soffice) + " " + Quoted("-env:UserInstallation=" + FileUrl(profileFolder)) +
-        " --headless --invisible --nologo --norestore --nolockcheck --nodefault --convert-to " +
-        std::string(format) + " --outdir " + Quoted(outFolder) + " " + Quoted(document);
-    const ProcessResult result = RunProcess(commandLine, timeLimitMs, ProcessStreams::Discarded);
+Conversion ConvertDocument(const std::string& soffice, const std::string& document,
+                           std::string_view format, const std::string& outFolder,
+                           const std::string& profileFolder, std::uint32_t timeLimitMs) {
+    std::vector<std::string> arguments = {soffice,
+                                          "-env:UserInstallation=" + FileUrl(profileFolder)};
+    for (const char* option :
+         {"--headless", "--invisible", "--nologo", "--norestore", "--nolockcheck", "--nodefault"})
+        arguments.emplace_back(option);
+    arguments.insert(arguments.end(),
+                     {"--convert-to", std::string(format), "--outdir", outFolder, document});
+    ProcessOptions options;
+    options.Streams = ProcessStreams::Discarded;
+    options.OwnProcessGroup = true;
+    // In a group of its own LibreOffice no longer hears the terminal.
+    options.PassOnStopSignals = true;
+    const ProcessResult result = RunProgram(arguments, timeLimitMs, options);
     switch (result.Outcome) {
         case ProcessOutcome::TimedOut:
-            return ConversionOutcome::TimedOut;
+            return {ConversionOutcome::TimedOut, {}, result.StopSignal};
         case ProcessOutcome::Exited:
             break;
         default:
-            return ConversionOutcome::Failed;
+            return {ConversionOutcome::Failed, {}, result.StopSignal};
     }
     // LibreOffice ends with 0 also when it could not load the document.
-    const std::string converted =
-        outFolder + "/" + BaseNameWithout(document) + "." + std::string(format);
-    return FileTypeOf(converted) == FileType::Regular ? ConversionOutcome::Converted
-                                                      : ConversionOutcome::Refused;
+    std::string converted = outFolder + "/" + BaseNameWithout(document) + "." + std::string(format);
+    std::error_code error;
+    if (fs::symlink_status(converted, error).type() != fs::file_type::regular)
+        return {ConversionOutcome::Refused, {}, result.StopSignal};
+    return {ConversionOutcome::Converted, std::move(converted), result.StopSignal};
 }
 
 bool ConversionsMayRunSideBySide() {
@@ -92,36 +124,4 @@ bool ConversionsMayRunSideBySide() {
     if (descriptor < 0) return false;
     close(descriptor);
     return true;
-}
-
-void AdoptOrphanedPrograms() {
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-}
-
-void EndLeftoverPrograms() {
-    const pid_t self = getpid();
-    std::vector<pid_t> children;
-    if (DIR* processes = opendir("/proc")) {
-        while (dirent* entry = readdir(processes)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-            if (pid <= 0) continue;
-            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-            std::string line;
-            if (!std::getline(stat, line)) continue;
-            // "pid (name) state ppid ...": the name may hold blanks and ")".
-            const std::size_t close = line.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream fields(line.substr(close + 1));
-            char state = 0;
-            long parent = 0;
-            if (fields >> state >> parent && parent == self) children.push_back(pid);
-        }
-        closedir(processes);
-    }
-    for (pid_t child : children) kill(child, SIGKILL);
-    for (pid_t child : children) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
 }

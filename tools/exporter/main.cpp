@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -126,8 +127,7 @@ class WorkFolder {
   public:
     WorkFolder() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string base =
-            tmp != nullptr && tmp[0] == '/' && IsPlainCommandPath(tmp) ? tmp : "/tmp";
+        std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
         std::string pattern = base + "/slidepub-export-XXXXXX";
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
         base_ = base;
@@ -150,21 +150,6 @@ bool LooksLikePdf(const std::string& file) {
     char head[5] = {};
     in.read(head, sizeof head);
     return in.gcount() == 5 && std::string_view(head, 5) == "%PDF-";
-}
-
-// The presentation's extension in lower case when it is a plain one, so
-// that LibreOffice's copy keeps what its type detection looks at.
-std::string PlainExtension(const std::string& file) {
-    const std::string name = fs::path(file).filename().string();
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0 || name.size() - dot > 8) return {};
-    std::string extension = name.substr(dot);
-    for (std::size_t i = 1; i < extension.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(extension[i]);
-        if (!std::isalnum(c)) return {};
-        extension[i] = static_cast<char>(std::tolower(c));
-    }
-    return extension;
 }
 
 std::string ReadAll(const std::string& file) {
@@ -190,7 +175,9 @@ int ReportConversion(ConversionOutcome outcome, const Options& options) {
     return Fail(kExitLibreOfficeFailed, kLibreOfficeFailed, file);
 }
 
-int Export(const Options& options) {
+// stopSignal: the stop signal that came while LibreOffice ran, after which
+// the run ends at once and says nothing; 0 when none came.
+int Export(const Options& options, int& stopSignal) {
     const std::string folder = options.into.empty() ? std::string(kTransferFolder) : options.into;
     if (!IsAcceptableExportName(options.name))
         return Fail(kExitUsage, kBadName, options.name.c_str());
@@ -227,43 +214,38 @@ int Export(const Options& options) {
     std::string pdfFile = options.presentation;
     std::optional<DeckXml> deck;
     if (!pdf) {
-        // LibreOffice gets a copy under a plain name: the runner reads a
-        // Windows command line, on which "\\", "*" or a quote in the
-        // operator's file name would mean something else.
-        const std::string extension = PlainExtension(options.presentation);
-        const std::string input = work.Path() + "/deck" + extension;
-        std::error_code copyError;
-        if (!fs::copy_file(options.presentation, input, copyError))
-            return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
-        const bool flat = extension == ".fodp";
+        const std::string document = DocumentForLibreOffice(options.presentation, work.Path());
+        if (document.empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
+        const bool flat = PlainExtension(options.presentation) == ".fodp";
         const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
-        AdoptOrphanedPrograms();
         // The two conversions run side by side, each LibreOffice on its own
         // profile: most of a conversion is LibreOffice starting.
-        ConversionOutcome xmlOutcome = ConversionOutcome::Converted;
+        Conversion xml{ConversionOutcome::Converted, {}};
         auto convertXml = [&] {
-            xmlOutcome = ConvertDocument(soffice, input, "fodp", work.Path() + "/xml",
-                                         work.Path() + "/profile-xml", limitMs);
+            xml = ConvertDocument(soffice, document, "fodp", work.Path() + "/xml",
+                                  work.Path() + "/profile-xml", limitMs);
         };
         std::thread xmlConversion;
         if (!flat && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
-        const ConversionOutcome pdfOutcome = ConvertDocument(
-            soffice, input, "pdf", work.Path() + "/pdf", work.Path() + "/profile-pdf", limitMs);
+        const Conversion pdfConversion = ConvertDocument(
+            soffice, document, "pdf", work.Path() + "/pdf", work.Path() + "/profile-pdf", limitMs);
         if (xmlConversion.joinable()) {
             xmlConversion.join();
-        } else if (!flat && pdfOutcome == ConversionOutcome::Converted) {
+        } else if (!flat && pdfConversion.Outcome == ConversionOutcome::Converted &&
+                   pdfConversion.StopSignal == 0) {
             convertXml();
         }
-        EndLeftoverPrograms();
+        stopSignal = pdfConversion.StopSignal != 0 ? pdfConversion.StopSignal : xml.StopSignal;
+        if (stopSignal != 0) return 0;
         // The worse outcome speaks: a time limit before a refusal.
         for (ConversionOutcome outcome :
              {ConversionOutcome::Failed, ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
-            if (pdfOutcome == outcome || xmlOutcome == outcome)
+            if (pdfConversion.Outcome == outcome || xml.Outcome == outcome)
                 return ReportConversion(outcome, options);
         }
-        deck = ReadDeckXml(ReadAll(flat ? input : work.Path() + "/xml/deck.fodp"));
+        deck = ReadDeckXml(ReadAll(flat ? options.presentation : xml.File));
         if (!deck) return Fail(kExitUnreadable, kLibreOfficeRefused, options.presentation.c_str());
-        pdfFile = work.Path() + "/pdf/deck.pdf";
+        pdfFile = pdfConversion.File;
     }
 
     const std::string picturesFolder = work.Path() + "/pictures";
@@ -325,5 +307,14 @@ int main(int argc, char* argv[]) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    return Export(options);
+    int stopSignal = 0;
+    const int status = Export(options, stopSignal);
+    if (stopSignal != 0) {
+        // The private folder is gone by now; the run ends as the signal
+        // would have ended it.
+        std::signal(stopSignal, SIG_DFL);
+        std::raise(stopSignal);
+        return 128 + stopSignal;
+    }
+    return status;
 }
