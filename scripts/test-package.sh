@@ -108,7 +108,7 @@ done
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 libraries=(zip libc6 'libodbc[0-9]*' 'libssl[0-9a-z]*' 'libstdc++[0-9]*')
-$has_export && libraries+=('libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*')
+$has_export && libraries+=('libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*' 'libzip[0-9a-z]*')
 for name in "${libraries[@]}"; do
     grep -qx "$name" <<<"$depends_names" || fail "Depends lacks $name: $depends"
 done

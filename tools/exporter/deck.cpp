@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,13 @@
 int Deck::VisibleSlides() const {
     return static_cast<int>(std::count_if(Slides.begin(), Slides.end(),
                                           [](const DeckSlide& slide) { return !slide.Hidden; }));
+}
+
+void DeckMedia::KeepFrameFinite() {
+    if (std::isfinite(Left) && std::isfinite(Top) && std::isfinite(Width) && std::isfinite(Height))
+        return;
+    Left = Top = 0;
+    Width = Height = 1;
 }
 
 namespace {

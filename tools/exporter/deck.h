@@ -40,6 +40,9 @@ struct DeckMedia {
     std::string MimeType;  // as the deck declares it; may be empty
     // Its frame, as fractions of the slide's width and height.
     double Left = 0, Top = 0, Width = 1, Height = 1;
+
+    // Makes a frame whose numbers are not finite the whole slide.
+    void KeepFrameFinite();
 };
 
 enum class LinkKind { Picture, Media, Object, Other };

@@ -78,8 +78,11 @@ DeckPackage DeckPackage::OpenFile(const std::string& file) {
         package.Fail(PackageFault::NotAZip);
         return package;
     }
+    // No ZIP_CHECKCONS: it refuses real PowerPoint decks whose local headers
+    // differ from the directory in fields that do not matter; every
+    // member's CRC and size are checked as it is read instead.
     int error = 0;
-    package.archive_->zip = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    package.archive_->zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
     if (package.archive_->zip == nullptr) {
         package.Fail(error == ZIP_ER_MEMORY ? PackageFault::TooLarge : PackageFault::Truncated);
         return package;
@@ -100,7 +103,7 @@ DeckPackage DeckPackage::OpenBytes(std::string bytes) {
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(held.data(), held.size(), 0, &error);
     if (source != nullptr) {
-        package.archive_->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        package.archive_->zip = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (package.archive_->zip == nullptr) zip_source_free(source);
     }
     zip_error_fini(&error);

@@ -111,7 +111,7 @@ std::optional<int> SpeedMs(std::string_view speed) {
 double LengthMm(std::string_view length) {
     std::size_t used = 0;
     const std::optional<double> value = LeadingNumber(length, used);
-    if (!value) return 0;
+    if (!value || !std::isfinite(*value)) return 0;
     const std::string_view unit = length.substr(used);
     if (unit == "cm") return *value * 10;
     if (unit == "mm") return *value;
@@ -463,6 +463,7 @@ void OdfReader::ReadShapes(const pugi::xml_node& page, DeckSlide& slide, double 
             media.Top = LengthMm(Attribute(frame, "svg:y")) / heightMm;
             media.Width = LengthMm(Attribute(frame, "svg:width")) / widthMm;
             media.Height = LengthMm(Attribute(frame, "svg:height")) / heightMm;
+            media.KeepFrameFinite();
         }
         slide.Media.push_back(std::move(media));
         return false;

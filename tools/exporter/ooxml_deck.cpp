@@ -75,11 +75,12 @@ std::string RelationshipsPart(std::string_view part) {
            ".rels";
 }
 
+// xsd:boolean, as the schema writes it; anything else is the default.
 bool IsTrue(std::string_view value) {
-    return value == "1" || value == "true" || value == "on";
+    return value == "1" || value == "true";
 }
 bool IsFalse(std::string_view value) {
-    return value == "0" || value == "false" || value == "off";
+    return value == "0" || value == "false";
 }
 
 std::optional<long long> Number(std::string_view text) {
@@ -483,6 +484,7 @@ void OoxmlReader::ReadMedia(const pugi::xml_node& picture, const Placement& plac
         media.Top = (placement.ScaleY * y + placement.ShiftY) / slideHeight_;
         media.Width = placement.ScaleX * width / slideWidth_;
         media.Height = placement.ScaleY * height / slideHeight_;
+        media.KeepFrameFinite();
     }
     slide.Media.push_back(std::move(media));
 }
