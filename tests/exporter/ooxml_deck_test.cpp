@@ -291,7 +291,8 @@ TEST(OoxmlDeck, TextsAreWhatTheSlidesShow) {
         "<p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:latin typeface=\"Segoe UI\"/></a:rPr>"
         "<a:t>Hallo</a:t></a:r><a:r><a:t> </a:t></a:r><a:r><a:rPr><a:latin "
         "typeface=\"+mj-lt\"/></a:rPr><a:t>Welt</a:t></a:r><a:br/><a:r><a:t>neue Zeile</a:t>"
-        "</a:r></a:p></p:txBody></p:sp>";
+        "</a:r></a:p><a:p><a:br/><a:r><a:t>  nach einem Umbruch </a:t></a:r><a:br/></a:p>"
+        "</p:txBody></p:sp>";
     const std::string alternative =
         Alternate("a14", PptxTextShape(9, {"Neu"}), PptxTextShape(9, {"Alt"}));
     pptx.Slides.push_back({group + table + runs + alternative, "", "", "", ""});
@@ -304,7 +305,8 @@ TEST(OoxmlDeck, TextsAreWhatTheSlidesShow) {
     ASSERT_EQ(deck.Slides.size(), 3u);
     EXPECT_EQ(deck.Slides[0].Text, "Willkommen\nErste Zeile\nZweite & letzte");
     EXPECT_EQ(deck.Slides[0].Title, "Willkommen");
-    EXPECT_EQ(deck.Slides[1].Text, "In der Gruppe\nZelle 1\nZelle 2\nHallo Welt\nneue Zeile\nNeu");
+    EXPECT_EQ(deck.Slides[1].Text,
+              "In der Gruppe\nZelle 1\nZelle 2\nHallo Welt\nneue Zeile\nnach einem Umbruch\nNeu");
     EXPECT_EQ(deck.Slides[1].Title, "In der Gruppe");
     // Cut at the last word that fits.
     std::string title;

@@ -111,9 +111,20 @@ std::string ShortTitle(std::string_view text) {
 }
 
 void AddLine(std::string& text, std::string_view line) {
-    if (line.find_first_not_of(" \t\n\r") == std::string_view::npos) return;
-    if (!text.empty()) text += '\n';
-    text += line;
+    // A line break inside a paragraph starts a line of its own; blank lines,
+    // and the blanks around a line, are nothing a person reads.
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find('\n', start), line.size());
+        std::string_view piece = line.substr(start, end - start);
+        const std::size_t first = piece.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos) {
+            piece = piece.substr(first, piece.find_last_not_of(" \t\r") - first + 1);
+            if (!text.empty()) text += '\n';
+            text += piece;
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace deck_text

@@ -105,6 +105,7 @@ namespace deck_text {
 // where one ends near the limit and marked with "...".
 inline constexpr std::size_t kTitleLength = 120;
 std::string ShortTitle(std::string_view text);
-// Adds a line to a slide's text (none when it is blank).
+// Adds a paragraph's line to a slide's text: each line of it on its own,
+// without blank lines or the blanks around a line.
 void AddLine(std::string& text, std::string_view line);
 }  // namespace deck_text

@@ -431,12 +431,7 @@ void OdfReader::ReadShapes(const pugi::xml_node& page, DeckSlide& slide, double 
         }
         lines.insert(lines.end(), own.begin(), own.end());
     }
-    for (std::string& line : lines) {
-        const std::size_t first = line.find_first_not_of(' ');
-        const std::size_t last = line.find_last_not_of(' ');
-        line = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
-        deck_text::AddLine(slide.Text, line);
-    }
+    for (const std::string& line : lines) deck_text::AddLine(slide.Text, line);
     slide.Title = deck_text::ShortTitle(title.empty() ? slide.Text : title);
 
     // Videos and sounds in frames, anywhere on the page (groups keep the
