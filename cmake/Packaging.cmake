@@ -87,7 +87,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "before a run: folders, archiver, settings, data source, catalogue table"
     "and the login's rights, and changes nothing that stays. slidepub-export"
     "turns a presentation (.pptx, .odp, PDF, ...) into an export the installer"
-    "takes, converted by LibreOffice and rendered with poppler.")
+    "takes: its show read from the file itself, its slides drawn by"
+    "LibreOffice and rendered with poppler.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${slidepub_directory_permissions})
 set(CPACK_STRIP_FILES ON)

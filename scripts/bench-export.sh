@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Measures slidepub-export against the same work done by hand: LibreOffice's
 # `soffice --headless --convert-to pdf`, then `pdftoppm -png` at the same
-# width. Two decks, both .pptx made by LibreOffice from a generated flat
-# deck (scripts/make-bench-deck.py): 20 text slides, and 11 slides with a
-# picture each, about 0.7 MB, the size of a real one. The two sides
-# alternate, and the medians of several rounds are compared. The hand side
-# keeps one LibreOffice profile, warmed before the first round, as an
-# operator's own LibreOffice would; the exporter makes a new private profile
-# on every run, as it always does. Nothing passes or fails on a time.
+# width; and against LibreOffice's conversion to PDF alone, the floor under
+# any export that takes its pictures from LibreOffice. The decks are .pptx
+# made by LibreOffice from generated flat decks (scripts/make-bench-deck.py):
+# 20 text slides; 11 slides with a picture each, about 0.7 MB; and 15, 30
+# and 45 slides with a photograph on three of every four, of the size real
+# decks have (photo-like JPEGs made by ffmpeg: colour gradients with sensor
+# noise, about 0.5 MB each). The sides alternate, and the medians of
+# several rounds are compared. The hand side keeps one LibreOffice profile,
+# warmed before the first round, as an operator's own LibreOffice would; the
+# exporter makes a new private profile on every run, as it always does.
+# Nothing passes or fails on a time.
 #
 #   scripts/bench-export.sh     (rounds: SLIDEPUB_BENCH_ROUNDS, default 5)
 #
-# Prints one table row per deck; scripts/bench.sh adds them to its table.
+# Prints two table rows per deck; scripts/bench.sh adds them to its table.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,7 +25,7 @@ build="build-bench"
 width=1920
 export LC_ALL=C
 
-scripts/install-deps.sh python3
+scripts/install-deps.sh python3 ffmpeg
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$(nproc)" --target slidepub-export >/dev/null
 exporter=$root/$build/tools/exporter/slidepub-export
@@ -46,13 +50,26 @@ soffice_hand() {
     soffice "-env:UserInstallation=file://$profile" --headless --convert-to "$@"
 }
 
+photos=()
+for i in $(seq 45); do
+    photos+=("$data/photo$i.jpg")
+    ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "gradients=s=1600x1200:n=6:seed=$i" \
+        -vf "noise=alls=14:allf=u" -frames:v 1 -q:v 3 "$data/photo$i.jpg"
+done
 scripts/make-bench-deck.py 20 0 "$data/Zwanzig.fodp"
 scripts/make-bench-deck.py 11 140 "$data/Messe.fodp"
-soffice_hand pptx --outdir "$data" "$data/Zwanzig.fodp" "$data/Messe.fodp" >/dev/null 2>&1
+for slides in 15 30 45; do
+    scripts/make-bench-deck.py "$slides" 0 "$data/Fotos$slides.fodp" "${photos[@]:0:$slides}"
+done
+soffice_hand pptx --outdir "$data" "$data"/{Zwanzig,Messe,Fotos15,Fotos30,Fotos45}.fodp >/dev/null 2>&1
+rm -f "$data"/*.fodp "$data"/photo*.jpg
 
-by_hand() { # DECK
+pdf_alone() { # DECK
     rm -rf "$data/hand" && mkdir "$data/hand"
-    soffice_hand pdf --outdir "$data/hand" "$1" &&
+    soffice_hand pdf --outdir "$data/hand" "$1"
+}
+by_hand() { # DECK
+    pdf_alone "$1" &&
         pdftoppm -png -scale-to-x "$width" -scale-to-y -1 "$data/hand/$(basename "${1%.*}").pdf" \
             "$data/hand/slide"
 }
@@ -61,20 +78,25 @@ exported() { # DECK
     "$exporter" --into "$data/ours" --width "$width" "$1" Bench
 }
 
-for deck in Zwanzig Messe; do
+for deck in Zwanzig Messe Fotos15 Fotos30 Fotos45; do
     pptx=$data/$deck.pptx
     kb=$(($(stat -c %s "$pptx") / 1024))
     exported "$pptx" >/dev/null || { echo "slidepub-export of $deck.pptx failed" >&2; exit 1; }
     slides=$(find "$data/ours" -name 'Bench_slide*.png' | wc -l)
-    ours=() theirs=()
+    ours=() theirs=() floor=()
     for _ in $(seq "$rounds"); do
         ours+=("$(seconds exported "$pptx")")
         theirs+=("$(seconds by_hand "$pptx")")
+        floor+=("$(seconds pdf_alone "$pptx")")
     done
+    by_hand "$pptx" >/dev/null 2>&1
     [ "$(find "$data/hand" -name 'slide*.png' | wc -l)" -eq "$slides" ] ||
         { echo "by hand and slidepub-export made different numbers of pictures" >&2; exit 1; }
     ours_median=$(printf '%s\n' "${ours[@]}" | median)
     theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
+    floor_median=$(printf '%s\n' "${floor[@]}" | median)
     printf '%-44s %9s %9s %7s\n' "export $slides slides, $kb KB .pptx, s (vs by hand)" \
         "$ours_median" "$theirs_median" "$(ratio "$ours_median" "$theirs_median")"
+    printf '%-44s %9s %9s %7s\n' "  the same (vs LibreOffice to PDF alone)" \
+        "$ours_median" "$floor_median" "$(ratio "$ours_median" "$floor_median")"
 done

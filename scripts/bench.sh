@@ -11,8 +11,9 @@
 #   5. the settings tool's `set` on files of 20,000 and 200,000 records
 #      against the same edit by `sed -i`, and the installer's peak resident
 #      size when its settings file has a sparse tail of 1 GiB;
-#   6. slidepub-export of a 20-slide deck and of a real-world-sized deck
-#      against the same work by hand, soffice and pdftoppm
+#   6. slidepub-export of a 20-slide deck, a real-world-sized deck and decks
+#      of 15 to 45 slides with photographs, against the same work by hand,
+#      soffice and pdftoppm, and against soffice's conversion to PDF alone
 #      (scripts/bench-export.sh, which also runs alone).
 # Timed runs alternate between the two sides, warm cache, and the medians of
 # several rounds are compared. Nothing here passes or fails on a time: the
@@ -272,7 +273,7 @@ line "peak VmHWM, MiB, settings file small / 1 GiB" "$(mib "$small_hwm")" \
     "$(mib "$settings_hwm")" "$(ratio "$settings_hwm" "$small_hwm")"
 
 # --- 6. The exporter against LibreOffice and pdftoppm by hand ----------------
-echo "== 6. slidepub-export of a 20-slide and an 11-slide 0.7 MB deck ($rounds rounds)" >&2
+echo "== 6. slidepub-export of decks of 11 to 45 slides, text and photographs ($rounds rounds)" >&2
 export_rows=$(SLIDEPUB_BENCH_ROUNDS=$rounds SLIDEPUB_BENCH_BUILD_DIR=$build scripts/bench-export.sh)
 mapfile -t -O "${#report[@]}" report <<<"$export_rows"
 

@@ -18,6 +18,9 @@ packages=(
     # zlib's header for its pictures; LibreOffice and the fonts it converts
     # with; poppler-utils for the bench
     libpoppler-cpp-dev libpugixml-dev zlib1g-dev
+    # the exporter reads OOXML and ODF packages itself; the tests make the
+    # video and sound of their decks with ffmpeg
+    libzip-dev ffmpeg
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils
     # the player's tests: real browsers, and libpng to read their screenshots

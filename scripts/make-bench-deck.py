@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes a flat OpenDocument presentation for the exporter's benchmark.
 
-  make-bench-deck.py SLIDES PICTURE_SIDE OUT.fodp
+  make-bench-deck.py SLIDES PICTURE_SIDE OUT.fodp [PHOTO.jpg...]
 
 Every slide has a title, a few lines of text and an advance time; with a
 PICTURE_SIDE above 0 each slide also carries a PNG picture of that many
 pixels a side, of noise that does not compress (as photographs do not), so
-that the deck has the size of a real one.
+that the deck has the size of a real one. Given photos (JPEG), three slides
+of every four carry one of them instead, in turn, large as a photo on a
+slide is.
 """
 import base64
 import random
@@ -28,10 +30,16 @@ def png(side, seed):
 
 def main():
     slides, side, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    photos = [open(name, "rb").read() for name in sys.argv[4:]]
     pages = []
     for i in range(1, slides + 1):
         picture = ""
-        if side > 0:
+        if photos and i % 4 != 0:
+            data = base64.b64encode(photos[(i - 1) % len(photos)]).decode()
+            picture = ('<draw:frame svg:width="16cm" svg:height="12cm" svg:x="11cm" svg:y="3.25cm">'
+                       '<draw:image><office:binary-data>%s</office:binary-data></draw:image>'
+                       '</draw:frame>' % data)
+        elif side > 0:
             data = base64.b64encode(png(side, i)).decode()
             picture = ('<draw:frame svg:width="12cm" svg:height="9cm" svg:x="14cm" svg:y="4cm">'
                        '<draw:image><office:binary-data>%s</office:binary-data></draw:image>'

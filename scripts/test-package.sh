@@ -95,7 +95,7 @@ done
 depends=$(field Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
 libraries=(zip libc6 'libodbc[0-9]*' 'libssl[0-9a-z]*' 'libstdc++[0-9]*'
-    'libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*'
+    'libpoppler-cpp[0-9a-z]*' 'libpugixml[0-9a-z]*' 'libzip[0-9a-z]*'
     # The slide pictures are written by libpng; zlib is libpng's, not ours.
     'libpng[0-9-]*')
 for name in "${libraries[@]}"; do

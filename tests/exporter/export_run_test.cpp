@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "deck_maker.h"
 #include "platform/folder_lock.h"
 #include "support/case_label.h"
 #include "support/product_tree.h"
@@ -208,6 +209,37 @@ TEST_F(ExportRun, PowerPointDeckUnderMemcheck) {
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
+// Decks refused for what they are, and one that is sound, written into the
+// folder; and a LibreOffice in other-pdf/ that draws any deck as the
+// four-page fixture PDF.
+void WriteDamagedDecks(const fs::path& folder) {
+    using namespace test_decks;
+    PptxSlide picture{PptxTextShape(2, {"Bild"}) + PptxPictureShape(3, "r:embed=\"rId2\""), "", "",
+                      PptxRelationship("rId2", "image", "../media/image1.png"), ""};
+    Pptx pptx;
+    pptx.Slides = {{PptxTextShape(2, {"Eins"}), "", "", "", ""}, picture};
+    pptx.Media = {{"ppt/media/image1.png", "PNG-BYTES-OF-A-PICTURE", true}};
+    const std::string sound = PptxBytes(pptx);
+    WriteBytes(folder / "zwei.pptx", sound);
+    WriteBytes(folder / "leer.pptx", "");
+    WriteBytes(folder / "kippbit.pptx", FlipByteIn(sound, "BYTES-OF-A"));
+    WriteBytes(folder / "gekuerzt.pptx", sound.substr(0, sound.size() * 3 / 4));
+    WriteBytes(folder / "luecke.pptx",
+               ZipBytes(Without(PptxMembers(pptx), "ppt/media/image1.png")));
+    WriteBytes(folder / "bombe.pptx", WithDeclaredSize(sound, "ppt/media/image1.png", 0xF0000000u));
+    for (PptxSlide& slide : pptx.Slides) slide.SlideAttributes = "show=\"0\"";
+    WriteBytes(folder / "versteckt.pptx", PptxBytes(pptx));
+    Odp odp;
+    odp.Pages = {{"presentation:visibility=\"hidden\"", OdpTextFrame({"Eins"}), "", ""}};
+    WriteBytes(folder / "versteckt.odp", OdpBytes(odp));
+    const std::string flat = FodpBytes(odp);
+    WriteBytes(folder / "kaputt.fodp", flat.substr(0, flat.size() / 2));
+    WriteScript(folder / "other-pdf" / "soffice",
+                "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
+                "name=$(/usr/bin/basename \"$1\")\n/bin/mkdir -p \"$out\" && /bin/cp \"" +
+                    (kDeckFolder / "Rundgang.pdf").string() + "\" \"$out/${name%.*}.pdf\"\n");
+}
+
 // A refused run: its status, its one line on standard error, and nothing
 // changed in the transfer folder or left in the temporary folder.
 struct Refusal {
@@ -233,6 +265,7 @@ TEST_P(ExportRefused, SaysWhyAndChangesNothing) {
                std::string("PK\x03\x04", 4) + std::string(300, '\x17'));
     WriteBytes(decks.Path() / "kaputt.pdf", "%PDF-1.4\n" + std::string(300, 'x'));
     WriteBytes(decks.Path() / "-Rundgang.fodp", ReadBytes(kDeckFolder / "Rundgang.fodp"));
+    WriteDamagedDecks(decks.Path());
     // Opened, a pipe would wait for a writer for ever.
     mkfifo((decks.Path() / "rohr.pptx").c_str(), 0600);
     fs::create_directory(decks.Path() / "ordner.pptx");
@@ -249,7 +282,8 @@ TEST_P(ExportRefused, SaysWhyAndChangesNothing) {
     }
     std::vector<std::string> environment;
     for (std::string entry : refusal.environment) {
-        if (entry == "PATH=@mine/bin") entry = "PATH=" + (decks.Path() / "bin").string();
+        if (entry.rfind("PATH=@mine/", 0) == 0)
+            entry = "PATH=" + (decks.Path() / entry.substr(11)).string();
         environment.push_back(entry);
     }
     const auto before = Snapshot(tree.Base());
@@ -274,7 +308,28 @@ TEST_P(ExportRefused, SaysWhyAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportRefused,
     ::testing::Values(
-        Refusal{"DamagedPowerPoint", {"@mine/kaputt.pptx"}, {}, 3, "LibreOffice cannot open"},
+        Refusal{"DamagedPowerPoint", {"@mine/kaputt.pptx"}, {}, 3, "is damaged: its zip directory"},
+        Refusal{"EmptyFile", {"@mine/leer.pptx"}, {}, 3, "leer.pptx is empty"},
+        Refusal{"PictureFailsItsCrc",
+                {"@mine/kippbit.pptx"},
+                {},
+                3,
+                "is damaged: its member ppt/media/image1.png fails its CRC check"},
+        Refusal{"TruncatedPackage", {"@mine/gekuerzt.pptx"}, {}, 3, "its zip directory is missing"},
+        Refusal{"MemberMissing",
+                {"@mine/luecke.pptx"},
+                {},
+                3,
+                "its member ppt/media/image1.png, which the deck names, is missing"},
+        Refusal{"EveryPowerPointSlideHidden", {"@mine/versteckt.pptx"}, {}, 3, "every slide of"},
+        Refusal{"EveryOdfSlideHidden", {"@mine/versteckt.odp"}, {}, 3, "every slide of"},
+        Refusal{"FlatXmlCutShort", {"@mine/kaputt.fodp"}, {}, 3, "it is not well-formed XML"},
+        Refusal{"UnpacksBeyondTheBounds", {"@mine/bombe.pptx"}, {}, 3, "unpacks beyond"},
+        Refusal{"LibreOfficeDrawsOtherPages",
+                {"@mine/zwei.pptx"},
+                {"PATH=@mine/other-pdf"},
+                3,
+                "as 4 pages, but it has 2 visible slides"},
         Refusal{"DamagedPdf", {"@mine/kaputt.pdf"}, {}, 3, "not a readable PDF"},
         Refusal{"PasswordProtectedPdf", {"@deck/Geschuetzt.pdf"}, {}, 3, "is password-protected"},
         Refusal{"MissingFile", {"@mine/fehlt.pptx"}, {}, 3, "cannot read"},
@@ -349,6 +404,152 @@ TEST_F(ExportRun, WaitsWhileAnotherRunHoldsTheTransferFolder) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "slidepub-export: waiting for another run in the transfer folder\n");
     EXPECT_EQ(ExportedPictures("Rundgang"), Sizes(4, {1920, 1080}));
+}
+
+// Each slide's "seconds: N" and "text: ..." in the player script's data.
+std::vector<std::string> ScriptValues(const std::string& script, const std::string& key) {
+    std::vector<std::string> values;
+    for (std::size_t at = script.find(key); at != std::string::npos;
+         at = script.find(key, at + 1)) {
+        const std::size_t start = at + key.size();
+        values.push_back(script.substr(start, script.find_first_of(",}", start) - start));
+    }
+    return values;
+}
+
+// The deck's times, not LibreOffice's: an empty transition's time with its
+// fraction, a time inside an alternative, a click-only and a hidden slide.
+TEST_F(ExportRun, TimedDecksKeepTheirOwnTimes) {
+    using namespace test_decks;
+    Pptx pptx;
+    pptx.Slides = {
+        {PptxTextShape(2, {"Eins"}), "<p:transition advTm=\"4976\"/>", "", "", ""},
+        {PptxTextShape(2, {"Versteckt"}), "<p:transition advTm=\"1000\"/>", "show=\"0\"", "", ""},
+        {PptxTextShape(2, {"Zwei"}),
+         std::string("<mc:AlternateContent ") + kMcNamespace + "><mc:Choice " + kP14Namespace +
+             " Requires=\"p14\"><p:transition spd=\"slow\" p14:dur=\"2000\" advTm=\"2500\">"
+             "<p:push dir=\"u\"/></p:transition></mc:Choice><mc:Fallback><p:transition "
+             "spd=\"slow\" advTm=\"2500\"><p:fade/></p:transition></mc:Fallback>"
+             "</mc:AlternateContent>",
+         "", "", ""},
+        {PptxTextShape(2, {"Drei"}), "", "", "", ""}};
+    pptx.ShowProperties = "<p:showPr loop=\"1\"/>";
+    WriteBytes(decks.Path() / "Zeiten.pptx", PptxBytes(pptx));
+    Odp odp;
+    odp.Pages = {{"presentation:transition-type=\"automatic\" presentation:duration=\"PT4.976S\"",
+                  OdpTextFrame({"Eins"}), "", ""},
+                 {"", OdpTextFrame({"Zwei"}), "", ""}};
+    WriteBytes(decks.Path() / "Zeiten.odp", OdpBytes(odp));
+
+    BinaryRun run = Export({"--width", "320", (decks.Path() / "Zeiten.pptx").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "slidepub-export: Zeiten: 3 slides, endless, written to "
+              "../../Transfer/Vidazara Dirodav/\n");
+    const std::string script = ReadBytes(tree.Transfer() / "Zeiten_script.js");
+    EXPECT_EQ(ScriptValues(script, "seconds: "), (std::vector<std::string>{"5", "3", "10"}));
+    EXPECT_EQ(ScriptValues(script, "text: "),
+              (std::vector<std::string>{"\"Eins\"", "\"Zwei\"", "\"Drei\""}));
+
+    run = Export(
+        {"--width", "320", "--seconds", "7", (decks.Path() / "Zeiten.odp").string(), "Zeiten-odf"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(ScriptValues(ReadBytes(tree.Transfer() / "Zeiten-odf_script.js"), "seconds: "),
+              (std::vector<std::string>{"5", "7"}));
+    EXPECT_TRUE(FolderNames(tmp.Path()).empty());
+}
+
+// LibreOffice cannot write the flat XML of a deck that holds video or
+// sound; the exporter no longer needs it.
+TEST_F(ExportRun, DecksWithVideoAndSoundExport) {
+    using namespace test_decks;
+    const std::string media = "http://schemas.microsoft.com/office/2007/relationships/media";
+    const std::string p14Media = std::string("<p14:media ") + kP14Namespace + " r:embed=\"rId4\"/>";
+    PptxSlide video{PptxTextShape(2, {"Film"}) +
+                        PptxPictureShape(3, "r:embed=\"rId2\"", "<a:videoFile r:link=\"rId3\"/>",
+                                         p14Media, 3048000, 1714500, 6096000, 3429000),
+                    "<p:transition advTm=\"3000\"/>", "",
+                    PptxRelationship("rId2", "image", "../media/image1.png") +
+                        PptxRelationship("rId3", "video", "../media/media1.mp4") +
+                        PptxRelationship("rId4", media, "../media/media1.mp4"),
+                    ""};
+    PptxSlide sound{
+        PptxTextShape(2, {"Ton"}) +
+            PptxPictureShape(3, "r:embed=\"rId2\"", "<a:audioFile r:link=\"rId3\"/>", p14Media),
+        "", "",
+        PptxRelationship("rId2", "image", "../media/image1.png") +
+            PptxRelationship("rId3", "audio", "../media/media2.mp3") +
+            PptxRelationship("rId4", media, "../media/media2.mp3"),
+        ""};
+    Pptx pptx;
+    pptx.Slides = {video, sound};
+    pptx.Media = {{"ppt/media/image1.png", PicturePng("0x336699", 160, 120), true},
+                  {"ppt/media/media1.mp4", VideoMp4(), true},
+                  {"ppt/media/media2.mp3", SoundMp3(), true}};
+    WriteBytes(decks.Path() / "Film.pptx", PptxBytes(pptx));
+    Odp odp;
+    odp.Pages = {{"",
+                  OdpTextFrame({"Film"}) +
+                      "<draw:frame svg:width=\"14cm\" svg:height=\"7.875cm\" svg:x=\"7cm\" "
+                      "svg:y=\"3.9375cm\"><draw:plugin xlink:href=\"Media/clip.mp4\" "
+                      "draw:mime-type=\"application/vnd.sun.star.media\"/></draw:frame>",
+                  "", ""}};
+    odp.Media = {{"Media/clip.mp4", pptx.Media[1].Bytes, true}};
+    WriteBytes(decks.Path() / "Film.odp", OdpBytes(odp));
+
+    for (const auto& [deck, slides] : {std::pair("Film.pptx", 2), std::pair("Film.odp", 1)}) {
+        BinaryRun run = Export({"--width", "320", (decks.Path() / deck).string(), "Film"});
+        EXPECT_EQ(run.exitStatus, 0) << deck << ": " << run.err;
+        EXPECT_EQ(ExportedPictures("Film"), Sizes(slides, {320, 180})) << deck;
+        for (const std::string& file : FolderNames(tree.Transfer()))
+            fs::remove(tree.Transfer() / file);
+    }
+    EXPECT_TRUE(FolderNames(tmp.Path()).empty());
+}
+
+// What only LibreOffice reads goes through its flat XML: the texts are the
+// slides' (never a picture's data), and a deck whose every slide is hidden
+// is said to be so.
+TEST_F(ExportRun, OldFormatDecksThroughLibreOffice) {
+    using namespace test_decks;
+    // A transition with an effect: LibreOffice drops the time of an empty
+    // one already when it reads the .pptx.
+    PptxSlide picture{PptxTextShape(2, {"Bild"}) + PptxPictureShape(3, "r:embed=\"rId2\""),
+                      "<p:transition advTm=\"2000\"><p:fade/></p:transition>", "",
+                      PptxRelationship("rId2", "image", "../media/image1.png"), ""};
+    Pptx pptx;
+    pptx.Slides = {{PptxTextShape(2, {"Eins"}), "", "", "", ""}, picture};
+    pptx.Media = {
+        {"ppt/media/image1.png",
+         FfmpegBytes({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1"}, "png"),
+         true}};
+    WriteBytes(decks.Path() / "Alt.pptx", PptxBytes(pptx));
+    for (PptxSlide& slide : pptx.Slides) slide.SlideAttributes = "show=\"0\"";
+    WriteBytes(decks.Path() / "Versteckt.pptx", PptxBytes(pptx));
+    for (const char* deck : {"Alt.pptx", "Versteckt.pptx"}) {
+        BinaryRun converted =
+            RunProgram("/usr/bin/soffice",
+                       {"-env:UserInstallation=file://" + (decks.Path() / "profile").string(),
+                        "--headless", "--convert-to", "ppt", "--outdir",
+                        (decks.Path() / "ppt").string(), (decks.Path() / deck).string()},
+                       decks.Path());
+        ASSERT_EQ(converted.exitStatus, 0) << converted.err;
+    }
+
+    BinaryRun run = Export({"--width", "320", (decks.Path() / "ppt" / "Alt.ppt").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const std::string script = ReadBytes(tree.Transfer() / "Alt_script.js");
+    EXPECT_EQ(ScriptValues(script, "text: "), (std::vector<std::string>{"\"Eins\"", "\"Bild\""}));
+    EXPECT_EQ(ScriptValues(script, "seconds: "), (std::vector<std::string>{"10", "2"}));
+
+    const auto before = Snapshot(tree.Base());
+    run = Export({(decks.Path() / "ppt" / "Versteckt.ppt").string()});
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.err, "slidepub-export: every slide of " +
+                           (decks.Path() / "ppt" / "Versteckt.ppt").string() +
+                           " is hidden; there is nothing to show\n");
+    EXPECT_EQ(Snapshot(tree.Base()), before);
+    EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
 TEST_F(ExportRun, OutsideAProductTreeNamesTheMissingTransferFolder) {

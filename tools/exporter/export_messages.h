@@ -51,6 +51,23 @@ inline constexpr char kLibreOfficeTimedOut[] =
     "slidepub-export: LibreOffice did not finish %s within %d seconds and was stopped\n";
 inline constexpr char kLibreOfficeFailed[] =
     "slidepub-export: LibreOffice could not be started or ended abnormally on %s\n";
+inline constexpr char kEmptyFile[] = "slidepub-export: %s is empty\n";
+inline constexpr char kDeckTruncated[] =
+    "slidepub-export: %s is damaged: its zip directory is missing or cut off\n";
+inline constexpr char kDeckBadMember[] =
+    "slidepub-export: %s is damaged: its member %s fails its CRC check or does not unpack\n";
+inline constexpr char kDeckMissingMember[] =
+    "slidepub-export: %s is damaged: its member %s, which the deck names, is missing\n";
+inline constexpr char kDeckBadPart[] =
+    "slidepub-export: %s is damaged: its part %s is not well-formed XML\n";
+inline constexpr char kDeckNoXml[] = "slidepub-export: %s is damaged: it is not well-formed XML\n";
+inline constexpr char kDeckTooLarge[] =
+    "slidepub-export: %s unpacks beyond the exporter's bounds (%llu MiB in all, %llu MiB per XML "
+    "part, an XML part %llu times its packed size); refused\n";
+inline constexpr char kEverySlideHidden[] =
+    "slidepub-export: every slide of %s is hidden; there is nothing to show\n";
+inline constexpr char kPageCountDiffers[] =
+    "slidepub-export: LibreOffice drew %s as %d pages, but it has %d visible slides\n";
 inline constexpr char kPdfUnreadable[] = "slidepub-export: %s is not a readable PDF (damaged?)\n";
 inline constexpr char kPdfProtected[] = "slidepub-export: %s is password-protected\n";
 inline constexpr char kPdfEmpty[] = "slidepub-export: %s has no pages\n";

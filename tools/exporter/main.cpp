@@ -1,7 +1,8 @@
 // slidepub-export: turns a presentation made today into a web export of the
 // 2003 layout that the installer takes and that plays in any current
-// browser. LibreOffice converts the deck (to PDF for the pictures, to flat
-// XML for the timings and texts); poppler renders the pictures here.
+// browser. The show (times, loop, texts) is read from the deck itself;
+// LibreOffice draws it as a PDF, and converts what only it reads (.ppt, ...)
+// to flat XML as well; poppler renders the pictures here.
 
 #include <unistd.h>
 
@@ -21,12 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "deck_xml.h"
+#include "deck.h"
 #include "driver/product_folders.h"
 #include "export_messages.h"
 #include "export_names.h"
 #include "export_writer.h"
 #include "libreoffice.h"
+#include "odf_deck.h"
 #include "pdf_pictures.h"
 #include "platform/paths.h"
 #include "player/player.h"
@@ -175,6 +177,32 @@ int ReportConversion(ConversionOutcome outcome, const Options& options) {
     return Fail(kExitLibreOfficeFailed, kLibreOfficeFailed, file);
 }
 
+// The one line for a deck that cannot be shown as it is.
+int ReportDeckProblem(const PackageProblem& problem, const Options& options) {
+    const char* file = options.presentation.c_str();
+    const char* member = problem.Member.c_str();
+    switch (problem.Fault) {
+        case PackageFault::None:
+        case PackageFault::NotAZip:
+            break;
+        case PackageFault::Truncated:
+            return Fail(kExitUnreadable, kDeckTruncated, file);
+        case PackageFault::BadMember:
+            return Fail(kExitUnreadable, kDeckBadMember, file, member);
+        case PackageFault::MissingMember:
+            return Fail(kExitUnreadable, kDeckMissingMember, file, member);
+        case PackageFault::BadPart:
+            return problem.Member.empty() ? Fail(kExitUnreadable, kDeckNoXml, file)
+                                          : Fail(kExitUnreadable, kDeckBadPart, file, member);
+        case PackageFault::TooLarge:
+            return Fail(kExitUnreadable, kDeckTooLarge, file,
+                        static_cast<unsigned long long>(package_bounds::kMaxUnpackedBytes >> 20),
+                        static_cast<unsigned long long>(package_bounds::kMaxXmlPartBytes >> 20),
+                        static_cast<unsigned long long>(package_bounds::kMaxXmlPackRatio));
+    }
+    return 0;
+}
+
 // stopSignal: the stop signal that came while LibreOffice ran, after which
 // the run ends at once and says nothing; 0 when none came.
 int Export(const Options& options, int& stopSignal) {
@@ -192,6 +220,8 @@ int Export(const Options& options, int& stopSignal) {
     if (!fs::is_regular_file(options.presentation, statError) ||
         !std::ifstream(options.presentation, std::ios::binary))
         return Fail(kExitUnreadable, kCannotRead, options.presentation.c_str());
+    if (fs::file_size(options.presentation, statError) == 0 && !statError)
+        return Fail(kExitUnreadable, kEmptyFile, options.presentation.c_str());
 
     auto refuseWaiting = [&](const std::vector<std::string>& waiting) {
         const std::string first = waiting.empty() ? options.name + ".htm" : waiting.front();
@@ -202,6 +232,18 @@ int Export(const Options& options, int& stopSignal) {
         return refuseWaiting(waiting);
 
     const bool pdf = LooksLikePdf(options.presentation);
+    // The deck is read before LibreOffice sees it: a damaged one is refused
+    // at once, and its show is what the file says, not what LibreOffice
+    // keeps of it.
+    DeckReading reading;
+    if (!pdf) {
+        reading = ReadDeckFile(options.presentation);
+        if (const int status = ReportDeckProblem(reading.Problem, options); status != 0)
+            return status;
+        if (reading.Content && reading.Content->VisibleSlides() == 0)
+            return Fail(kExitUnreadable, kEverySlideHidden, options.presentation.c_str());
+    }
+    std::optional<Deck> deck = std::move(reading.Content);
     std::string soffice;
     if (!pdf) {
         soffice = FindLibreOffice();
@@ -212,11 +254,11 @@ int Export(const Options& options, int& stopSignal) {
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
 
     std::string pdfFile = options.presentation;
-    std::optional<DeckXml> deck;
     if (!pdf) {
         const std::string document = DocumentForLibreOffice(options.presentation, work.Path());
         if (document.empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
-        const bool flat = PlainExtension(options.presentation) == ".fodp";
+        // What the exporter cannot read, LibreOffice writes as flat XML too.
+        const bool readHere = deck.has_value();
         const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
         // The two conversions run side by side, each LibreOffice on its own
         // profile: most of a conversion is LibreOffice starting.
@@ -226,24 +268,31 @@ int Export(const Options& options, int& stopSignal) {
                                   work.Path() + "/profile-xml", limitMs);
         };
         std::thread xmlConversion;
-        if (!flat && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
+        if (!readHere && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
         const Conversion pdfConversion = ConvertDocument(
             soffice, document, "pdf", work.Path() + "/pdf", work.Path() + "/profile-pdf", limitMs);
         if (xmlConversion.joinable()) {
             xmlConversion.join();
-        } else if (!flat && pdfConversion.Outcome == ConversionOutcome::Converted &&
-                   pdfConversion.StopSignal == 0) {
+        } else if (!readHere && pdfConversion.StopSignal == 0 &&
+                   (pdfConversion.Outcome == ConversionOutcome::Converted ||
+                    pdfConversion.Outcome == ConversionOutcome::Refused)) {
             convertXml();
         }
         stopSignal = pdfConversion.StopSignal != 0 ? pdfConversion.StopSignal : xml.StopSignal;
         if (stopSignal != 0) return 0;
+        // LibreOffice writes no PDF of a deck whose every slide is hidden;
+        // its flat XML tells why.
+        if (!readHere && xml.Outcome == ConversionOutcome::Converted) {
+            deck = ReadFlatOdfDeck(ReadAll(xml.File)).Content;
+            if (deck && deck->VisibleSlides() == 0)
+                return Fail(kExitUnreadable, kEverySlideHidden, options.presentation.c_str());
+        }
         // The worse outcome speaks: a time limit before a refusal.
         for (ConversionOutcome outcome :
              {ConversionOutcome::Failed, ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
             if (pdfConversion.Outcome == outcome || xml.Outcome == outcome)
                 return ReportConversion(outcome, options);
         }
-        deck = ReadDeckXml(ReadAll(flat ? options.presentation : xml.File));
         if (!deck) return Fail(kExitUnreadable, kLibreOfficeRefused, options.presentation.c_str());
         pdfFile = pdfConversion.File;
     }
@@ -265,6 +314,12 @@ int Export(const Options& options, int& stopSignal) {
             return Fail(kExitUnreadable, pdf ? kPdfUnreadable : kLibreOfficeRefused,
                         options.presentation.c_str());
     }
+
+    // LibreOffice drew something else than the deck holds: its pictures
+    // would go with the wrong times and texts.
+    if (deck && static_cast<std::size_t>(deck->VisibleSlides()) != pictures.Pages.size())
+        return Fail(kExitUnreadable, kPageCountDiffers, options.presentation.c_str(),
+                    static_cast<int>(pictures.Pages.size()), deck->VisibleSlides());
 
     const PlayerShow show = SlideShowOf(options.name, deck, pictures.Pages, options.seconds);
     std::vector<ExportFile> files;

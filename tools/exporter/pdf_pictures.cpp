@@ -20,16 +20,18 @@ namespace {
 // one-line verdict says what matters.
 void IgnorePopplerMessage(const std::string&, void*) {}
 
-// Renders the pages first, first + step, ... of its own copy of the document.
+// Renders pages of its own copy of the document, each the next one no
+// thread has taken yet: pages differ in cost (a photograph takes many times
+// a page of text), so a fixed share would leave one thread idle early.
 PdfOutcome RenderShare(const std::string& pdfFile, int widthPx, const std::string& outFolder,
-                       int first, int step, std::vector<PagePicture>& pages) {
+                       std::atomic<int>& nextPage, std::vector<PagePicture>& pages) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdfFile));
     if (!document) return PdfOutcome::Unreadable;
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_rgb24);
-    for (int index = first; index < static_cast<int>(pages.size()); index += step) {
+    for (int index = nextPage++; index < static_cast<int>(pages.size()); index = nextPage++) {
         std::unique_ptr<poppler::page> page(document->create_page(index));
         if (!page) return PdfOutcome::Unreadable;
         const poppler::rectf box = page->page_rect();
@@ -77,15 +79,14 @@ PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::s
     const unsigned count =
         std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(result.Pages.size())));
     std::vector<PdfOutcome> outcomes(count, PdfOutcome::Rendered);
+    std::atomic<int> nextPage{0};
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < count; ++t) {
         workers.emplace_back([&, t] {
-            outcomes[t] = RenderShare(pdfFile, widthPx, outFolder, static_cast<int>(t),
-                                      static_cast<int>(count), result.Pages);
+            outcomes[t] = RenderShare(pdfFile, widthPx, outFolder, nextPage, result.Pages);
         });
     }
-    outcomes[0] =
-        RenderShare(pdfFile, widthPx, outFolder, 0, static_cast<int>(count), result.Pages);
+    outcomes[0] = RenderShare(pdfFile, widthPx, outFolder, nextPage, result.Pages);
     for (std::thread& worker : workers) worker.join();
     result.Outcome = PdfOutcome::Rendered;
     for (PdfOutcome outcome : outcomes) {

@@ -1,10 +1,27 @@
 #include "slide_show.h"
 
+#include <cmath>
+
 #include "export_names.h"
 
-PlayerShow SlideShowOf(const std::string& name, const std::optional<DeckXml>& deck,
+namespace {
+
+// The player counts whole seconds; a fraction goes to the nearer one.
+int WholeSeconds(int milliseconds) {
+    return static_cast<int>(std::lround(milliseconds / 1000.0));
+}
+
+}  // namespace
+
+PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
                        const std::vector<PagePicture>& pages, int defaultSeconds) {
-    const bool timed = deck && deck->Slides.size() == pages.size();
+    std::vector<const DeckSlide*> visible;
+    if (deck) {
+        for (const DeckSlide& slide : deck->Slides) {
+            if (!slide.Hidden) visible.push_back(&slide);
+        }
+    }
+    const bool matched = deck && visible.size() == pages.size();
     PlayerShow show;
     show.Name = name;
     show.Endless = deck && deck->Endless;
@@ -13,9 +30,14 @@ PlayerShow SlideShowOf(const std::string& name, const std::optional<DeckXml>& de
         slide.PictureFile = PictureFileName(name, static_cast<int>(i) + 1);
         slide.WidthPx = pages[i].WidthPx;
         slide.HeightPx = pages[i].HeightPx;
-        slide.AdvanceSeconds =
-            timed ? deck->Slides[i].AdvanceSeconds.value_or(defaultSeconds) : defaultSeconds;
-        slide.Text = timed ? deck->Slides[i].Text : pages[i].Text;
+        slide.AdvanceSeconds = defaultSeconds;
+        slide.Text = pages[i].Text;
+        if (matched) {
+            const DeckSlide& from = *visible[i];
+            if (from.AdvanceMs && !deck->ManualAdvance)
+                slide.AdvanceSeconds = WholeSeconds(*from.AdvanceMs);
+            slide.Text = from.Text;
+        }
         show.Slides.push_back(std::move(slide));
     }
     return show;
