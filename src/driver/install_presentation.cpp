@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "catalogue/catalogue_name.h"
 #include "catalogue/presentation_catalogue.h"
 #include "driver/db_connect.h"
 #include "driver/driver_messages.h"
@@ -137,9 +138,20 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     }
     Verbose(run, kConsoleDbConnected);
 
+    // The catalogue holds the name in its data source's character set: a
+    // UTF-8 name (Linux gives names so) is converted where that set is
+    // Windows-1252 or Latin-1, and refused before anything changes where the
+    // set cannot hold one of its letters. The files keep the name's bytes.
+    const CatalogueName catalogueName = CatalogueNameOf(catalogue, run.PresName);
+    if (catalogueName.Form == NameForm::NotHeld) {
+        LogWrite(LogLine(kLogNameNotInCharset, catalogueName.ClientEncoding.c_str()));
+        Verbose(run, kConsoleNameNotInCharset);
+        return kExitNameNotInCharset;
+    }
+
     // Only an entry that is there stops the run: a query that failed lets it
     // go on, and the registration at its end meets whatever made it fail.
-    if (PresentationExists(catalogue, run.PresName, run.Lizenz, run.Mandant).Answer ==
+    if (PresentationExists(catalogue, catalogueName.Bytes, run.Lizenz, run.Mandant).Answer ==
         Presence::Found) {
         LogWrite(LogLine(kLogAlreadyRegistered, run.PresName.c_str()));
         Verbose(run, kConsoleAlreadyRegistered);
@@ -232,7 +244,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     CopyPreviewPicture(run);
 
     run.LastResult = RegistrationResult(
-        RegisterPresentation(catalogue, run.PresName, fingerprint, run.Lizenz, run.Mandant));
+        RegisterPresentation(catalogue, catalogueName.Bytes, fingerprint, run.Lizenz, run.Mandant));
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogRegisterFailed, run.LastResult));
         Verbose(run, kConsoleRegisterFailed, run.LastResult);

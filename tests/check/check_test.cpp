@@ -91,7 +91,8 @@ std::string LastLine(const std::string& out) {
 struct Engine {
     const char* label;  // begins with the engine's name: slidepub_add_engine_tests
     DatabaseEngine engine;
-    const char* clientEncoding;  // as its test data source names it
+    const char* clientEncoding;     // as its test data source names it
+    const char* singleByteCharset;  // a UTF-8 name's set in the catalogue; "": none
 };
 
 void PrintTo(const Engine& engine, std::ostream* out) {
@@ -122,15 +123,20 @@ class CheckFixture {
         return StartedProgram(kCheckTool, args, tree.WorkDir(), options).Wait();
     }
 
-    // A row of another presentation with its archive, so that "as before" is
-    // not trivially an empty catalogue.
+    // Rows of other presentations with their archives, so that "as before"
+    // is not trivially an empty catalogue: one of them a UTF-8 name, whose
+    // row a Windows-1252 data source gives back in Windows-1252.
     void AddBystanderRow() const {
         const std::string archive = "GIF89a stands in for an archive";
-        WriteBytes(tree.Presentations() / "Check Nachbar.exc", archive);
-        db.Query("INSERT INTO Ovsystem.O2006TrmDatei VALUES ('Check Nachbar', 'Check Nachbar', 1, "
-                 "4, ' ', '" +
-                 ReferenceFingerprint("Check Nachbar.exc", archive) + "', '12345', '001')");
+        for (const std::string name : {kBystander, kBystanderUtf8}) {
+            WriteBytes(tree.Presentations() / (name + ".exc"), archive);
+            db.Query("INSERT INTO Ovsystem.O2006TrmDatei VALUES (" + SqlLiteral(name) + ", " +
+                     SqlLiteral(name) + ", 1, 4, ' ', '" +
+                     ReferenceFingerprint(name + ".exc", archive) + "', '12345', '001')");
+        }
     }
+    static constexpr char kBystander[] = "Check Nachbar";
+    static constexpr char kBystanderUtf8[] = "Check Fr\xC3\xBChling";
 
   private:
     // The check reads the entries of type 4 only; the others' entries wait
@@ -176,7 +182,17 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
         return LineIs(line, kLineClientEncoding);
     });
     ASSERT_NE(encoding, lines.end()) << run.out;
-    EXPECT_EQ(encoding->text, std::string(kLineClientEncoding) + ": " + GetParam().clientEncoding);
+    // What a name beyond ASCII becomes in the catalogue.
+    const std::string single = GetParam().singleByteCharset;
+    EXPECT_EQ(encoding->text,
+              std::string(kLineClientEncoding) + ": " + GetParam().clientEncoding +
+                  (single.empty()
+                       ? "; a name beyond ASCII is stored as the bytes passed: UTF-8 as typed, "
+                         "Windows-1252 bytes (from a Windows caller) as they are or refused by "
+                         "the server"
+                       : "; a UTF-8 name beyond ASCII is stored converted into " + single +
+                             ", and refused (exit 97) when it holds a letter that " + single +
+                             " has not; Windows-1252 bytes are stored as passed"));
     EXPECT_EQ(run.out.find(db.Password()), std::string::npos) << run.out;
 
     EXPECT_EQ(db.CatalogueRows(), rowsBefore);
@@ -184,18 +200,19 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
     for (const fs::path& folder : {tree.Transfer(), tree.Presentations(), tree.LogDir()}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             EXPECT_TRUE(entry.path().filename() == "_Eigene.gif" ||
-                        entry.path().filename() == "Check Nachbar.exc")
+                        entry.path().filename() == std::string(kBystander) + ".exc" ||
+                        entry.path().filename() == std::string(kBystanderUtf8) + ".exc")
                 << entry.path();
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CheckGoodSetUp,
-                         testing::Values(Engine{"PostgreSQL", DatabaseEngine::PostgreSQL,
-                                                "WIN1252"},
-                                         Engine{"MariaDB", DatabaseEngine::MariaDB, "latin1"},
-                                         Engine{"SQLite", DatabaseEngine::SQLite, "UTF-8"}),
-                         testing_support::CaseLabel{});
+INSTANTIATE_TEST_SUITE_P(
+    Engines, CheckGoodSetUp,
+    testing::Values(Engine{"PostgreSQL", DatabaseEngine::PostgreSQL, "WIN1252", "WINDOWS-1252"},
+                    Engine{"MariaDB", DatabaseEngine::MariaDB, "latin1", "WINDOWS-1252"},
+                    Engine{"SQLite", DatabaseEngine::SQLite, "UTF-8", ""}),
+    testing_support::CaseLabel{});
 
 // The connection values of a case, as the settings file stores them: the
 // operator tool's encryption, or the stored text itself.
@@ -405,7 +422,8 @@ const BrokenCase kBrokenCases[] = {
      "FAILED", "the insert was refused: SQL state 42501"},
     // The installer goes on without the delete; so does the check.
     {"DeleteRevoked", [](CheckBrokenSetUp& t) { t.UseLoginWithout("DELETE"); }, kLineRights,
-     "warning", "the delete was refused, the insert allowed; installations still succeed: SQL state 42501"},
+     "warning",
+     "the delete was refused, the insert allowed; installations still succeed: SQL state 42501"},
     {"InstallationRunning",
      [](CheckBrokenSetUp& t) {
          t.heldLock = std::make_unique<FolderLock>();
@@ -455,9 +473,9 @@ class CheckUnfinished : public CheckFixture {
         const BinaryRun removeOwn =
             RunProgram("/bin/rm", {"start.html", "ExtPres.Orv"}, tree.Transfer());
         EXPECT_EQ(removeOwn.exitStatus, 0) << removeOwn.err;
-        const BinaryRun removeOld = RunProgram(
-            "/bin/rm", {presentations + name + ".exc", presentations + name + ".gif"},
-            tree.Transfer());
+        const BinaryRun removeOld =
+            RunProgram("/bin/rm", {presentations + name + ".exc", presentations + name + ".gif"},
+                       tree.Transfer());
         EXPECT_EQ(removeOld.exitStatus, 0) << removeOld.err;
         return Install(name, licence);
     }
@@ -469,9 +487,10 @@ class CheckUnfinished : public CheckFixture {
     // second one patched now too; nothing else may differ.
     void ExpectInstalled(const std::string& name, int layout) const {
         const std::string archive = ReadBytes(Archive(name));
-        EXPECT_EQ(db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +
-                           SqlLiteral(name)),
-                  ReferenceFingerprint(name + ".exc", archive));
+        EXPECT_EQ(
+            db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +
+                     SqlLiteral(name)),
+            ReferenceFingerprint(name + ".exc", archive));
         EXPECT_TRUE(fs::is_regular_file(tree.Presentations() / (name + ".gif")));
         EXPECT_TRUE(fs::is_empty(tree.Transfer()));
 

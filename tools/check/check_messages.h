@@ -109,6 +109,15 @@ inline constexpr char kConnectFailed[] = "data source '%s', login '%s': %s";
 inline constexpr char kDiagnostics[] = "SQL state %s, native error %d: %s";
 inline constexpr char kNoDiagnostics[] = "refused without a diagnostic record";
 inline constexpr char kEncodingUnknown[] = "the data source names none";
+inline constexpr char kEncodingConverted[] =
+    "%s; a UTF-8 name beyond ASCII is stored converted into %s, and refused (exit 97) when it "
+    "holds a letter that %s has not; Windows-1252 bytes are stored as passed";
+inline constexpr char kEncodingUtf8[] =
+    "%s; a name beyond ASCII is stored as the bytes passed: UTF-8 as typed, Windows-1252 "
+    "bytes (from a Windows caller) as they are or refused by the server";
+inline constexpr char kEncodingOther[] =
+    "%s; a name beyond ASCII is stored as the bytes passed, which this set reads as other "
+    "letters: give the data source a Windows-1252 or UTF-8 client encoding";
 inline constexpr char kTableAnswers[] = "answers the installer's existence query";
 inline constexpr char kTableRefused[] = "the existence query failed: %s";
 inline constexpr char kRightsGranted[] = "may delete and insert (the probe row was rolled back)";
