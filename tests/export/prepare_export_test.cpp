@@ -32,7 +32,8 @@ class PrepareExportTest : public ::testing::Test {
     std::int32_t PlaceAndPrepare(const std::string& name, int layout) {
         PlaceExport(tree.Transfer(), name, layout);
         std::string scriptPath;
-        EXPECT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, name, scriptPath)), layout);
+        EXPECT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, name, scriptPath)),
+                  layout);
         return PrepareExport(kTransferFolderPath, scriptPath, name);
     }
 
@@ -50,8 +51,9 @@ TEST_F(PrepareExportTest, PreparesRundgangInBothLayoutsExactly) {
         ScopedCurrentDirectory inFresh(fresh.WorkDir());
         PlaceExport(fresh.Transfer(), "Rundgang", layout);
         std::string scriptPath;
-        ASSERT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath)),
-                  layout);
+        ASSERT_EQ(
+            static_cast<int>(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath)),
+            layout);
 
         EXPECT_EQ(PrepareExport(kTransferFolderPath, scriptPath, "Rundgang"), 0);
         EXPECT_EQ(ReadBytes(fresh.Transfer() / PlayerScriptName("Rundgang", layout)),
@@ -108,8 +110,7 @@ TEST_F(PrepareExportTest, LongNamesAreCarriedWhole) {
         const std::string launcher = ReadBytes(fresh.Transfer() / "start.html");
         EXPECT_EQ(launcher, ExpectedLauncherBytes(c.name));
         const std::size_t line4 = launcher.find("var temp_win");
-        EXPECT_EQ(launcher.find('\n', line4) - line4,
-                  56 + ExpectedLauncherTarget(c.name).size());
+        EXPECT_EQ(launcher.find('\n', line4) - line4, 56 + ExpectedLauncherTarget(c.name).size());
     }
 }
 
