@@ -14,6 +14,7 @@
 #include "export/archive_command.h"
 #include "export/export_detection.h"
 #include "export/export_files.h"
+#include "export/original_script.h"
 #include "export/prepare_export.h"
 #include "packaging/command_runner.h"
 #include "packaging/fingerprint.h"
@@ -84,18 +85,16 @@ std::string ReadOriginalScript(const std::string& scriptPath) {
     return bytes;
 }
 
-// A new run of a stopped one patches the script again, and a patch replaces
-// the first line that still matches: a script that holds a searched line
-// twice (the end of the show and the Escape key) would lose its second one.
-// So the stopped run puts the original back; only a run killed outright
-// cannot.
-void PutBackOriginalScript(const std::string& scriptPath, const std::string& original) {
-    if (original.empty()) return;
+// A stopped run leaves the export as it found it, so that a new run
+// installs it as one run would have; the kept original (original_script.h)
+// is then no longer needed. False when the script could not be put back.
+bool PutBackOriginalScript(const std::string& scriptPath, const std::string& original) {
+    if (original.empty()) return false;
     StagedFile staged(kTransferFolder);
-    if (staged.Stream() == nullptr) return;
+    if (staged.Stream() == nullptr) return false;
     if (std::fwrite(original.data(), 1, original.size(), staged.Stream()) != original.size())
-        return;
-    if (staged.Finish()) staged.PutInPlaceOf(scriptPath);
+        return false;
+    return staged.Finish() && staged.PutInPlaceOf(scriptPath);
 }
 
 // A missing template still leaves an (empty) picture: the product shows the
@@ -195,9 +194,20 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
         return kExitNoExport;
     }
 
+    // A run that was killed before its archiver moved the export left the
+    // script patched; this one starts from the original that run kept. A
+    // script that cannot be put back is not patched once more.
+    if (KeepOriginalScript(kLogFolder, kTransferFolder, scriptPath, run.PresName) ==
+        OriginalScript::NotRestored) {
+        LogWrite(LogLine(kLogPrepareFailed, kPreparationFailed));
+        Verbose(run, kConsolePrepareFailed, kPreparationFailed);
+        return kPreparationFailed;
+    }
     const std::string originalScript = ReadOriginalScript(scriptPath);
     run.LastResult = PrepareExport(kTransferFolder, scriptPath, run.PresName);
     if (run.LastResult != 0) {
+        // The preparation leaves the original in place.
+        DropOriginalScript(kLogFolder, run.PresName);
         LogWrite(LogLine(kLogPrepareFailed, run.LastResult));
         Verbose(run, kConsolePrepareFailed, run.LastResult);
         return run.LastResult;
@@ -219,7 +229,8 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     // An archiver that finished all the same has moved the export into the
     // archive, and stopping now would leave an archive without its row.
     if (archiver.StopSignal != 0 && run.LastResult != 0) {
-        PutBackOriginalScript(scriptPath, originalScript);
+        if (PutBackOriginalScript(scriptPath, originalScript))
+            DropOriginalScript(kLogFolder, run.PresName);
         LogWrite(LogLine(kLogRunStopped, archiver.StopSignal));
         return kExitStoppedBySignal + archiver.StopSignal;
     }
@@ -245,6 +256,8 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
 
     run.LastResult = RegistrationResult(
         RegisterPresentation(catalogue, catalogueName.Bytes, fingerprint, run.Lizenz, run.Mandant));
+    // The export is in the archive, its script out of the transfer folder.
+    DropOriginalScript(kLogFolder, run.PresName);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogRegisterFailed, run.LastResult));
         Verbose(run, kConsoleRegisterFailed, run.LastResult);
