@@ -149,6 +149,58 @@ TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
     EXPECT_EQ(Snapshot(tree.Transfer()), before);
 }
 
+// A run that did not finish left the script patched: the report judges the
+// original that the installer will start from, with no false warning that
+// the show waits for a person, stands still or ends; without that original
+// it says that an installation would patch the script once more.
+TEST_F(CheckExport, AScriptPatchedByAnInterruptedRunIsJudgedByItsOriginal) {
+    PlaceFixture(tree.Transfer(), "written", kName);
+    const fs::path script = tree.Transfer() / (kName + "_script.js");
+    const std::string original = ReadBytes(script);
+    std::string patched = original;
+    for (const auto& [searched, replacement] :
+         {std::pair<std::string, std::string>{"g_showInBrowser = false;\n",
+                                              "g_showInBrowser = true;\n"},
+          {"var g_hasTrans = false, g_autoTrans = false,",
+           "var g_hasTrans = true, g_autoTrans = true,"},
+          {"\n if(\t!IsFramesMode() ) EndShow()\n", "\n if( !IsFramesMode() ) GoToFirst()\n"}}) {
+        const std::size_t at = patched.find(searched);
+        ASSERT_NE(at, std::string::npos) << searched;
+        patched.replace(at, searched.size(), replacement);
+    }
+    WriteBytes(script, patched);
+    const fs::path kept = tree.LogDir() / (kName + "_script.js.orig");
+    WriteBytes(kept, original);
+
+    BinaryRun run = Check(kName);
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
+    EXPECT_EQ(lines[1].text, "export " + kName +
+                                 ": layout 2003, player script Transfer/Vidazara "
+                                 "Dirodav/" +
+                                 kName +
+                                 "_script.js, patched by an interrupted run: the installer starts "
+                                 "from its original, kept as Orvantica_php/log/" +
+                                 kName + "_script.js.orig; the lines below are the original's");
+    EXPECT_EQ(lines[3].text, "patch 1.1 (g_showInBrowser = false): found in line 3");
+    EXPECT_EQ(LastLine(run.out), "12 checks: 12 ok, 0 warning, 0 FAILED, 0 skipped");
+
+    fs::remove(kept);
+    run = Check(kName);
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
+    EXPECT_EQ(lines[1].verdict, "warning");
+    EXPECT_NE(lines[1].text.find("patched already by a run that did not finish, and its original "
+                                 "is not kept: an installation patches it once more"),
+              std::string::npos)
+        << lines[1].text;
+    EXPECT_EQ(lines[3].text, "patch 1.1 (g_showInBrowser = false): patched already in line 3");
+    EXPECT_EQ(LastLine(run.out), "12 checks: 11 ok, 1 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(ReadBytes(script), patched);
+}
+
 // A line the report must hold: what it is about, its verdict and a text its
 // detail holds.
 struct ExpectedLine {

@@ -195,6 +195,12 @@ inline constexpr char kExportNameRefused[] =
     "the installer refuses this name (exit 98): 1 to 200 bytes, not beginning with '-', none "
     "of \\ / : * ? \" < > | and no control bytes, not . or ..";
 inline constexpr char kExportLayout[] = "layout %d, player script %s";
+inline constexpr char kExportInterrupted[] =
+    "layout %d, player script %s, patched by an interrupted run: the installer starts from its "
+    "original, kept as %s; the lines below are the original's";
+inline constexpr char kExportPatchedNotKept[] =
+    "layout %d, player script %s, patched already by a run that did not finish, and its original "
+    "is not kept: an installation patches it once more (make the export anew)";
 inline constexpr char kExportEnglishFolder[] =
     "layout 2000 in %s, the folder's name as an English PowerPoint writes it, which the "
     "installer does not find (exit 91): rename the folder to %s and change \"%s/\" to "
@@ -210,6 +216,7 @@ inline constexpr char kPatchFound[] = "found in line %d";
 inline constexpr char kPatchFoundAgain[] =
     "found in line %d; the installer patches that one only, not the same line again in %s";
 inline constexpr char kPatchNotFound[] = "not in the script";
+inline constexpr char kPatchPatchedAlready[] = "patched already in line %d";
 inline constexpr char kLineNumber[] = "line %s";
 inline constexpr char kLineNumbers[] = "lines %s";
 

@@ -20,6 +20,7 @@
 #include "export/export_detection.h"
 #include "export/export_files.h"
 #include "export/line_list.h"
+#include "export/original_script.h"
 #include "export/script_patches.h"
 #include "platform/file_pattern.h"
 #include "platform/files.h"
@@ -121,15 +122,29 @@ std::size_t CountOccurrences(const LineList& text, std::string_view what) {
     return count;
 }
 
-void ReportExport(CheckReport& report, const std::string& presName, const FoundExport& found) {
+// What a run before left of the player script: nothing, a script patched
+// from an original that it kept beside the log (the installer starts from
+// that), or one patched without it.
+enum class EarlierPatch { None, FromKeptOriginal, WithoutOriginal };
+
+void ReportExport(CheckReport& report, const std::string& presName, const FoundExport& found,
+                  EarlierPatch earlier) {
     const std::string what = FormatText(kWhatExport, presName.c_str());
+    const int layout = static_cast<int>(VersionOf(found.layout));
+    const std::string script = ShownPath(found.scriptPath);
     switch (found.layout) {
         case Layout::Export2003:
         case Layout::Export2000:
-            return report.Add(
-                Verdict::Ok, what,
-                FormatText(kExportLayout, static_cast<int>(VersionOf(found.layout)),
-                           ShownPath(found.scriptPath).c_str()));
+            if (earlier == EarlierPatch::FromKeptOriginal) {
+                const std::string kept = ShownPath(OriginalScriptPath(kLogFolder, presName));
+                return report.Add(
+                    Verdict::Ok, what,
+                    FormatText(kExportInterrupted, layout, script.c_str(), kept.c_str()));
+            }
+            if (earlier == EarlierPatch::WithoutOriginal)
+                return report.Add(Verdict::Warning, what,
+                                  FormatText(kExportPatchedNotKept, layout, script.c_str()));
+            return report.Add(Verdict::Ok, what, FormatText(kExportLayout, layout, script.c_str()));
         case Layout::English2000: {
             const std::string english = presName + std::string(kEnglishFolderSuffix);
             const std::string german = ExportFolderName(presName);
@@ -140,7 +155,7 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
             // of the report is about the export as it will be once renamed.
             return report.Add(Verdict::Failed, what,
                               FormatText(kExportEnglishFolder, english.c_str(), german.c_str(),
-                                   english.c_str(), german.c_str(), mainPage.c_str(), links));
+                                         english.c_str(), german.c_str(), mainPage.c_str(), links));
         }
         case Layout::None:
             break;
@@ -148,8 +163,9 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
     std::string script2003 = PathInFolder(kTransferFolder, presName, kScriptSuffix2003);
     std::string script2000 =
         PathInFolder(kTransferFolder, ExportFolderName(presName), kScriptInExportFolder);
-    report.Add(Verdict::Failed, what,
-               FormatText(kExportNone, ShownPath(script2003).c_str(), ShownPath(script2000).c_str()));
+    report.Add(
+        Verdict::Failed, what,
+        FormatText(kExportNone, ShownPath(script2003).c_str(), ShownPath(script2000).c_str()));
 }
 
 // The files the archive command names besides the launcher page and the
@@ -187,9 +203,8 @@ ExportListing ListExport(const std::string& presName, const FoundExport& found) 
     }
     // For the layouts it knows, the installer's own judgement decides.
     if (found.layout == Layout::Export2003 || found.layout == Layout::Export2000) {
-        listing.irregular = FindIrregularExportFile(
-            kTransferFolder, presName,
-            VersionOf(found.layout));
+        listing.irregular =
+            FindIrregularExportFile(kTransferFolder, presName, VersionOf(found.layout));
     }
     return listing;
 }
@@ -212,20 +227,34 @@ void ReportFiles(CheckReport& report, const std::string& presName, const ExportL
                FormatText(kExportFilesListed, listing.names.size(), names.c_str()));
 }
 
-// The numbers (from 1) of the lines equal to the patch's searched line as a
-// whole: the first is the one the installer patches.
-std::vector<int> LinesOfPatch(const LineList& script, const ScriptPatch& patch) {
+// The numbers (from 1) of the lines equal to the text as a whole: for a
+// patch's searched line, the first is the one the installer patches.
+std::vector<int> LinesEqualTo(const LineList& script, std::string_view text) {
     std::vector<int> numbers;
     for (std::size_t index = 0; index < script.size(); ++index) {
-        if (script[index] == patch.Searched) numbers.push_back(static_cast<int>(index) + 1);
+        if (script[index] == text) numbers.push_back(static_cast<int>(index) + 1);
     }
     return numbers;
 }
 
-void ReportPatch(CheckReport& report, const PatchName& patch, const std::vector<int>& lines) {
+// Where a patch finds its line, or else where a run before has put its
+// replacement already.
+struct PatchLines {
+    std::vector<int> searched;
+    std::vector<int> replaced;
+
+    bool Holds() const { return !searched.empty() || !replaced.empty(); }
+};
+
+void ReportPatch(CheckReport& report, const PatchName& patch, const PatchLines& found) {
     const std::string what = FormatText(kWhatPatch, patch.number, patch.line);
+    const std::vector<int>& lines = found.searched;
+    if (lines.empty() && !found.replaced.empty())
+        return report.Add(Verdict::Ok, what,
+                          FormatText(kPatchPatchedAlready, found.replaced.front()));
     if (lines.empty()) return report.Add(Verdict::Ok, what, kPatchNotFound);
-    if (lines.size() == 1) return report.Add(Verdict::Ok, what, FormatText(kPatchFound, lines.front()));
+    if (lines.size() == 1)
+        return report.Add(Verdict::Ok, what, FormatText(kPatchFound, lines.front()));
     std::string again;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (!again.empty()) again += ", ";
@@ -275,9 +304,9 @@ BrowserTest FindBrowserTest(const FoundExport& found, const ExportListing& listi
 
 // What the installed show does, from the lines the installer will patch.
 // It applies both sets to every script, so either set's line will do.
-void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount],
+void ReportShow(CheckReport& report, const PatchLines (&found)[kPatchCount],
                 const BrowserTest& browserTest) {
-    auto has = [&found](PatchIndex patch) { return !found[patch].empty(); };
+    auto has = [&found](PatchIndex patch) { return found[patch].Holds(); };
 
     if (has(k11) || has(k21)) {
         report.Add(Verdict::Ok, kWhatUnattended,
@@ -301,8 +330,9 @@ void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount
     if (browserTest.file.empty()) {
         report.Add(Verdict::Ok, kWhatAnyBrowser, kAnyBrowser);
     } else {
-        report.Add(Verdict::Warning, kWhatAnyBrowser,
-                   FormatText(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
+        report.Add(
+            Verdict::Warning, kWhatAnyBrowser,
+            FormatText(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
     }
 }
 
@@ -324,19 +354,32 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
         return SkipAfterExport(report, kSkippedNoExport);
     }
     const FoundExport found = FindExport(presName);
-    ReportExport(report, presName, found);
+    // The script the installer will patch: the kept original where a run
+    // that did not finish patched the script from it.
+    const bool interrupted = found.layout != Layout::None &&
+                             PatchedByInterruptedRun(kLogFolder, found.scriptPath, presName);
+    // Read as the installer reads it: its lines without their line ends.
+    const LineList script =
+        LineListRead(interrupted ? OriginalScriptPath(kLogFolder, presName) : found.scriptPath);
+    PatchLines lines[kPatchCount];
+    bool patchedAlready = false;
+    for (int patch = 0; patch < kPatchCount; ++patch) {
+        lines[patch].searched = LinesEqualTo(script, kPatches[patch].patch.Searched);
+        if (lines[patch].searched.empty())
+            lines[patch].replaced = LinesEqualTo(script, kPatches[patch].patch.Replacement);
+        patchedAlready = patchedAlready || !lines[patch].replaced.empty();
+    }
+    ReportExport(report, presName, found,
+                 interrupted      ? EarlierPatch::FromKeptOriginal
+                 : patchedAlready ? EarlierPatch::WithoutOriginal
+                                  : EarlierPatch::None);
     if (found.layout == Layout::None) return SkipAfterExport(report, kSkippedNoExport);
 
     const ExportListing listing = ListExport(presName, found);
     ReportFiles(report, presName, listing);
 
-    // Read as the installer reads it: its lines without their line ends.
-    const LineList script = LineListRead(found.scriptPath);
-    std::vector<int> lines[kPatchCount];
-    for (int patch = 0; patch < kPatchCount; ++patch) {
-        lines[patch] = LinesOfPatch(script, kPatches[patch].patch);
+    for (int patch = 0; patch < kPatchCount; ++patch)
         ReportPatch(report, kPatches[patch], lines[patch]);
-    }
     ReportShow(report, lines, FindBrowserTest(found, listing));
 }
 
