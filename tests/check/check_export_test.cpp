@@ -377,6 +377,30 @@ const ExportCase kCases[] = {
        kName + "_slide003.png is not a regular file; the installer stops there (exit 91)"}},
      0,
      1},
+    // "aws_*.*" takes the files of "aws_2017" waiting beside it.
+    {"FilesOfAnotherExport",
+     "aws",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         PlaceFixture(transfer, "written", name + "_2017");
+     },
+     {{"export's files", "FAILED",
+       "6 of them belong to other exports waiting beside it, which an installation of this one "
+       "packs and removes too: aws_2017.htm, aws_2017_script.js, aws_2017_slide001.htm, "
+       "aws_2017_slide001.png, aws_2017_slide002.htm, aws_2017_slide002.png of 'aws_2017'"}},
+     0,
+     1},
+    {"TakenByAnotherExport",
+     "aws_2017",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         PlaceFixture(transfer, "written", "aws");
+     },
+     {{"export's files", "warning",
+       "; but the export 'aws' waiting beside it packs them too (its files aws_*.*) when it is "
+       "installed first"}},
+     0,
+     0},
     {"NoExport",
      kName,
      [](const fs::path& transfer, const std::string&) {

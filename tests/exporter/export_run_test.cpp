@@ -188,6 +188,8 @@ TEST_P(ExportRefused, SaysWhyAndChangesNothing) {
     WriteBytes(tree.Transfer() / "Fremd.txt", "not ours");
     WriteBytes(tree.Transfer() / "Messe.htm", "<html>waiting</html>");
     WriteBytes(tree.Transfer() / "Messe_script.js", "g_showInBrowser = false;\n");
+    WriteBytes(tree.Transfer() / "Rund_2017.htm", "<html>waiting</html>");
+    WriteBytes(tree.Transfer() / "Rund_2017_script.js", "g_showInBrowser = false;\n");
     WriteBytes(decks.Path() / "kaputt.pptx",
                std::string("PK\x03\x04", 4) + std::string(300, '\x17'));
     WriteBytes(decks.Path() / "kaputt.pdf", "%PDF-1.4\n" + std::string(300, 'x'));
@@ -262,6 +264,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NameWithSlash", {"@deck/Rundgang.fodp", "a/b"}, {}, 2, "does not accept"},
         Refusal{
             "ExportWaiting", {"@deck/Rundgang.pdf", "Messe"}, {}, 6, "'Messe' is already waiting"},
+        // Installing the one would pack the other: "Messe_*.*" takes
+        // "Messe_2017.htm", and "Rund_*.*" the files of "Rund_2017".
+        Refusal{"NameTakenByAWaitingExport",
+                {"@deck/Rundgang.pdf", "Messe_2017"},
+                {},
+                6,
+                "the export 'Messe' waiting in ../../Transfer/Vidazara Dirodav/ would take this "
+                "one along (its files Messe_*.* include Messe_2017.htm); install or remove "
+                "'Messe' first"},
+        Refusal{"NameTakingAWaitingExport",
+                {"@deck/Rundgang.pdf", "Rund"},
+                {},
+                6,
+                "the name 'Rund' would take the export 'Rund_2017' waiting in "
+                "../../Transfer/Vidazara Dirodav/ along (its files Rund_*.* include "
+                "Rund_2017.htm)"},
         Refusal{"NoSeconds",
                 {"--seconds", "0", "@deck/Rundgang.pdf"},
                 {},

@@ -209,6 +209,13 @@ inline constexpr char kExportNone[] = "none: neither %s nor %s is a readable fil
 inline constexpr char kExportFilesListed[] = "%zu, packed with start.html and ExtPres.Orv: %s";
 inline constexpr char kExportFileIrregular[] =
     "%s is not a regular file; the installer stops there (exit 91)";
+inline constexpr char kExportFilesOfOthers[] =
+    "%zu of them belong to other exports waiting beside it, which an installation of this one "
+    "packs and removes too: %s; install those first, or give one of them another name";
+inline constexpr char kExportFilesOfExport[] = "%s of '%s'";
+inline constexpr char kExportTakenByOther[] =
+    "%zu, packed with start.html and ExtPres.Orv: %s; but the export '%s' waiting beside it "
+    "packs them too (its files %s_*.*) when it is installed first";
 inline constexpr char kExportMainPageMissing[] =
     "the main page %s is missing; the installed show has no page to open";
 

@@ -22,6 +22,7 @@
 #include "export/line_list.h"
 #include "export/original_script.h"
 #include "export/script_patches.h"
+#include "export/waiting_exports.h"
 #include "platform/file_pattern.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -209,10 +210,41 @@ ExportListing ListExport(const std::string& presName, const FoundExport& found) 
     return listing;
 }
 
-void ReportFiles(CheckReport& report, const std::string& presName, const ExportListing& listing) {
+// The files of other waiting exports among the pattern's, each export's
+// together: "a.htm, a_script.js of 'a'; ...".
+std::string OthersFilesByExport(const std::vector<std::string>& files) {
+    const std::vector<std::string> exports = WaitingExportNames(kTransferFolder);
+    std::string text, owner, group;
+    auto close = [&] {
+        if (group.empty()) return;
+        if (!text.empty()) text += "; ";
+        text += FormatText(kExportFilesOfExport, group.c_str(), owner.c_str());
+        group.clear();
+    };
+    for (const std::string& file : files) {
+        const std::string fileOwner = ExportOwningFile(exports, file);
+        if (fileOwner != owner) close();
+        owner = fileOwner;
+        if (!group.empty()) group += ", ";
+        group += file;
+    }
+    close();
+    return text;
+}
+
+void ReportFiles(CheckReport& report, const std::string& presName, const FoundExport& found,
+                 const ExportListing& listing) {
     if (!listing.irregular.empty()) {
         return report.Add(Verdict::Failed, kWhatExportFiles,
                           FormatText(kExportFileIrregular, Shown(listing.irregular).c_str()));
+    }
+    // Only the 2003 layout packs files beside its main page.
+    if (found.layout == Layout::Export2003) {
+        const std::vector<std::string> others = OthersFilesInPattern(kTransferFolder, presName);
+        if (!others.empty())
+            return report.Add(Verdict::Failed, kWhatExportFiles,
+                              FormatText(kExportFilesOfOthers, others.size(),
+                                         OthersFilesByExport(others).c_str()));
     }
     if (!listing.mainPage) {
         return report.Add(Verdict::Warning, kWhatExportFiles,
@@ -222,6 +254,12 @@ void ReportFiles(CheckReport& report, const std::string& presName, const ExportL
     for (const std::string& name : listing.names) {
         if (!names.empty()) names += ", ";
         names += Shown(name);
+    }
+    const ExportClashFinding clash = FindExportClash(kTransferFolder, presName);
+    if (clash.Clash == ExportClash::TakenByOther) {
+        return report.Add(Verdict::Warning, kWhatExportFiles,
+                          FormatText(kExportTakenByOther, listing.names.size(), names.c_str(),
+                                     clash.OtherExport.c_str(), clash.OtherExport.c_str()));
     }
     report.Add(Verdict::Ok, kWhatExportFiles,
                FormatText(kExportFilesListed, listing.names.size(), names.c_str()));
@@ -376,7 +414,7 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
     if (found.layout == Layout::None) return SkipAfterExport(report, kSkippedNoExport);
 
     const ExportListing listing = ListExport(presName, found);
-    ReportFiles(report, presName, listing);
+    ReportFiles(report, presName, found, listing);
 
     for (int patch = 0; patch < kPatchCount; ++patch)
         ReportPatch(report, kPatches[patch], lines[patch]);

@@ -22,7 +22,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitUnreadable = 3;
 inline constexpr int kExitNoLibreOffice = 4;
 inline constexpr int kExitLibreOfficeFailed = 5;
-inline constexpr int kExitWaiting = 6;
+inline constexpr int kExitWaiting = 6;  // an export of the name, or one it clashes with, waits
 inline constexpr int kExitNoFolder = 7;
 inline constexpr int kExitWriteFailed = 8;
 
@@ -41,6 +41,15 @@ inline constexpr char kNoFolder[] =
 inline constexpr char kCannotRead[] = "slidepub-export: cannot read %s\n";
 inline constexpr char kExportWaiting[] =
     "slidepub-export: an export named '%s' is already waiting in %s (%s); nothing written\n";
+// The installer packs "<name>_*.*" beside the main page: two waiting exports
+// of which one's name begins with the other's and "_" would be packed as one.
+inline constexpr char kExportTakesOthers[] =
+    "slidepub-export: the name '%s' would take the export '%s' waiting in %s along (its files "
+    "%s_*.* include %s); install or remove '%s' first, or choose another name; nothing "
+    "written\n";
+inline constexpr char kExportTakenByOther[] =
+    "slidepub-export: the export '%s' waiting in %s would take this one along (its files %s_*.* "
+    "include %s); install or remove '%s' first, or choose another name; nothing written\n";
 inline constexpr char kNoLibreOffice[] =
     "slidepub-export: LibreOffice (soffice) is not on PATH; install libreoffice-impress-nogui, "
     "or export the presentation as PDF\n";
