@@ -25,9 +25,9 @@ const fs::path kFixtures = fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" 
 // A Windows-1252 byte and a blank in it, as the product's callers pass names.
 const std::string kName = "Messe M\xE4rz";
 
-// The working directory's line, the export's, its files', five patches'
-// and four about the installed show.
-constexpr int kLines = 12;
+// The working directory's line, the export's, its files', five patches',
+// four about the installed show and the name's.
+constexpr int kLines = 13;
 
 // Copies a fixture export into the transfer folder: a leading "NAME" in a
 // file's path and every "@NAME@" in its bytes become the name. With
@@ -137,6 +137,9 @@ TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
         "advances on its timings: patch 1.2 switches g_autoTrans on",
         "starts again after its last slide: patch 1.3 turns EndShow() into GoToFirst()",
         "plays in any browser: no script of the export tests for \"MSIE\"",
+        "name: Windows-1252 bytes beyond ASCII: the catalogue holds it as typed through a "
+        "Windows-1252 data source; one with a UTF-8 client encoding refuses it when the installer "
+        "registers it, after packing",
     };
     const std::vector<ReportLine> lines = ReportLines(run.out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
@@ -145,7 +148,7 @@ TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
         EXPECT_EQ(lines[i + 1].verdict, "ok") << lines[i + 1].text;
         EXPECT_EQ(lines[i + 1].text, expected[i]);
     }
-    EXPECT_EQ(LastLine(run.out), "12 checks: 12 ok, 0 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(LastLine(run.out), "13 checks: 13 ok, 0 warning, 0 FAILED, 0 skipped");
     EXPECT_EQ(Snapshot(tree.Transfer()), before);
 }
 
@@ -184,7 +187,7 @@ TEST_F(CheckExport, AScriptPatchedByAnInterruptedRunIsJudgedByItsOriginal) {
                                  "from its original, kept as Orvantica_php/log/" +
                                  kName + "_script.js.orig; the lines below are the original's");
     EXPECT_EQ(lines[3].text, "patch 1.1 (g_showInBrowser = false): found in line 3");
-    EXPECT_EQ(LastLine(run.out), "12 checks: 12 ok, 0 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(LastLine(run.out), "13 checks: 13 ok, 0 warning, 0 FAILED, 0 skipped");
 
     fs::remove(kept);
     run = Check(kName);
@@ -197,7 +200,7 @@ TEST_F(CheckExport, AScriptPatchedByAnInterruptedRunIsJudgedByItsOriginal) {
               std::string::npos)
         << lines[1].text;
     EXPECT_EQ(lines[3].text, "patch 1.1 (g_showInBrowser = false): patched already in line 3");
-    EXPECT_EQ(LastLine(run.out), "12 checks: 11 ok, 1 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(LastLine(run.out), "13 checks: 12 ok, 1 warning, 0 FAILED, 0 skipped");
     EXPECT_EQ(ReadBytes(script), patched);
 }
 
@@ -401,6 +404,37 @@ const ExportCase kCases[] = {
        "installed first"}},
      0,
      0},
+    // Names the installer takes but that may break on their way.
+    {"NameForAUrlWrittenByHand",
+     "Q&A #2",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+     },
+     {{"name", "warning",
+       "ASCII: URLs and every data source take it as it stands; '#' or '%' must be written %23 "
+       "and %25 in a URL: start.html does"}},
+     0,
+     0},
+    {"NameBeyondWindows1252",
+     "Messe \xC5\x81\xC3\xB3\x64\xC5\xBA",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+     },
+     {{"name", "warning",
+       "UTF-8 with a letter that Windows-1252 has not: the installer refuses it (exit 97) where "
+       "the data source reads Windows-1252 or Latin-1"}},
+     0,
+     0},
+    {"NameInUtf8",
+     "Messe Fr\xC3\xBChjahr 10 \xE2\x82\xAC",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+     },
+     {{"name", "ok",
+       "UTF-8 beyond ASCII: start.html names its page percent-encoded, and the catalogue holds "
+       "it as typed through a Windows-1252 or UTF-8 data source; Latin-1 has not all"}},
+     0,
+     0},
     {"NoExport",
      kName,
      [](const fs::path& transfer, const std::string&) {
@@ -412,7 +446,7 @@ const ExportCase kCases[] = {
            "_script.js nor Transfer/Vidazara "
            "Dirodav/" +
            kScript2000 + " is a readable file (exit 91)"}},
-     10,
+     11,
      1},
     {"NameTheInstallerRefuses",
      "-Messe",
@@ -420,7 +454,7 @@ const ExportCase kCases[] = {
          PlaceFixture(transfer, "written", name);
      },
      {{"export -Messe", "FAILED", "the installer refuses this name (exit 98)"}},
-     10,
+     11,
      1},
 };
 

@@ -139,6 +139,38 @@ TEST_F(ExportRun, PdfNeedsNoLibreOfficeAndGoesWhereIntoSays) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "Rundgang_slide0005.png"), names.end());
 }
 
+// A name the installer takes is written, with a warning on standard error
+// where it may break on its way: in a URL written by hand, or in a catalogue
+// whose character set cannot hold it.
+TEST_F(ExportRun, NamesThatMayBreakOnTheirWayAreWrittenWithAWarning) {
+    const struct {
+        std::string name;
+        std::string warning;
+    } cases[] = {
+        {"Messe Fr\xC3\xBChjahr", ""},
+        {"Q&A #2",
+         "slidepub-export: warning: the name 'Q&A #2' holds '#' or '%', which a URL must write as "
+         "%23 and %25: start.html does, a kiosk's URL that writes the name as it stands opens "
+         "nothing\n"},
+        {"Messe \xC5\x81\xC3\xB3\x64\xC5\xBA",
+         "slidepub-export: warning: the name 'Messe \xC5\x81\xC3\xB3\x64\xC5\xBA' holds a letter "
+         "that Windows-1252 has not: the installer refuses it (exit 97) where the catalogue's data "
+         "source reads Windows-1252 or Latin-1, and takes it where it reads UTF-8\n"},
+        {"M\xE4rz",
+         "slidepub-export: warning: the name 'M\xE4rz' is not UTF-8: a catalogue data source with "
+         "a UTF-8 client encoding refuses it when the installer registers it, after packing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryRun run = Export({(kDeckFolder / "Rundgang.pdf").string(), c.name});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, c.warning);
+        EXPECT_EQ(ExportedPictures(c.name).size(), 4u);
+        for (const std::string& file : FolderNames(tree.Transfer()))
+            fs::remove(tree.Transfer() / file);
+    }
+}
+
 // Under valgrind the kernel's process descriptors are refused, so this run
 // also takes the way of one conversion after the other.
 TEST_F(ExportRun, PowerPointDeckUnderMemcheck) {

@@ -243,6 +243,28 @@ inline constexpr char kOnlyInternetExplorer[] =
     "%s line %d tests for \"MSIE\"; other browsers are sent away or stop, the show plays only "
     "in Internet Explorer";
 
+// The name on its way: in URLs and in the catalogue's character set.
+inline constexpr char kWhatName[] = "name";
+inline constexpr char kNameAscii[] = "ASCII: URLs and every data source take it as it stands";
+inline constexpr char kNameUtf8[] =
+    "UTF-8 beyond ASCII: start.html names its page percent-encoded, and the catalogue holds it "
+    "as typed through a Windows-1252, Latin-1 or UTF-8 data source";
+inline constexpr char kNameUtf8BeyondLatin1[] =
+    "UTF-8 beyond ASCII: start.html names its page percent-encoded, and the catalogue holds it "
+    "as typed through a Windows-1252 or UTF-8 data source; Latin-1 has not all of its letters "
+    "(such as the euro sign), and the installer refuses it (exit 97) where the data source reads "
+    "Latin-1";
+inline constexpr char kNameWindows1252[] =
+    "Windows-1252 bytes beyond ASCII: the catalogue holds it as typed through a Windows-1252 "
+    "data source; one with a UTF-8 client encoding refuses it when the installer registers it, "
+    "after packing";
+inline constexpr char kNameBeyondWindows1252[] =
+    "UTF-8 with a letter that Windows-1252 has not: the installer refuses it (exit 97) where the "
+    "data source reads Windows-1252 or Latin-1, and takes it where it reads UTF-8";
+inline constexpr char kNameUrlSpecials[] =
+    "; '#' or '%' must be written %23 and %25 in a URL: start.html does, a kiosk's URL that "
+    "writes the name as it stands opens nothing";
+
 inline constexpr char kExportNoTransferFolder[] = "no folder %s";
 inline constexpr char kSkippedNoExport[] = "no export";
 

@@ -20,6 +20,7 @@
 #include "export/export_detection.h"
 #include "export/export_files.h"
 #include "export/line_list.h"
+#include "export/name_risks.h"
 #include "export/original_script.h"
 #include "export/script_patches.h"
 #include "export/waiting_exports.h"
@@ -28,6 +29,7 @@
 #include "platform/paths.h"
 #include "preflight_checks.h"
 #include "text/format_text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -74,7 +76,8 @@ static_assert(std::size(kPatches) == kPatchCount);
 static_assert(std::size(kPatchSet1) + std::size(kPatchSet2) == kPatchCount,
               "a new patch needs its line in the report");
 
-const char* const kShowLines[] = {kWhatUnattended, kWhatAdvances, kWhatLoops, kWhatAnyBrowser};
+const char* const kShowLines[] = {kWhatUnattended, kWhatAdvances, kWhatLoops, kWhatAnyBrowser,
+                                  kWhatName};
 
 std::string InTransfer(std::string_view name) {
     return std::string(kTransferFolder) + std::string(name);
@@ -374,6 +377,21 @@ void ReportShow(CheckReport& report, const PatchLines (&found)[kPatchCount],
     }
 }
 
+// What the name may meet on its way although the installer takes it: a
+// warning where it breaks with the documented Windows-1252 data source or in
+// a URL written by hand, otherwise what becomes of it.
+void ReportName(CheckReport& report, const std::string& presName) {
+    const NameRisks risks = RisksOfName(presName);
+    std::string detail = IsAsciiText(presName)     ? kNameAscii
+                         : risks.NotUtf8           ? kNameWindows1252
+                         : risks.BeyondWindows1252 ? kNameBeyondWindows1252
+                         : risks.BeyondLatin1      ? kNameUtf8BeyondLatin1
+                                                   : kNameUtf8;
+    if (risks.UrlSpecials) detail += kNameUrlSpecials;
+    const bool breaks = risks.UrlSpecials || risks.BeyondWindows1252;
+    report.Add(breaks ? Verdict::Warning : Verdict::Ok, kWhatName, detail);
+}
+
 void CheckExport(CheckReport& report, const CheckState& state, const std::string& presName) {
     const std::string what = FormatText(kWhatExport, presName.c_str());
     if (!state.InWorkDir) {
@@ -419,6 +437,7 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
     for (int patch = 0; patch < kPatchCount; ++patch)
         ReportPatch(report, kPatches[patch], lines[patch]);
     ReportShow(report, lines, FindBrowserTest(found, listing));
+    ReportName(report, presName);
 }
 
 }  // namespace

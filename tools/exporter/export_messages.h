@@ -35,6 +35,23 @@ inline constexpr char kBadName[] =
     "slidepub-export: the installer does not accept the name '%s' (1 to 200 bytes, no '-' at "
     "its start, none of \\ / : * ? \" < > | and no control characters, not . or ..)\n";
 
+// Warnings on standard error of a name the installer accepts but that may
+// break on its way; the export is written all the same.
+inline constexpr char kNameUrlSpecials[] =
+    "slidepub-export: warning: the name '%s' holds '#' or '%%', which a URL must write as %%23 "
+    "and %%25: start.html does, a kiosk's URL that writes the name as it stands opens nothing\n";
+inline constexpr char kNameNotUtf8[] =
+    "slidepub-export: warning: the name '%s' is not UTF-8: a catalogue data source with a UTF-8 "
+    "client encoding refuses it when the installer registers it, after packing\n";
+inline constexpr char kNameBeyondWindows1252[] =
+    "slidepub-export: warning: the name '%s' holds a letter that Windows-1252 has not: the "
+    "installer refuses it (exit 97) where the catalogue's data source reads Windows-1252 or "
+    "Latin-1, and takes it where it reads UTF-8\n";
+inline constexpr char kNameBeyondLatin1[] =
+    "slidepub-export: warning: the name '%s' holds a letter that Latin-1 has not (such as the "
+    "euro sign): the installer refuses it (exit 97) where the catalogue's data source reads "
+    "Latin-1\n";
+
 inline constexpr char kNoFolder[] =
     "slidepub-export: no transfer folder %s (start it in the installer's working directory, "
     "or give --into)\n";

@@ -5,6 +5,7 @@
 
 #include "driver/run_context.h"
 #include "driver/run_frame.h"
+#include "export/name_risks.h"
 #include "export/waiting_exports.h"
 #include "export_messages.h"
 #include "platform/file_pattern.h"
@@ -81,4 +82,17 @@ std::string WaitingMessage(const WaitingFinding& finding, std::string_view name,
                               finding.File.c_str(), other.c_str());
     }
     return {};
+}
+
+void WarnOfNameRisks(std::string_view name) {
+    const NameRisks risks = RisksOfName(name);
+    const std::string shown(name);
+    const std::pair<bool, const char*> warnings[] = {
+        {risks.UrlSpecials, kNameUrlSpecials},
+        {risks.NotUtf8, kNameNotUtf8},
+        {risks.BeyondWindows1252, kNameBeyondWindows1252},
+        {risks.BeyondLatin1, kNameBeyondLatin1},
+    };
+    for (const auto& [applies, text] : warnings)
+        if (applies) std::fputs(FormatText(text, shown.c_str()).c_str(), stderr);
 }

@@ -43,3 +43,8 @@ WaitingFinding FindWaitingObstacle(std::string_view transferFolder, std::string_
 // slidepub-export's one line for the finding, the folder as it is shown.
 std::string WaitingMessage(const WaitingFinding& finding, std::string_view name,
                            std::string_view shownFolder);
+
+// Warns on standard error, one line each, of what the written export's name
+// may meet on its way although the installer accepts it: "#" or "%" in a URL written by
+// hand, and a catalogue data source whose character set cannot hold it.
+void WarnOfNameRisks(std::string_view name);

@@ -311,6 +311,7 @@ int Export(const Options& options) {
         case WriteOutcome::WriteFailed:
             return Fail(kExitWriteFailed, kWriteFailed, shownFolder.c_str());
     }
+    WarnOfNameRisks(options.name);
     std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()),
                 show.Endless ? kEndlessNote : "", shownFolder.c_str());
     return kExitWritten;
