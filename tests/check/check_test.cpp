@@ -47,8 +47,8 @@ constexpr char kLineRights[] = "login's rights";
 constexpr char kLineArchivesAndRows[] = "archives and catalogue rows";
 constexpr char kLineFingerprints[] = "fingerprints";
 constexpr char kLineLock[] = "transfer folder's lock";
-constexpr int kChecks = 18;
-constexpr int kAuditChecks = 19;
+constexpr int kChecks = 19;
+constexpr int kAuditChecks = 20;
 
 // The type under which the entries of other tests wait while a case runs.
 constexpr char kSetAsideType[] = "-4";
@@ -177,7 +177,7 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
     const std::vector<ReportLine> lines = ReportLines(run.out);
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(kAuditChecks)) << run.out;
     for (const ReportLine& line : lines) EXPECT_EQ(line.verdict, "ok") << line.text;
-    EXPECT_EQ(LastLine(run.out), "19 checks: 19 ok, 0 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(LastLine(run.out), "20 checks: 20 ok, 0 warning, 0 FAILED, 0 skipped");
     const auto encoding = std::find_if(lines.begin(), lines.end(), [](const ReportLine& line) {
         return LineIs(line, kLineClientEncoding);
     });
@@ -194,6 +194,11 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
                              ", and refused (exit 97) when it holds a letter that " + single +
                              " has not; Windows-1252 bytes are stored as passed"));
     EXPECT_EQ(run.out.find(db.Password()), std::string::npos) << run.out;
+    // Which user the report holds for.
+    EXPECT_NE(run.out.find("\nok      user: checks as " +
+                           std::string(geteuid() == 0 ? "root (uid 0)" : "")),
+              std::string::npos)
+        << run.out;
 
     EXPECT_EQ(db.CatalogueRows(), rowsBefore);
     // The probe files are gone, and no log was started.
@@ -275,6 +280,13 @@ class CheckBrokenSetUp : public testing::TestWithParam<BrokenCase>, public Check
 
     std::unique_ptr<FolderLock> heldLock;
 
+    // The whole tree, the base folder included, handed to the user.
+    void GiveTreeTo(const std::string& user) const {
+        for (const auto& entry : fs::recursive_directory_iterator(tree.Base()))
+            ChangeOwner(entry.path(), user);
+        ChangeOwner(tree.Base(), user);
+    }
+
   protected:
     void SetUp() override {
         Prepare();
@@ -290,11 +302,8 @@ class CheckBrokenSetUp : public testing::TestWithParam<BrokenCase>, public Check
                                              fs::perms::group_read | fs::perms::group_exec |
                                              fs::perms::others_read | fs::perms::others_exec);
         if (geteuid() != 0) return {};
-        const std::string user = "nobody";
-        for (const auto& entry : fs::recursive_directory_iterator(tree.Base()))
-            ChangeOwner(entry.path(), user);
-        ChangeOwner(tree.Base(), user);
-        return user;
+        GiveTreeTo("nobody");
+        return "nobody";
     }
 
   private:
@@ -353,6 +362,14 @@ const BrokenCase kBrokenCases[] = {
      "a new file cannot be created in it",
      {},
      true},
+    // Root passes where the installer's user may not: the check says so.
+    // (The suite runs as root.)
+    {"RootInAnotherUsersTree", [](CheckBrokenSetUp& t) { t.GiveTreeTo("nobody"); }, "user",
+     "warning",
+     "checks as root, while the working directory belongs to nobody: root writes where nobody "
+     "cannot and reads its own data sources (~/.odbc.ini), so what passes here may fail for the "
+     "installer; run the check as the user that runs the installer, e.g. sudo -u nobody "
+     "slidepub-check"},
     // Named as the installer names it when neither file is there.
     {"ArchiverMissing", [](CheckBrokenSetUp& t) { fs::remove(t.tree.CgiBin() / "zip"); },
      "archiver cgi-bin/zip.exe", "FAILED", "missing (neither cgi-bin/zip.exe nor cgi-bin/zip)"},

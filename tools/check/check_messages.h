@@ -30,6 +30,7 @@ inline constexpr char kHiddenSecret[] = "***";
 
 // What is checked.
 inline constexpr char kWhatWorkDir[] = "working directory %s";
+inline constexpr char kWhatUser[] = "user";
 inline constexpr char kWhatProductFolders[] = "product folders";
 inline constexpr char kWhatTransferFolder[] = "transfer folder %s";
 inline constexpr char kWhatPresentationsFolder[] = "presentations folder %s";
@@ -49,6 +50,13 @@ inline constexpr char kWorkDirBelowBase[] = "two levels below the base folder %s
 inline constexpr char kWorkDirNotEntered[] = "cannot be entered (%s)";
 inline constexpr char kWorkDirNoBase[] =
     "no folder lies two levels above it; the working directory is likely the mistake";
+// The user the check runs as: what it finds holds for that user alone (its
+// rights, its own data sources in ~/.odbc.ini).
+inline constexpr char kUserChecked[] = "checks as %s (uid %u)";
+inline constexpr char kUserRootInOthersTree[] =
+    "checks as root, while %s belongs to %s: root writes where %s cannot and reads its own data "
+    "sources (~/.odbc.ini), so what passes here may fail for the installer; run the check as "
+    "the user that runs the installer, e.g. sudo -u %s slidepub-check";
 inline constexpr char kFoldersPresent[] = "%s";
 inline constexpr char kFoldersMissing[] = "missing: %s";
 inline constexpr char kFoldersNotFolders[] = "not a folder: %s";

@@ -32,6 +32,7 @@ int RunChecks(const std::string& dir, bool audit) {
     // Known before anything else is shown, so that no line shows it.
     if (state.InWorkDir) report.HideSecret(ReadSettingsLogin().Connection.Password);
 
+    CheckUser(report, state);
     CheckProductFolders(report, state);
     CheckTransferFolderWritable(report, state);
     CheckPresentationsFolderWritable(report, state);
