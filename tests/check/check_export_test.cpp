@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/case_label.h"
 #include "support/product_tree.h"
+#include "support/started_program.h"
 #include "support/test_files.h"
 
 namespace {
@@ -461,17 +464,93 @@ const ExportCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Exports, CheckExportCase, testing::ValuesIn(kCases),
                          testing_support::CaseLabel{});
 
+// --remove clears exactly the export: its main page, its files and its
+// folder, and the original a run kept beside the log; never the files of
+// "aws_2017", whose name begins with "aws_", nor anything else.
+TEST_F(CheckExport, RemoveTakesExactlyTheExportsOwnFiles) {
+    PlaceFixture(tree.Transfer(), "written", "aws");
+    PlaceFixture(tree.Transfer(), "written", "aws_2017");
+    WriteBytes(tree.Transfer() / "aws_notiz.txt", "packed with aws");
+    WriteBytes(tree.Transfer() / "Fremd.txt", "no export's");
+    WriteBytes(tree.Transfer() / "start.html", "an interrupted run's");
+    fs::create_directory(tree.Transfer() / "aws-Dateien");
+    WriteBytes(tree.Transfer() / "aws-Dateien" / "script.js", "an older layout");
+    const fs::path elsewhere = tree.Base() / "elsewhere.png";
+    WriteBytes(elsewhere, "not in the transfer folder");
+    fs::create_symlink(elsewhere, tree.Transfer() / "aws_link.png");
+    WriteBytes(tree.LogDir() / "aws_script.js.orig", "the original");
+    WriteBytes(tree.LogDir() / "aws_2017_script.js.orig", "another's original");
+    std::vector<std::string> others;
+    for (const std::string& file : FolderNames(tree.Transfer()))
+        if (file.rfind("aws_2017", 0) == 0 || file == "Fremd.txt" || file == "start.html")
+            others.push_back(file);
+
+    BinaryRun run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[1].verdict, "ok");
+    EXPECT_EQ(lines[1].text,
+              "removed export aws: 9: aws-Dateien, aws.htm, aws_link.png, aws_notiz.txt, "
+              "aws_script.js, aws_slide001.htm, aws_slide001.png, aws_slide002.htm, "
+              "aws_slide002.png; and the kept original Orvantica_php/log/aws_script.js.orig; the "
+              "exports aws_2017 beside it stay");
+    EXPECT_EQ(FolderNames(tree.Transfer()), others);
+    EXPECT_EQ(ReadBytes(elsewhere), "not in the transfer folder");
+    EXPECT_EQ(FolderNames(tree.LogDir()), std::vector<std::string>{"aws_2017_script.js.orig"});
+
+    run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0);
+    lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[1].text,
+              "removed export aws: nothing of it is in the transfer folder; the exports aws_2017 "
+              "beside it stay");
+    EXPECT_EQ(FolderNames(tree.Transfer()), others);
+}
+
+// A name the installer refuses leads nowhere: nothing is removed; and a
+// removal waits for the installation that holds the transfer folder.
+TEST_F(CheckExport, RemoveRefusesUnsafeNamesAndWaitsForAnInstallation) {
+    PlaceFixture(tree.Transfer(), "written", "Messe");
+    const std::vector<std::string> before = Snapshot(tree.Base());
+    for (const char* name : {"..", "-Messe", "M*"}) {
+        const BinaryRun run =
+            RunProgram(kCheckTool, {"--export", name, "--remove"}, tree.WorkDir());
+        EXPECT_EQ(run.exitStatus, 1) << name;
+        EXPECT_NE(run.out.find("FAILED  removed export " + std::string(name) +
+                               ": nothing: the installer refuses this name (exit 98)"),
+                  std::string::npos)
+            << run.out;
+    }
+    EXPECT_EQ(Snapshot(tree.Base()), before);
+
+    const fs::path locked = tree.Base() / "locked";
+    StartedProgram installation(
+        "/usr/bin/flock",
+        {tree.Transfer().string(), "/bin/sh", "-c", "touch '" + locked.string() + "'; sleep 1"},
+        tree.Base());
+    while (!fs::exists(locked)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const BinaryRun run = RunProgram(kCheckTool, {"--export", "Messe", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(installation.Wait().exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(run.err, "slidepub-check: waiting for an installation in the transfer folder\n");
+    EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
+}
+
 TEST(CheckExportUsage, TheNameIsRequiredAndGivenOnce) {
     TempFolder folder;
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--export"}, {"--export", "A", "--export", "B"}}) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--export"}, "slidepub-check: --export needs a NAME\n"},
+        {{"--export", "A", "--export", "B"}, "slidepub-check: more than one --export\n"},
+        {{"--remove"}, "slidepub-check: --remove needs --export NAME\n"},
+    };
+    for (const auto& [args, message] : cases) {
         const BinaryRun run = RunProgram(kCheckTool, args, folder.Path());
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.find(args.size() == 1 ? "slidepub-check: --export needs a NAME\n"
-                                                : "slidepub-check: more than one --export\n"),
-                  0u)
-            << run.err;
+        EXPECT_EQ(run.err.find(message), 0u) << run.err;
     }
 }
 

@@ -188,6 +188,14 @@ inline constexpr char kUsageExport[] =
     "installer patches, and whether the installed show will run unattended,\n"
     "advance on its timings, start again after its last slide and play in any\n"
     "browser (a warning for each way it falls short).\n";
+inline constexpr char kUsageRemove[] =
+    "\n"
+    "slidepub-check --export NAME --remove [DIR] removes the export NAME waiting\n"
+    "in the transfer folder instead: exactly its own files (never those of an\n"
+    "export whose name begins with NAME and \"_\"), and the player script's\n"
+    "original an interrupted installation kept; it waits for a running\n"
+    "installation and reports what it removed.\n";
+inline constexpr char kRemoveWithoutExport[] = "slidepub-check: --remove needs --export NAME\n";
 inline constexpr char kExportNameMissing[] = "slidepub-check: --export needs a NAME\n";
 inline constexpr char kMoreThanOneExport[] = "slidepub-check: more than one --export\n";
 
@@ -274,6 +282,18 @@ inline constexpr char kNameUrlSpecials[] =
     "writes the name as it stands opens nothing";
 
 inline constexpr char kExportNoTransferFolder[] = "no folder %s";
+
+// --export NAME --remove.
+inline constexpr char kWhatRemoval[] = "removed export %s";
+inline constexpr char kRemovalNameRefused[] =
+    "nothing: the installer refuses this name (exit 98), so no export of it can wait";
+inline constexpr char kRemovalWaiting[] =
+    "slidepub-check: waiting for an installation in the transfer folder\n";
+inline constexpr char kRemovalNothing[] = "nothing of it is in the transfer folder";
+inline constexpr char kRemovalDone[] = "%zu: %s";
+inline constexpr char kRemovalKeptOriginal[] = "; and the kept original %s";
+inline constexpr char kRemovalOthersStay[] = "; the exports %s beside it stay";
+inline constexpr char kRemovalFailed[] = "%s cannot be removed (%s); removed before it %zu: %s";
 inline constexpr char kSkippedNoExport[] = "no export";
 
 // The five patches as the report names them: set and place in the set, and
