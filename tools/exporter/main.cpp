@@ -207,8 +207,7 @@ int Export(const Options& options) {
         return Fail(kExitUnreadable, kCannotRead, options.presentation.c_str());
 
     auto refuseWaiting = [&](const WaitingFinding& finding) {
-        return Fail(kExitWaiting, "%s",
-                    WaitingMessage(finding, options.name, shownFolder).c_str());
+        return Fail(kExitWaiting, "%s", WaitingMessage(finding, options.name, shownFolder).c_str());
     };
     if (const WaitingFinding waiting = FindWaitingObstacle(folder, options.name);
         waiting.Obstacle != WaitingObstacle::None)
