@@ -11,6 +11,11 @@ namespace {
 // Fetched piecewise, so that a value of any length arrives whole.
 constexpr std::size_t kTextPieceLength = 64;
 
+// The SQL state of a deadlock or serialization failure, and how often the
+// registration's transaction is tried when it meets one.
+constexpr char kSerializationFailure[] = "40001";
+constexpr int kRegistrationAttempts = 3;
+
 // Auto-commit off for the lifetime of the object. What is not committed by
 // then is rolled back, and auto-commit is switched on again, so every other
 // statement of the run keeps the driver's default. A driver that cannot
@@ -125,9 +130,12 @@ PresenceAnswer PresentationExists(CatalogueConnection& catalogue, std::string_vi
     return {Presence::Failed, FetchDiagnostics(SQL_HANDLE_STMT, statement.Get())};
 }
 
-CatalogueOutcome RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
-                                      std::string_view fingerprint, std::string_view lizenz,
-                                      std::string_view mandant) {
+namespace {
+
+// One attempt of the registration's transaction.
+CatalogueOutcome RegisterOnce(CatalogueConnection& catalogue, std::string_view name,
+                              std::string_view fingerprint, std::string_view lizenz,
+                              std::string_view mandant) {
     SQLHDBC connection = catalogue.Handle();
     ManualCommit transaction(connection);
 
@@ -152,6 +160,27 @@ CatalogueOutcome RegisterPresentation(CatalogueConnection& catalogue, std::strin
 
     if (!transaction.Commit()) return Refused(SQL_HANDLE_DBC, connection);
     return {CatalogueCall::Succeeded, {}};
+}
+
+}  // namespace
+
+CatalogueOutcome RegisterPresentation(CatalogueConnection& catalogue, std::string_view name,
+                                      std::string_view fingerprint, std::string_view lizenz,
+                                      std::string_view mandant) {
+    // Two sites that register at the same moment on an engine that locks the
+    // gaps of the key (InnoDB) can deadlock, and one of them is refused with
+    // "40001", which a serialization failure gives too. The server has
+    // rolled that transaction back whole and the refusal says nothing about
+    // the registration itself: it is run again, rather than leave an archive
+    // without its row.
+    CatalogueOutcome outcome;
+    for (int attempt = 0; attempt < kRegistrationAttempts; ++attempt) {
+        outcome = RegisterOnce(catalogue, name, fingerprint, lizenz, mandant);
+        if (outcome.Call != CatalogueCall::Refused ||
+            outcome.Refusal.SqlState != kSerializationFailure)
+            break;
+    }
+    return outcome;
 }
 
 ProbeOutcome ProbeRegistration(CatalogueConnection& catalogue, std::string_view name,

@@ -47,6 +47,12 @@ inline constexpr char kMaskedPassword[] = "***";
 // Import sequence
 inline constexpr char kLogDbConnectFailed[] = "DbConnect-Fehler %d   --> Abbruch";
 inline constexpr char kConsoleDbConnected[] = "DbConnect\n";
+// A UTF-8 name that the data source's character set (named in the log)
+// cannot hold.
+inline constexpr char kLogNameNotInCharset[] =
+    "Name der Pr\xE4sentation im Zeichensatz der Datenbank (%s) nicht darstellbar --> Abbruch";
+inline constexpr char kConsoleNameNotInCharset[] =
+    "Name der Praesentation im Zeichensatz der Datenbank nicht darstellbar\n";
 inline constexpr char kLogAlreadyRegistered[] = "Pr\xE4sentation '%s' bereits vorhanden";
 inline constexpr char kConsoleAlreadyRegistered[] = "Praesentation bereits vorhanden\n";
 inline constexpr char kLogVersion2000[] = "PP-Version 2000";

@@ -8,9 +8,12 @@
 // The installer's results, which the calling parts of the product receive as
 // its exit code: the one table of them (the manual page's EXIT STATUS mirrors
 // it, and tests/docs checks that it does). The
-// driver's own codes are 98, 95, 92, 91 and 128 + n for a stop signal n;
+// driver's own codes are 98, 97, 95, 92, 91 and 128 + n for a stop signal n;
 // every other failure is its stage's number, passed through unchanged.
-inline constexpr std::int32_t kExitArgumentError = 98;      // missing, too long or unsafe argument
+inline constexpr std::int32_t kExitArgumentError = 98;  // missing, too long or unsafe argument
+// A UTF-8 name with a letter that the catalogue's Windows-1252 or Latin-1
+// data source cannot hold; nothing was changed.
+inline constexpr std::int32_t kExitNameNotInCharset = 97;
 inline constexpr std::int32_t kExitAlreadyRegistered = 95;  // for this licence and client
 inline constexpr std::int32_t kExitArchiveMissing = 92;     // the archiver left no archive
 inline constexpr std::int32_t kExitNoExport = 91;  // no export, or one holding a foreign file

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "catalogue/catalogue_name.h"
 #include "catalogue/presentation_catalogue.h"
 #include "driver/db_connect.h"
 #include "driver/driver_messages.h"
@@ -13,6 +14,7 @@
 #include "export/archive_command.h"
 #include "export/export_detection.h"
 #include "export/export_files.h"
+#include "export/original_script.h"
 #include "export/prepare_export.h"
 #include "packaging/command_runner.h"
 #include "packaging/fingerprint.h"
@@ -81,18 +83,16 @@ std::string ReadOriginalScript(const std::string& scriptPath) {
     return bytes;
 }
 
-// A new run of a stopped one patches the script again, and a patch replaces
-// the first line that still matches: a script that holds a searched line
-// twice (the end of the show and the Escape key) would lose its second one.
-// So the stopped run puts the original back; only a run killed outright
-// cannot.
-void PutBackOriginalScript(const std::string& scriptPath, const std::string& original) {
-    if (original.empty()) return;
+// A stopped run leaves the export as it found it, so that a new run
+// installs it as one run would have; the kept original (original_script.h)
+// is then no longer needed. False when the script could not be put back.
+bool PutBackOriginalScript(const std::string& scriptPath, const std::string& original) {
+    if (original.empty()) return false;
     StagedFile staged(kTransferFolder);
-    if (staged.Stream() == nullptr) return;
+    if (staged.Stream() == nullptr) return false;
     if (std::fwrite(original.data(), 1, original.size(), staged.Stream()) != original.size())
-        return;
-    if (staged.Finish()) staged.PutInPlaceOf(scriptPath);
+        return false;
+    return staged.Finish() && staged.PutInPlaceOf(scriptPath);
 }
 
 // A missing template still leaves an (empty) picture: the product shows the
@@ -137,9 +137,20 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     }
     Verbose(run, kConsoleDbConnected);
 
+    // The catalogue holds the name in its data source's character set: a
+    // UTF-8 name (Linux gives names so) is converted where that set is
+    // Windows-1252 or Latin-1, and refused before anything changes where the
+    // set cannot hold one of its letters. The files keep the name's bytes.
+    const CatalogueName catalogueName = CatalogueNameOf(catalogue, run.PresName);
+    if (catalogueName.Form == NameForm::NotHeld) {
+        LogWrite(LogLine(kLogNameNotInCharset, catalogueName.ClientEncoding.c_str()));
+        Verbose(run, kConsoleNameNotInCharset);
+        return kExitNameNotInCharset;
+    }
+
     // Only an entry that is there stops the run: a query that failed lets it
     // go on, and the registration at its end meets whatever made it fail.
-    if (PresentationExists(catalogue, run.PresName, run.Lizenz, run.Mandant).Answer ==
+    if (PresentationExists(catalogue, catalogueName.Bytes, run.Lizenz, run.Mandant).Answer ==
         Presence::Found) {
         LogWrite(LogLine(kLogAlreadyRegistered, run.PresName.c_str()));
         Verbose(run, kConsoleAlreadyRegistered);
@@ -183,9 +194,20 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
         return kExitNoExport;
     }
 
+    // A run that was killed before its archiver moved the export left the
+    // script patched; this one starts from the original that run kept. A
+    // script that cannot be put back is not patched once more.
+    if (KeepOriginalScript(kLogFolder, kTransferFolder, scriptPath, run.PresName) ==
+        OriginalScript::NotRestored) {
+        LogWrite(LogLine(kLogPrepareFailed, kPreparationFailed));
+        Verbose(run, kConsolePrepareFailed, kPreparationFailed);
+        return kPreparationFailed;
+    }
     const std::string originalScript = ReadOriginalScript(scriptPath);
     run.LastResult = PrepareExport(kTransferFolder, scriptPath, run.PresName);
     if (run.LastResult != 0) {
+        // The preparation leaves the original in place.
+        DropOriginalScript(kLogFolder, run.PresName);
         LogWrite(LogLine(kLogPrepareFailed, run.LastResult));
         Verbose(run, kConsolePrepareFailed, run.LastResult);
         return run.LastResult;
@@ -207,7 +229,8 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     // An archiver that finished all the same has moved the export into the
     // archive, and stopping now would leave an archive without its row.
     if (archiver.StopSignal != 0 && run.LastResult != 0) {
-        PutBackOriginalScript(scriptPath, originalScript);
+        if (PutBackOriginalScript(scriptPath, originalScript))
+            DropOriginalScript(kLogFolder, run.PresName);
         LogWrite(LogLine(kLogRunStopped, archiver.StopSignal));
         return kExitStoppedBySignal + archiver.StopSignal;
     }
@@ -232,7 +255,9 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     CopyPreviewPicture(run);
 
     run.LastResult = RegistrationResult(
-        RegisterPresentation(catalogue, run.PresName, fingerprint, run.Lizenz, run.Mandant));
+        RegisterPresentation(catalogue, catalogueName.Bytes, fingerprint, run.Lizenz, run.Mandant));
+    // The export is in the archive, its script out of the transfer folder.
+    DropOriginalScript(kLogFolder, run.PresName);
     if (run.LastResult != 0) {
         LogWrite(LogLine(kLogRegisterFailed, run.LastResult));
         Verbose(run, kConsoleRegisterFailed, run.LastResult);

@@ -11,6 +11,7 @@ inline constexpr std::string_view kPresentationsFolder =
     "..\\..\\Zusatzmodule\\ExternePraesentationen\\";
 inline constexpr std::string_view kArchiverPath = "..\\..\\cgi-bin\\zip.exe";
 inline constexpr std::string_view kSettingsFilePath = "..\\..\\Files\\Orvantica.Ini";
+inline constexpr std::string_view kLogFolder = "..\\..\\Orvantica_php\\log\\";
 inline constexpr std::string_view kLogFilePath = "..\\..\\Orvantica_php\\log\\SlidePublishLog.txt";
 inline constexpr std::string_view kLogBackupPath =
     "..\\..\\Orvantica_php\\log\\SlidePublishLog.bak";

@@ -4,25 +4,54 @@
 #include <string>
 #include <utility>
 
+#include "export/export_files.h"
 #include "export/line_list.h"
 #include "export/script_patches.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"
+#include "text/hex.h"
 
 namespace {
 
-// The launcher page opens the main page in a full-screen window. The name
-// is inserted unchanged; the line holding it has no semicolon.
+// The launcher page opens the main page in a full-screen window; the line
+// holding the page's name has no semicolon.
 constexpr std::string_view kLauncherDoctype =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">";
 constexpr std::string_view kLauncherBody = "<HTML><HEAD></HEAD><BODY>";
 constexpr std::string_view kLauncherScript = "<SCRIPT LANGUAGE=\"JavaScript\">";
 constexpr std::string_view kLauncherOpenBeforeName = "var temp_win=window.open(\"";
-constexpr std::string_view kLauncherOpenAfterName = ".htm\",\"Pr\xE4sentation\",\"fullscreen\")";
+constexpr std::string_view kLauncherOpenAfterName = "\",\"Pr\xE4sentation\",\"fullscreen\")";
 constexpr std::string_view kLauncherEnd = "</SCRIPT></BODY></HTML>";
 
 constexpr std::string_view kDescriptorSection = "[ExtPres]";
 constexpr std::string_view kDescriptorProgram = "PrgName=start.html";
+
+// The main page "<name>.htm" as the launcher's relative URL. Letters,
+// digits, blanks and "-._" stand as they are, so a plain name keeps the
+// bytes the product always wrote. Every other byte is percent-encoded: "#"
+// and "?" would end the path, "%" would start an escape, a quote would end
+// the script's text, and the page has no charset, so a browser reads it as
+// Windows-1252 and would turn a UTF-8 name into other letters. Percent-
+// encoded, the bytes reach the file as they are on disk. On Windows the
+// bytes beyond ASCII are letters of that very code page, which the browser
+// resolves to the file's Unicode name; they stand as they are.
+std::string LauncherTarget(std::string_view presName) {
+    const bool ansiNames = PlatformFileNameBytes() == FileNameBytes::AnsiCodePage;
+    std::string target;
+    for (char c : MainPageName(presName)) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == ' ' || byte == '-' ||
+                           byte == '.' || byte == '_' || (ansiNames && byte >= 0x80);
+        if (plain) {
+            target += c;
+        } else {
+            target += '%';
+            AppendHexUpperCase(target, std::string_view(&c, 1));
+        }
+    }
+    return target;
+}
 
 // Writes the lines whole into a new file of the transfer folder, to be put in
 // place once all three files are written.
@@ -44,7 +73,7 @@ std::int32_t PrepareExport(std::string_view transferFolder, std::string_view scr
         PatchScriptSet1(script);
         PatchScriptSet2(script);
         std::string openLine(kLauncherOpenBeforeName);
-        openLine.append(presName);
+        openLine.append(LauncherTarget(presName));
         openLine.append(kLauncherOpenAfterName);
         launcher = {std::string(kLauncherDoctype), std::string(kLauncherBody),
                     std::string(kLauncherScript), std::move(openLine), std::string(kLauncherEnd)};

@@ -13,3 +13,16 @@ std::string NativePath(std::string_view windowsPath);
 // suffix, as they are.
 std::string PathInFolder(std::string_view folder, std::string_view name,
                          std::string_view suffix = {});
+
+// What the bytes of a file name beyond ASCII are on this platform, which
+// decides how a page names the file in a URL and which text a name is.
+enum class FileNameBytes {
+    // POSIX: a name is its bytes. A Linux shell, a file manager and
+    // slidepub-export give them as UTF-8; a Windows caller's Windows-1252
+    // bytes are a name just as well.
+    AsStored,
+    // Windows: letters of the ANSI code page (Windows-1252), which the system
+    // keeps as Unicode letters.
+    AnsiCodePage,
+};
+FileNameBytes PlatformFileNameBytes();

@@ -7,3 +7,7 @@ std::string NativePath(std::string_view windowsPath) {
     }
     return path;
 }
+
+FileNameBytes PlatformFileNameBytes() {
+    return FileNameBytes::AsStored;
+}

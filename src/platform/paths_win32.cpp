@@ -3,3 +3,7 @@
 std::string NativePath(std::string_view windowsPath) {
     return std::string(windowsPath);
 }
+
+FileNameBytes PlatformFileNameBytes() {
+    return FileNameBytes::AnsiCodePage;
+}

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/case_label.h"
 #include "support/product_tree.h"
+#include "support/started_program.h"
 #include "support/test_files.h"
 
 namespace {
@@ -25,9 +28,9 @@ const fs::path kFixtures = fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" 
 // A Windows-1252 byte and a blank in it, as the product's callers pass names.
 const std::string kName = "Messe M\xE4rz";
 
-// The working directory's line, the export's, its files', five patches'
-// and four about the installed show.
-constexpr int kLines = 12;
+// The working directory's line, the export's, its files', five patches',
+// four about the installed show and the name's.
+constexpr int kLines = 13;
 
 // Copies a fixture export into the transfer folder: a leading "NAME" in a
 // file's path and every "@NAME@" in its bytes become the name. With
@@ -137,6 +140,9 @@ TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
         "advances on its timings: patch 1.2 switches g_autoTrans on",
         "starts again after its last slide: patch 1.3 turns EndShow() into GoToFirst()",
         "plays in any browser: no script of the export tests for \"MSIE\"",
+        "name: Windows-1252 bytes beyond ASCII: the catalogue holds it as typed through a "
+        "Windows-1252 data source; one with a UTF-8 client encoding refuses it when the installer "
+        "registers it, after packing",
     };
     const std::vector<ReportLine> lines = ReportLines(run.out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
@@ -145,8 +151,60 @@ TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
         EXPECT_EQ(lines[i + 1].verdict, "ok") << lines[i + 1].text;
         EXPECT_EQ(lines[i + 1].text, expected[i]);
     }
-    EXPECT_EQ(LastLine(run.out), "12 checks: 12 ok, 0 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(LastLine(run.out), "13 checks: 13 ok, 0 warning, 0 FAILED, 0 skipped");
     EXPECT_EQ(Snapshot(tree.Transfer()), before);
+}
+
+// A run that did not finish left the script patched: the report judges the
+// original that the installer will start from, with no false warning that
+// the show waits for a person, stands still or ends; without that original
+// it says that an installation would patch the script once more.
+TEST_F(CheckExport, AScriptPatchedByAnInterruptedRunIsJudgedByItsOriginal) {
+    PlaceFixture(tree.Transfer(), "written", kName);
+    const fs::path script = tree.Transfer() / (kName + "_script.js");
+    const std::string original = ReadBytes(script);
+    std::string patched = original;
+    for (const auto& [searched, replacement] :
+         {std::pair<std::string, std::string>{"g_showInBrowser = false;\n",
+                                              "g_showInBrowser = true;\n"},
+          {"var g_hasTrans = false, g_autoTrans = false,",
+           "var g_hasTrans = true, g_autoTrans = true,"},
+          {"\n if(\t!IsFramesMode() ) EndShow()\n", "\n if( !IsFramesMode() ) GoToFirst()\n"}}) {
+        const std::size_t at = patched.find(searched);
+        ASSERT_NE(at, std::string::npos) << searched;
+        patched.replace(at, searched.size(), replacement);
+    }
+    WriteBytes(script, patched);
+    const fs::path kept = tree.LogDir() / (kName + "_script.js.orig");
+    WriteBytes(kept, original);
+
+    BinaryRun run = Check(kName);
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
+    EXPECT_EQ(lines[1].text, "export " + kName +
+                                 ": layout 2003, player script Transfer/Vidazara "
+                                 "Dirodav/" +
+                                 kName +
+                                 "_script.js, patched by an interrupted run: the installer starts "
+                                 "from its original, kept as Orvantica_php/log/" +
+                                 kName + "_script.js.orig; the lines below are the original's");
+    EXPECT_EQ(lines[3].text, "patch 1.1 (g_showInBrowser = false): found in line 3");
+    EXPECT_EQ(LastLine(run.out), "13 checks: 13 ok, 0 warning, 0 FAILED, 0 skipped");
+
+    fs::remove(kept);
+    run = Check(kName);
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
+    EXPECT_EQ(lines[1].verdict, "warning");
+    EXPECT_NE(lines[1].text.find("patched already by a run that did not finish, and its original "
+                                 "is not kept: an installation patches it once more"),
+              std::string::npos)
+        << lines[1].text;
+    EXPECT_EQ(lines[3].text, "patch 1.1 (g_showInBrowser = false): patched already in line 3");
+    EXPECT_EQ(LastLine(run.out), "13 checks: 12 ok, 1 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(ReadBytes(script), patched);
 }
 
 // A line the report must hold: what it is about, its verdict and a text its
@@ -325,6 +383,61 @@ const ExportCase kCases[] = {
        kName + "_slide003.png is not a regular file; the installer stops there (exit 91)"}},
      0,
      1},
+    // "aws_*.*" takes the files of "aws_2017" waiting beside it.
+    {"FilesOfAnotherExport",
+     "aws",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         PlaceFixture(transfer, "written", name + "_2017");
+     },
+     {{"export's files", "FAILED",
+       "6 of them belong to other exports waiting beside it, which an installation of this one "
+       "packs and removes too: aws_2017.htm, aws_2017_script.js, aws_2017_slide001.htm, "
+       "aws_2017_slide001.png, aws_2017_slide002.htm, aws_2017_slide002.png of 'aws_2017'"}},
+     0,
+     1},
+    {"TakenByAnotherExport",
+     "aws_2017",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+         PlaceFixture(transfer, "written", "aws");
+     },
+     {{"export's files", "warning",
+       "; but the export 'aws' waiting beside it packs them too (its files aws_*.*) when it is "
+       "installed first"}},
+     0,
+     0},
+    // Names the installer takes but that may break on their way.
+    {"NameForAUrlWrittenByHand",
+     "Q&A #2",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+     },
+     {{"name", "warning",
+       "ASCII: URLs and every data source take it as it stands; '#' or '%' must be written %23 "
+       "and %25 in a URL: start.html does"}},
+     0,
+     0},
+    {"NameBeyondWindows1252",
+     "Messe \xC5\x81\xC3\xB3\x64\xC5\xBA",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+     },
+     {{"name", "warning",
+       "UTF-8 with a letter that Windows-1252 has not: the installer refuses it (exit 97) where "
+       "the data source reads Windows-1252 or Latin-1"}},
+     0,
+     0},
+    {"NameInUtf8",
+     "Messe Fr\xC3\xBChjahr 10 \xE2\x82\xAC",
+     [](const fs::path& transfer, const std::string& name) {
+         PlaceFixture(transfer, "written", name);
+     },
+     {{"name", "ok",
+       "UTF-8 beyond ASCII: start.html names its page percent-encoded, and the catalogue holds "
+       "it as typed through a Windows-1252 or UTF-8 data source; Latin-1 has not all"}},
+     0,
+     0},
     {"NoExport",
      kName,
      [](const fs::path& transfer, const std::string&) {
@@ -336,7 +449,7 @@ const ExportCase kCases[] = {
            "_script.js nor Transfer/Vidazara "
            "Dirodav/" +
            kScript2000 + " is a readable file (exit 91)"}},
-     10,
+     11,
      1},
     {"NameTheInstallerRefuses",
      "-Messe",
@@ -344,24 +457,100 @@ const ExportCase kCases[] = {
          PlaceFixture(transfer, "written", name);
      },
      {{"export -Messe", "FAILED", "the installer refuses this name (exit 98)"}},
-     10,
+     11,
      1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Exports, CheckExportCase, testing::ValuesIn(kCases),
                          testing_support::CaseLabel{});
 
+// --remove clears exactly the export: its main page, its files and its
+// folder, and the original a run kept beside the log; never the files of
+// "aws_2017", whose name begins with "aws_", nor anything else.
+TEST_F(CheckExport, RemoveTakesExactlyTheExportsOwnFiles) {
+    PlaceFixture(tree.Transfer(), "written", "aws");
+    PlaceFixture(tree.Transfer(), "written", "aws_2017");
+    WriteBytes(tree.Transfer() / "aws_notiz.txt", "packed with aws");
+    WriteBytes(tree.Transfer() / "Fremd.txt", "no export's");
+    WriteBytes(tree.Transfer() / "start.html", "an interrupted run's");
+    fs::create_directory(tree.Transfer() / "aws-Dateien");
+    WriteBytes(tree.Transfer() / "aws-Dateien" / "script.js", "an older layout");
+    const fs::path elsewhere = tree.Base() / "elsewhere.png";
+    WriteBytes(elsewhere, "not in the transfer folder");
+    fs::create_symlink(elsewhere, tree.Transfer() / "aws_link.png");
+    WriteBytes(tree.LogDir() / "aws_script.js.orig", "the original");
+    WriteBytes(tree.LogDir() / "aws_2017_script.js.orig", "another's original");
+    std::vector<std::string> others;
+    for (const std::string& file : FolderNames(tree.Transfer()))
+        if (file.rfind("aws_2017", 0) == 0 || file == "Fremd.txt" || file == "start.html")
+            others.push_back(file);
+
+    BinaryRun run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[1].verdict, "ok");
+    EXPECT_EQ(lines[1].text,
+              "removed export aws: 9: aws-Dateien, aws.htm, aws_link.png, aws_notiz.txt, "
+              "aws_script.js, aws_slide001.htm, aws_slide001.png, aws_slide002.htm, "
+              "aws_slide002.png; and the kept original Orvantica_php/log/aws_script.js.orig; the "
+              "exports aws_2017 beside it stay");
+    EXPECT_EQ(FolderNames(tree.Transfer()), others);
+    EXPECT_EQ(ReadBytes(elsewhere), "not in the transfer folder");
+    EXPECT_EQ(FolderNames(tree.LogDir()), std::vector<std::string>{"aws_2017_script.js.orig"});
+
+    run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0);
+    lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[1].text,
+              "removed export aws: nothing of it is in the transfer folder; the exports aws_2017 "
+              "beside it stay");
+    EXPECT_EQ(FolderNames(tree.Transfer()), others);
+}
+
+// A name the installer refuses leads nowhere: nothing is removed; and a
+// removal waits for the installation that holds the transfer folder.
+TEST_F(CheckExport, RemoveRefusesUnsafeNamesAndWaitsForAnInstallation) {
+    PlaceFixture(tree.Transfer(), "written", "Messe");
+    const std::vector<std::string> before = Snapshot(tree.Base());
+    for (const char* name : {"..", "-Messe", "M*"}) {
+        const BinaryRun run =
+            RunProgram(kCheckTool, {"--export", name, "--remove"}, tree.WorkDir());
+        EXPECT_EQ(run.exitStatus, 1) << name;
+        EXPECT_NE(run.out.find("FAILED  removed export " + std::string(name) +
+                               ": nothing: the installer refuses this name (exit 98)"),
+                  std::string::npos)
+            << run.out;
+    }
+    EXPECT_EQ(Snapshot(tree.Base()), before);
+
+    const fs::path locked = tree.Base() / "locked";
+    StartedProgram installation(
+        "/usr/bin/flock",
+        {tree.Transfer().string(), "/bin/sh", "-c", "touch '" + locked.string() + "'; sleep 1"},
+        tree.Base());
+    while (!fs::exists(locked)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const BinaryRun run = RunProgram(kCheckTool, {"--export", "Messe", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(installation.Wait().exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_EQ(run.err, "slidepub-check: waiting for an installation in the transfer folder\n");
+    EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
+}
+
 TEST(CheckExportUsage, TheNameIsRequiredAndGivenOnce) {
     TempFolder folder;
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--export"}, {"--export", "A", "--export", "B"}}) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--export"}, "slidepub-check: --export needs a NAME\n"},
+        {{"--export", "A", "--export", "B"}, "slidepub-check: more than one --export\n"},
+        {{"--remove"}, "slidepub-check: --remove needs --export NAME\n"},
+    };
+    for (const auto& [args, message] : cases) {
         const BinaryRun run = RunProgram(kCheckTool, args, folder.Path());
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.find(args.size() == 1 ? "slidepub-check: --export needs a NAME\n"
-                                                : "slidepub-check: more than one --export\n"),
-                  0u)
-            << run.err;
+        EXPECT_EQ(run.err.find(message), 0u) << run.err;
     }
 }
 

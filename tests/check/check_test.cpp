@@ -47,8 +47,8 @@ constexpr char kLineRights[] = "login's rights";
 constexpr char kLineArchivesAndRows[] = "archives and catalogue rows";
 constexpr char kLineFingerprints[] = "fingerprints";
 constexpr char kLineLock[] = "transfer folder's lock";
-constexpr int kChecks = 18;
-constexpr int kAuditChecks = 19;
+constexpr int kChecks = 19;
+constexpr int kAuditChecks = 20;
 
 // The type under which the entries of other tests wait while a case runs.
 constexpr char kSetAsideType[] = "-4";
@@ -91,7 +91,8 @@ std::string LastLine(const std::string& out) {
 struct Engine {
     const char* label;  // begins with the engine's name: slidepub_add_engine_tests
     DatabaseEngine engine;
-    const char* clientEncoding;  // as its test data source names it
+    const char* clientEncoding;     // as its test data source names it
+    const char* singleByteCharset;  // a UTF-8 name's set in the catalogue; "": none
 };
 
 void PrintTo(const Engine& engine, std::ostream* out) {
@@ -122,15 +123,20 @@ class CheckFixture {
         return StartedProgram(kCheckTool, args, tree.WorkDir(), options).Wait();
     }
 
-    // A row of another presentation with its archive, so that "as before" is
-    // not trivially an empty catalogue.
+    // Rows of other presentations with their archives, so that "as before"
+    // is not trivially an empty catalogue: one of them a UTF-8 name, whose
+    // row a Windows-1252 data source gives back in Windows-1252.
     void AddBystanderRow() const {
         const std::string archive = "GIF89a stands in for an archive";
-        WriteBytes(tree.Presentations() / "Check Nachbar.exc", archive);
-        db.Query("INSERT INTO Ovsystem.O2006TrmDatei VALUES ('Check Nachbar', 'Check Nachbar', 1, "
-                 "4, ' ', '" +
-                 ReferenceFingerprint("Check Nachbar.exc", archive) + "', '12345', '001')");
+        for (const std::string name : {kBystander, kBystanderUtf8}) {
+            WriteBytes(tree.Presentations() / (name + ".exc"), archive);
+            db.Query("INSERT INTO Ovsystem.O2006TrmDatei VALUES (" + SqlLiteral(name) + ", " +
+                     SqlLiteral(name) + ", 1, 4, ' ', '" +
+                     ReferenceFingerprint(name + ".exc", archive) + "', '12345', '001')");
+        }
     }
+    static constexpr char kBystander[] = "Check Nachbar";
+    static constexpr char kBystanderUtf8[] = "Check Fr\xC3\xBChling";
 
   private:
     // The check reads the entries of type 4 only; the others' entries wait
@@ -171,31 +177,47 @@ TEST_P(CheckGoodSetUp, PassesEveryCheckAndLeavesEverythingAsItWas) {
     const std::vector<ReportLine> lines = ReportLines(run.out);
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(kAuditChecks)) << run.out;
     for (const ReportLine& line : lines) EXPECT_EQ(line.verdict, "ok") << line.text;
-    EXPECT_EQ(LastLine(run.out), "19 checks: 19 ok, 0 warning, 0 FAILED, 0 skipped");
+    EXPECT_EQ(LastLine(run.out), "20 checks: 20 ok, 0 warning, 0 FAILED, 0 skipped");
     const auto encoding = std::find_if(lines.begin(), lines.end(), [](const ReportLine& line) {
         return LineIs(line, kLineClientEncoding);
     });
     ASSERT_NE(encoding, lines.end()) << run.out;
-    EXPECT_EQ(encoding->text, std::string(kLineClientEncoding) + ": " + GetParam().clientEncoding);
+    // What a name beyond ASCII becomes in the catalogue.
+    const std::string single = GetParam().singleByteCharset;
+    EXPECT_EQ(encoding->text,
+              std::string(kLineClientEncoding) + ": " + GetParam().clientEncoding +
+                  (single.empty()
+                       ? "; a name beyond ASCII is stored as the bytes passed: UTF-8 as typed, "
+                         "Windows-1252 bytes (from a Windows caller) as they are or refused by "
+                         "the server"
+                       : "; a UTF-8 name beyond ASCII is stored converted into " + single +
+                             ", and refused (exit 97) when it holds a letter that " + single +
+                             " has not; Windows-1252 bytes are stored as passed"));
     EXPECT_EQ(run.out.find(db.Password()), std::string::npos) << run.out;
+    // Which user the report holds for.
+    EXPECT_NE(run.out.find("\nok      user: checks as " +
+                           std::string(geteuid() == 0 ? "root (uid 0)" : "")),
+              std::string::npos)
+        << run.out;
 
     EXPECT_EQ(db.CatalogueRows(), rowsBefore);
     // The probe files are gone, and no log was started.
     for (const fs::path& folder : {tree.Transfer(), tree.Presentations(), tree.LogDir()}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             EXPECT_TRUE(entry.path().filename() == "_Eigene.gif" ||
-                        entry.path().filename() == "Check Nachbar.exc")
+                        entry.path().filename() == std::string(kBystander) + ".exc" ||
+                        entry.path().filename() == std::string(kBystanderUtf8) + ".exc")
                 << entry.path();
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CheckGoodSetUp,
-                         testing::Values(Engine{"PostgreSQL", DatabaseEngine::PostgreSQL,
-                                                "WIN1252"},
-                                         Engine{"MariaDB", DatabaseEngine::MariaDB, "latin1"},
-                                         Engine{"SQLite", DatabaseEngine::SQLite, "UTF-8"}),
-                         testing_support::CaseLabel{});
+INSTANTIATE_TEST_SUITE_P(
+    Engines, CheckGoodSetUp,
+    testing::Values(Engine{"PostgreSQL", DatabaseEngine::PostgreSQL, "WIN1252", "WINDOWS-1252"},
+                    Engine{"MariaDB", DatabaseEngine::MariaDB, "latin1", "WINDOWS-1252"},
+                    Engine{"SQLite", DatabaseEngine::SQLite, "UTF-8", ""}),
+    testing_support::CaseLabel{});
 
 // The connection values of a case, as the settings file stores them: the
 // operator tool's encryption, or the stored text itself.
@@ -258,6 +280,13 @@ class CheckBrokenSetUp : public testing::TestWithParam<BrokenCase>, public Check
 
     std::unique_ptr<FolderLock> heldLock;
 
+    // The whole tree, the base folder included, handed to the user.
+    void GiveTreeTo(const std::string& user) const {
+        for (const auto& entry : fs::recursive_directory_iterator(tree.Base()))
+            ChangeOwner(entry.path(), user);
+        ChangeOwner(tree.Base(), user);
+    }
+
   protected:
     void SetUp() override {
         Prepare();
@@ -273,11 +302,8 @@ class CheckBrokenSetUp : public testing::TestWithParam<BrokenCase>, public Check
                                              fs::perms::group_read | fs::perms::group_exec |
                                              fs::perms::others_read | fs::perms::others_exec);
         if (geteuid() != 0) return {};
-        const std::string user = "nobody";
-        for (const auto& entry : fs::recursive_directory_iterator(tree.Base()))
-            ChangeOwner(entry.path(), user);
-        ChangeOwner(tree.Base(), user);
-        return user;
+        GiveTreeTo("nobody");
+        return "nobody";
     }
 
   private:
@@ -336,6 +362,14 @@ const BrokenCase kBrokenCases[] = {
      "a new file cannot be created in it",
      {},
      true},
+    // Root passes where the installer's user may not: the check says so.
+    // (The suite runs as root.)
+    {"RootInAnotherUsersTree", [](CheckBrokenSetUp& t) { t.GiveTreeTo("nobody"); }, "user",
+     "warning",
+     "checks as root, while the working directory belongs to nobody: root writes where nobody "
+     "cannot and reads its own data sources (~/.odbc.ini), so what passes here may fail for the "
+     "installer; run the check as the user that runs the installer, e.g. sudo -u nobody "
+     "slidepub-check"},
     // Named as the installer names it when neither file is there.
     {"ArchiverMissing", [](CheckBrokenSetUp& t) { fs::remove(t.tree.CgiBin() / "zip"); },
      "archiver cgi-bin/zip.exe", "FAILED", "missing (neither cgi-bin/zip.exe nor cgi-bin/zip)"},
@@ -405,7 +439,8 @@ const BrokenCase kBrokenCases[] = {
      "FAILED", "the insert was refused: SQL state 42501"},
     // The installer goes on without the delete; so does the check.
     {"DeleteRevoked", [](CheckBrokenSetUp& t) { t.UseLoginWithout("DELETE"); }, kLineRights,
-     "warning", "the delete was refused, the insert allowed; installations still succeed: SQL state 42501"},
+     "warning",
+     "the delete was refused, the insert allowed; installations still succeed: SQL state 42501"},
     {"InstallationRunning",
      [](CheckBrokenSetUp& t) {
          t.heldLock = std::make_unique<FolderLock>();
@@ -455,9 +490,9 @@ class CheckUnfinished : public CheckFixture {
         const BinaryRun removeOwn =
             RunProgram("/bin/rm", {"start.html", "ExtPres.Orv"}, tree.Transfer());
         EXPECT_EQ(removeOwn.exitStatus, 0) << removeOwn.err;
-        const BinaryRun removeOld = RunProgram(
-            "/bin/rm", {presentations + name + ".exc", presentations + name + ".gif"},
-            tree.Transfer());
+        const BinaryRun removeOld =
+            RunProgram("/bin/rm", {presentations + name + ".exc", presentations + name + ".gif"},
+                       tree.Transfer());
         EXPECT_EQ(removeOld.exitStatus, 0) << removeOld.err;
         return Install(name, licence);
     }
@@ -469,9 +504,10 @@ class CheckUnfinished : public CheckFixture {
     // second one patched now too; nothing else may differ.
     void ExpectInstalled(const std::string& name, int layout) const {
         const std::string archive = ReadBytes(Archive(name));
-        EXPECT_EQ(db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +
-                           SqlLiteral(name)),
-                  ReferenceFingerprint(name + ".exc", archive));
+        EXPECT_EQ(
+            db.Query("SELECT TrdTcn FROM Ovsystem.O2006TrmDatei WHERE TrdTyp = 4 AND TrdNam = " +
+                     SqlLiteral(name)),
+            ReferenceFingerprint(name + ".exc", archive));
         EXPECT_TRUE(fs::is_regular_file(tree.Presentations() / (name + ".gif")));
         EXPECT_TRUE(fs::is_empty(tree.Transfer()));
 

@@ -34,6 +34,7 @@ struct ExpectedStatus {
 const ExpectedStatus kExpected[] = {
     {ExitStatusOf(0), "installed and registered"},
     {ExitStatusOf(kExitArgumentError), "argument is missing"},
+    {ExitStatusOf(kExitNameNotInCharset), "cannot hold"},
     {ExitStatusOf(kExitAlreadyRegistered), "already holds the presentation"},
     {ExitStatusOf(kExitNoExport), "No export of either layout"},
     {ExitStatusOf(kPreparationFailed), "player script cannot be read"},

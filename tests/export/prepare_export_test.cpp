@@ -13,6 +13,7 @@ namespace {
 
 using testing_support::ExpectedDescriptorBytes;
 using testing_support::ExpectedLauncherBytes;
+using testing_support::ExpectedLauncherTarget;
 using testing_support::ExportFiles;
 using testing_support::kExportLayout2000;
 using testing_support::kExportLayout2003;
@@ -31,7 +32,8 @@ class PrepareExportTest : public ::testing::Test {
     std::int32_t PlaceAndPrepare(const std::string& name, int layout) {
         PlaceExport(tree.Transfer(), name, layout);
         std::string scriptPath;
-        EXPECT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, name, scriptPath)), layout);
+        EXPECT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, name, scriptPath)),
+                  layout);
         return PrepareExport(kTransferFolderPath, scriptPath, name);
     }
 
@@ -49,8 +51,9 @@ TEST_F(PrepareExportTest, PreparesRundgangInBothLayoutsExactly) {
         ScopedCurrentDirectory inFresh(fresh.WorkDir());
         PlaceExport(fresh.Transfer(), "Rundgang", layout);
         std::string scriptPath;
-        ASSERT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath)),
-                  layout);
+        ASSERT_EQ(
+            static_cast<int>(DetectExportVersion(kTransferFolderPath, "Rundgang", scriptPath)),
+            layout);
 
         EXPECT_EQ(PrepareExport(kTransferFolderPath, scriptPath, "Rundgang"), 0);
         EXPECT_EQ(ReadBytes(fresh.Transfer() / PlayerScriptName("Rundgang", layout)),
@@ -107,7 +110,48 @@ TEST_F(PrepareExportTest, LongNamesAreCarriedWhole) {
         const std::string launcher = ReadBytes(fresh.Transfer() / "start.html");
         EXPECT_EQ(launcher, ExpectedLauncherBytes(c.name));
         const std::size_t line4 = launcher.find("var temp_win");
-        EXPECT_EQ(launcher.find('\n', line4) - line4, 60 + c.name.size());
+        EXPECT_EQ(launcher.find('\n', line4) - line4, 56 + ExpectedLauncherTarget(c.name).size());
+    }
+}
+
+// The launcher names the main page as a relative URL that leads to the file
+// on disk whatever the name holds: a plain name as it always stood, every
+// other byte percent-encoded. On Windows the bytes beyond ASCII are letters
+// of the page's own code page and stand.
+TEST_F(PrepareExportTest, LauncherNamesTheMainPageAsAUrlOfItsBytes) {
+    const struct {
+        std::string name;
+        std::string url;
+        std::string windowsUrl;  // where it differs
+    } cases[] = {
+        {"Rundgang", "Rundgang.htm", ""},
+        {"Mein Rundgang 2.0-final_b", "Mein Rundgang 2.0-final_b.htm", ""},
+        {"Messe Fr\xC3\xBChjahr", "Messe Fr%C3%BChjahr.htm", "Messe Fr\xC3\xBChjahr.htm"},
+        {"M\xE4rz", "M%E4rz.htm", "M\xE4rz.htm"},
+        {"Preis 10%", "Preis 10%25.htm", ""},
+        {"Q&A #2", "Q%26A %232.htm", ""},
+        {"a'b(c)~+,;=@[]{}$!^`", "a%27b%28c%29%7E%2B%2C%3B%3D%40%5B%5D%7B%7D%24%21%5E%60.htm", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProductTree fresh;
+        ScopedCurrentDirectory inFresh(fresh.WorkDir());
+        WriteBytes(fresh.Transfer() / PlayerScriptName(c.name, kExportLayout2003), "x\n");
+        std::string scriptPath;
+        ASSERT_EQ(static_cast<int>(DetectExportVersion(kTransferFolderPath, c.name, scriptPath)),
+                  kExportLayout2003);
+        ASSERT_EQ(PrepareExport(kTransferFolderPath, scriptPath, c.name), 0);
+#ifdef _WIN32
+        const std::string& url = c.windowsUrl.empty() ? c.url : c.windowsUrl;
+#else
+        const std::string& url = c.url;
+#endif
+        const std::string launcher = ReadBytes(fresh.Transfer() / "start.html");
+        EXPECT_NE(launcher.find("\nvar temp_win=window.open(\"" + url +
+                                "\",\"Pr\xE4sentation\",\"fullscreen\")\n"),
+                  std::string::npos)
+            << launcher;
+        EXPECT_EQ(launcher, ExpectedLauncherBytes(c.name));
     }
 }
 

@@ -64,4 +64,43 @@ TEST(ExportNames, AnyFileOfEitherLayoutMeansAnExportIsWaiting) {
     }
 }
 
+// Another export whose name begins with this one and "_" waits beside it:
+// its files are not this one's, but the two may not wait together.
+TEST(ExportNames, AnotherExportInTheWayIsNamedWithItsFile) {
+    TempFolder transfer;
+    const std::string folder = transfer.Path().string() + "/";
+    for (const char* file : {"aws_2017.htm", "aws_2017_script.js", "Messe.htm", "Messe_script.js"})
+        WriteBytes(transfer.Path() / file, "");
+    EXPECT_TRUE(WaitingExportFiles(folder, "aws").empty());
+
+    const struct {
+        const char* name;
+        WaitingObstacle obstacle;
+        const char* file;
+        const char* other;
+        const char* message;
+    } cases[] = {
+        {"Messe", WaitingObstacle::Waiting, "Messe.htm", "",
+         "slidepub-export: an export named 'Messe' is already waiting in T/ (Messe.htm); nothing "
+         "written\n"},
+        {"aws", WaitingObstacle::TakesOthersFiles, "aws_2017.htm", "aws_2017",
+         "slidepub-export: the name 'aws' would take the export 'aws_2017' waiting in T/ along "
+         "(its files aws_*.* include aws_2017.htm); install or remove 'aws_2017' first, or choose "
+         "another name; nothing written\n"},
+        {"Messe_Neu", WaitingObstacle::TakenByOther, "Messe_Neu.htm", "Messe",
+         "slidepub-export: the export 'Messe' waiting in T/ would take this one along (its files "
+         "Messe_*.* include Messe_Neu.htm); install or remove 'Messe' first, or choose another "
+         "name; nothing written\n"},
+        {"aws2", WaitingObstacle::None, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WaitingFinding finding = FindWaitingObstacle(folder, c.name);
+        EXPECT_EQ(finding.Obstacle, c.obstacle);
+        EXPECT_EQ(finding.File, c.file);
+        EXPECT_EQ(finding.OtherExport, c.other);
+        EXPECT_EQ(WaitingMessage(finding, c.name, "T/"), c.message);
+    }
+}
+
 }  // namespace

@@ -181,6 +181,38 @@ TEST_F(ExportRun, AnyFileNameAndTemporaryFolderServe) {
     }
 }
 
+// A name the installer takes is written, with a warning on standard error
+// where it may break on its way: in a URL written by hand, or in a catalogue
+// whose character set cannot hold it.
+TEST_F(ExportRun, NamesThatMayBreakOnTheirWayAreWrittenWithAWarning) {
+    const struct {
+        std::string name;
+        std::string warning;
+    } cases[] = {
+        {"Messe Fr\xC3\xBChjahr", ""},
+        {"Q&A #2",
+         "slidepub-export: warning: the name 'Q&A #2' holds '#' or '%', which a URL must write as "
+         "%23 and %25: start.html does, a kiosk's URL that writes the name as it stands opens "
+         "nothing\n"},
+        {"Messe \xC5\x81\xC3\xB3\x64\xC5\xBA",
+         "slidepub-export: warning: the name 'Messe \xC5\x81\xC3\xB3\x64\xC5\xBA' holds a letter "
+         "that Windows-1252 has not: the installer refuses it (exit 97) where the catalogue's data "
+         "source reads Windows-1252 or Latin-1, and takes it where it reads UTF-8\n"},
+        {"M\xE4rz",
+         "slidepub-export: warning: the name 'M\xE4rz' is not UTF-8: a catalogue data source with "
+         "a UTF-8 client encoding refuses it when the installer registers it, after packing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryRun run = Export({(kDeckFolder / "Rundgang.pdf").string(), c.name});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, c.warning);
+        EXPECT_EQ(ExportedPictures(c.name).size(), 4u);
+        for (const std::string& file : FolderNames(tree.Transfer()))
+            fs::remove(tree.Transfer() / file);
+    }
+}
+
 // Under valgrind the kernel's process descriptors are refused, so this run
 // also takes the way of one conversion after the other.
 TEST_F(ExportRun, PowerPointDeckUnderMemcheck) {
@@ -261,6 +293,8 @@ TEST_P(ExportRefused, SaysWhyAndChangesNothing) {
     WriteBytes(tree.Transfer() / "Fremd.txt", "not ours");
     WriteBytes(tree.Transfer() / "Messe.htm", "<html>waiting</html>");
     WriteBytes(tree.Transfer() / "Messe_script.js", "g_showInBrowser = false;\n");
+    WriteBytes(tree.Transfer() / "Rund_2017.htm", "<html>waiting</html>");
+    WriteBytes(tree.Transfer() / "Rund_2017_script.js", "g_showInBrowser = false;\n");
     WriteBytes(decks.Path() / "kaputt.pptx",
                std::string("PK\x03\x04", 4) + std::string(300, '\x17'));
     WriteBytes(decks.Path() / "kaputt.pdf", "%PDF-1.4\n" + std::string(300, 'x'));
@@ -358,6 +392,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NameWithSlash", {"@deck/Rundgang.fodp", "a/b"}, {}, 2, "does not accept"},
         Refusal{
             "ExportWaiting", {"@deck/Rundgang.pdf", "Messe"}, {}, 6, "'Messe' is already waiting"},
+        // Installing the one would pack the other: "Messe_*.*" takes
+        // "Messe_2017.htm", and "Rund_*.*" the files of "Rund_2017".
+        Refusal{"NameTakenByAWaitingExport",
+                {"@deck/Rundgang.pdf", "Messe_2017"},
+                {},
+                6,
+                "the export 'Messe' waiting in ../../Transfer/Vidazara Dirodav/ would take this "
+                "one along (its files Messe_*.* include Messe_2017.htm); install or remove "
+                "'Messe' first"},
+        Refusal{"NameTakingAWaitingExport",
+                {"@deck/Rundgang.pdf", "Rund"},
+                {},
+                6,
+                "the name 'Rund' would take the export 'Rund_2017' waiting in "
+                "../../Transfer/Vidazara Dirodav/ along (its files Rund_*.* include "
+                "Rund_2017.htm)"},
         Refusal{"NoSeconds",
                 {"--seconds", "0", "@deck/Rundgang.pdf"},
                 {},

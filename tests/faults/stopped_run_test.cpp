@@ -132,39 +132,44 @@ class StoppedRun : public FaultRun {
         return {};
     }
 
-    // A run killed outright leaves its patched player script, and the new
-    // run patches it again: each patch takes the first line that still
-    // matches, so the script's second "\t\t\tEndShow()" (the Escape key's)
-    // becomes "\t\t\tGoToFirst()" as well.
-    static std::string ScriptPatchedTwice(int layout) {
-        std::string script = PatchedPlayerScriptBytes(layout);
-        const std::string searched = "\n\t\t\tEndShow()\n";
-        const std::size_t at = script.find(searched);
-        if (at != std::string::npos) script.replace(at, searched.size(), "\n\t\t\tGoToFirst()\n");
-        return script;
+    // The original the run keeps beside the log while it patches and packs.
+    fs::path KeptOriginal(const std::string& name) const {
+        return tree.LogDir() / (name + "_script.js.orig");
+    }
+
+    // Every member's times set to one moment before zip packs it, so that
+    // two runs at different times give archives that differ only where
+    // their contents do.
+    static std::string SameTimesThenPack() {
+        return "  for f in \"$@\"; do if [ -f \"$f\" ]; then touch -d @1700000000 \"$f\"; fi; "
+               "done\n"
+               "  exec /usr/bin/zip \"$@\"";
+    }
+
+    // The row of the name for the client, every column but the client.
+    std::string RowWithoutClient(const std::string& name, const std::string& client) const {
+        return db.Query(
+            "SELECT TrdNam || '|' || TrdTxt || '|' || TrdArt || '|' || TrdTyp || '|' || TrdVer || "
+            "'|' || TrdTcn || '|' || TrdLiz FROM Ovsystem.O2006TrmDatei WHERE TrdNam = " +
+            SqlLiteral(name) + " AND TrdLiz = " + SqlLiteral(kLicence) +
+            " AND TrdMnd = " + SqlLiteral(client));
     }
 
     void ExpectANewRunInstalls(const std::string& name, int layout, const std::string& client,
-                               const ExportFile* extra = nullptr, bool afterKill = false) {
+                               const ExportFile* extra = nullptr) {
         WriteBytes(Go(), "");
         BinaryRun again = Run(name, client);
         EXPECT_EQ(again.exitStatus, 0) << tree.ReadLog();
         const fs::path archive = tree.Presentations() / (name + ".exc");
         std::vector<ExportFile> members = ExpectedArchiveMembers(name, layout);
         if (extra != nullptr) members.push_back(*extra);
-        if (afterKill) {
-            for (ExportFile& member : members) {
-                if (member.name == PlayerScriptName(name, layout)) {
-                    member.bytes = ScriptPatchedTwice(layout);
-                }
-            }
-        }
         std::sort(members.begin(), members.end(),
                   [](const ExportFile& a, const ExportFile& b) { return a.name < b.name; });
         EXPECT_EQ(ArchiveMembers(archive), members);
         EXPECT_EQ(CatalogueRows(name, client), 1);
         EXPECT_EQ(StoredFingerprint(name, client),
                   ReferenceFingerprint(name + ".exc", ReadBytes(archive)));
+        EXPECT_FALSE(fs::exists(KeptOriginal(name)));
     }
 };
 
@@ -246,9 +251,8 @@ void PrintTo(const KillCase& c, std::ostream* out) {
 
 class InstallerKilled : public StoppedRun, public ::testing::WithParamInterface<KillCase> {};
 
-TEST_P(InstallerKilled, TakesItsArchiverAlongAndLeavesTheExportForANewRun) {
+TEST_P(InstallerKilled, TakesItsArchiverAlongAndARerunInstallsWhatOneRunWould) {
     const std::string name = std::string("FLT Getoetet ") + GetParam().label;
-    PlaceExport(tree.Transfer(), name, kExportLayout2003);
     const bool realZip = GetParam().packing == Packing::RealZip;
     ExportFile video{name + "_video.bin", ""};
     if (realZip) {
@@ -259,10 +263,14 @@ TEST_P(InstallerKilled, TakesItsArchiverAlongAndLeavesTheExportForANewRun) {
             const std::uint64_t value = random();
             std::memcpy(&video.bytes[i], &value, 8);
         }
-        WriteBytes(tree.Transfer() / video.name, video.bytes);
     }
+    auto placeExport = [&](const ProductTree& into) {
+        PlaceExport(into.Transfer(), name, kExportLayout2003);
+        if (realZip) WriteBytes(into.Transfer() / video.name, video.bytes);
+    };
+    placeExport(tree);
     const std::vector<std::string> exportNames = FolderNames(tree.Transfer());
-    InstallArchiver(name, realZip ? "  exec /usr/bin/zip \"$@\"" : SleepThenPack());
+    InstallArchiver(name, realZip ? SameTimesThenPack() : SleepThenPack());
 
     auto run = Start(name, "2");
     const std::string archiverPid = AwaitArchiverPid(*run);
@@ -280,21 +288,62 @@ TEST_P(InstallerKilled, TakesItsArchiverAlongAndLeavesTheExportForANewRun) {
                         kArchiverGoneBound))
         << ::testing::PrintToString(ZipTemporaryFiles(tree.Presentations()));
     EXPECT_FALSE(fs::exists(tree.Presentations() / (name + ".exc")));
-    // The prepared export, launcher page and descriptor included.
+    // The prepared export, launcher page and descriptor included, and the
+    // player script's original beside the log.
     std::vector<std::string> prepared = exportNames;
     prepared.insert(prepared.end(), {"ExtPres.Orv", "start.html"});
     std::sort(prepared.begin(), prepared.end());
     EXPECT_EQ(FolderNames(tree.Transfer()), prepared);
+    EXPECT_EQ(ReadBytes(tree.Transfer() / PlayerScriptName(name, kExportLayout2003)),
+              PatchedPlayerScriptBytes(kExportLayout2003));
+    EXPECT_EQ(ReadBytes(KeptOriginal(name)), OriginalScriptBytes(name, kExportLayout2003));
     EXPECT_EQ(CatalogueRows(name, "2"), 0);
 
-    ExpectANewRunInstalls(name, kExportLayout2003, "2", realZip ? &video : nullptr,
-                          /*afterKill=*/true);
+    // The player script is patched once, not twice.
+    ExpectANewRunInstalls(name, kExportLayout2003, "2", realZip ? &video : nullptr);
+    if (!realZip) return;
+
+    // Archive and row are those of one run that nothing interrupted.
+    ProductTree oneRun;
+    oneRun.InstallStandInArchiver(SameTimesThenPack());
+    WriteConnectionSettings(oneRun.SettingsFile(), db.Settings());
+    WriteBytes(oneRun.Presentations() / "_Eigene.gif", TemplatePicture());
+    placeExport(oneRun);
+    const BinaryRun reference = oneRun.Run({"operator", name, kLicence, "5"}, db.OdbcEnvironment());
+    ASSERT_EQ(reference.exitStatus, 0) << oneRun.ReadLog();
+    EXPECT_TRUE(ReadBytes(tree.Presentations() / (name + ".exc")) ==
+                ReadBytes(oneRun.Presentations() / (name + ".exc")));
+    EXPECT_EQ(RowWithoutClient(name, "2"), RowWithoutClient(name, "5"));
+    db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = " + SqlLiteral(kLicence) +
+             " AND TrdMnd = '5'");
 }
 
 INSTANTIATE_TEST_SUITE_P(Packings, InstallerKilled,
                          ::testing::Values(KillCase{"StandIn", Packing::StandIn},
                                            KillCase{"RealZip", Packing::RealZip}),
                          testing_support::CaseLabel{});
+
+// An archiver that fails (a presentations folder it cannot write: 15)
+// leaves the patched script in the transfer folder; the next run starts from
+// the original that the first kept, and patches it once.
+TEST_F(StoppedRun, ARunAfterAFailedArchiverStartsFromTheKeptOriginal) {
+    const std::string name = "FLT Nach Fehler";
+    for (int layout : {kExportLayout2003, kExportLayout2000}) {
+        SCOPED_TRACE(layout);
+        const std::string client = layout == kExportLayout2003 ? "6" : "7";
+        PlaceExport(tree.Transfer(), name, layout);
+        tree.InstallStandInArchiver("exit 15");
+        EXPECT_EQ(Run(name, client).exitStatus, 15) << tree.ReadLog();
+        EXPECT_EQ(ReadBytes(tree.Transfer() / PlayerScriptName(name, layout)),
+                  PatchedPlayerScriptBytes(layout));
+        EXPECT_EQ(ReadBytes(KeptOriginal(name)), OriginalScriptBytes(name, layout));
+
+        fs::remove(tree.CgiBin() / "zip");
+        tree.InstallRealArchiver();
+        ExpectANewRunInstalls(name, layout, client);
+        fs::remove(tree.Presentations() / (name + ".exc"));
+    }
+}
 
 // An archiver that takes its time to end after the installer was killed
 // still holds the transfer folder: the next run waits for it, not only for

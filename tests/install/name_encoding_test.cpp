@@ -1,10 +1,11 @@
-// Names reach the catalogue as the bytes the caller passed; the data
-// source's client encoding decides what the server makes of them. A UTF-8
-// name, as a Linux shell or a file name passes it, installed through the
-// usual Windows-1252 data source and through a UTF-8 one of the throwaway
-// PostgreSQL.
+// Names beyond ASCII, as a Linux shell, a file name and slidepub-export pass
+// them (UTF-8) and as the product's own parts pass them (Windows-1252),
+// installed against each engine's catalogue: the catalogue holds the name
+// as it was typed, whatever the data source's client encoding, and a name
+// that the encoding cannot hold is refused before anything changes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,56 +17,120 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace testing_support;
 
-// The name with a-umlaut and capital U-umlaut, as UTF-8 bytes.
-const std::string kUtf8Name = "Pr\xC3\xA4sentation \xC3\x9C";
+const std::string kSpring = "Messe Fr\xC3\xBChjahr";             // u-umlaut, UTF-8
+const std::string kLodz = "Messe \xC5\x81\xC3\xB3\x64\xC5\xBA";  // L-stroke: no Windows-1252 letter
+const std::string kEuro = "Preis 10 \xE2\x82\xAC";               // Windows-1252 has it, Latin-1 not
+const std::string kMarch = "M\xE4rz";                            // a Windows-1252 caller's a-umlaut
 
-struct EncodingCase {
+struct NameCase {
     const char* label;  // begins with the engine's name: slidepub_add_engine_tests
-    bool utf8DataSource;
-    const char* client;  // a catalogue row of its own per case
-    std::string stored;  // TrdNam as psql shows it in UTF-8
+    DatabaseEngine engine;
+    bool utf8DataSource;  // PostgreSQL's second data source
+    std::string name;
+    const char* client;    // a catalogue row of its own per case
+    std::string encoding;  // as the log names it, for a refused name
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* out) {
+void PrintTo(const NameCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-const EncodingCase kCases[] = {
-    // Each byte read as a Windows-1252 letter: C3 A4 becomes A-tilde and the
-    // currency sign, C3 9C A-tilde and the oe ligature.
-    {"PostgreSQL_Win1252DataSource", false, "1", "Pr\xC3\x83\xC2\xA4sentation \xC3\x83\xC5\x93"},
-    {"PostgreSQL_Utf8DataSource", true, "2", kUtf8Name},
-};
-
-class NameEncoding : public ::testing::TestWithParam<EncodingCase> {};
-
-TEST_P(NameEncoding, StoresTheCallersBytesAsTheDataSourceReadsThem) {
-    const EncodingCase& c = GetParam();
-    const PostgresTestDatabase& db = TestDatabase::Get();
-    const std::string row =
-        "FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = 'ENC' AND TrdMnd = " + SqlLiteral(c.client);
-    db.Query("DELETE " + row);
-
-    ProductTree tree;
-    tree.InstallRealArchiver();
-    ConnectionValues settings = db.Settings();
-    if (c.utf8DataSource) settings.Database = db.Utf8Dsn();
-    WriteConnectionSettings(tree.SettingsFile(), settings);
-    const std::vector<std::string> args{"operator", kUtf8Name, "ENC", c.client};
-
-    PlaceExport(tree.Transfer(), kUtf8Name, kExportLayout2003);
-    BinaryRun first = tree.Run(args, db.OdbcEnvironment());
-    ASSERT_EQ(first.exitStatus, 0) << first.out << tree.ReadLog();
-    EXPECT_EQ(db.Query("SELECT TrdNam || '|' || TrdTxt " + row), c.stored + "|" + c.stored);
-
-    // The same bytes again find the entry.
-    PlaceExport(tree.Transfer(), kUtf8Name, kExportLayout2003);
-    EXPECT_EQ(tree.Run(args, db.OdbcEnvironment()).exitStatus, 95) << tree.ReadLog();
+// The name as the engine's SQL client shows it: typed in UTF-8, read in
+// UTF-8. SQLite stores the bytes it gets, which for a UTF-8 name are the
+// same.
+std::string AsTyped(const std::string& name) {
+    return name == kMarch ? Windows1252ToUtf8(name) : name;
 }
 
-INSTANTIATE_TEST_SUITE_P(DataSources, NameEncoding, ::testing::ValuesIn(kCases),
-                         testing_support::CaseLabel{});
+const NameCase kInstalledCases[] = {
+    {"PostgreSQL_Win1252_Spring", DatabaseEngine::PostgreSQL, false, kSpring, "11", ""},
+    {"PostgreSQL_Win1252_Percent", DatabaseEngine::PostgreSQL, false, "Preis 10%", "12", ""},
+    {"PostgreSQL_Win1252_AmpersandHash", DatabaseEngine::PostgreSQL, false, "Q&A #2", "13", ""},
+    {"PostgreSQL_Win1252_Euro", DatabaseEngine::PostgreSQL, false, kEuro, "14", ""},
+    {"PostgreSQL_Win1252_Windows1252Caller", DatabaseEngine::PostgreSQL, false, kMarch, "15", ""},
+    {"PostgreSQL_Utf8_Spring", DatabaseEngine::PostgreSQL, true, kSpring, "21", ""},
+    {"PostgreSQL_Utf8_AnyLetter", DatabaseEngine::PostgreSQL, true, kLodz, "22", ""},
+    {"MariaDB_Spring", DatabaseEngine::MariaDB, false, kSpring, "31", ""},
+    {"MariaDB_AmpersandHash", DatabaseEngine::MariaDB, false, "Q&A #2", "32", ""},
+    {"MariaDB_Euro", DatabaseEngine::MariaDB, false, kEuro, "33", ""},
+    {"MariaDB_Windows1252Caller", DatabaseEngine::MariaDB, false, kMarch, "34", ""},
+    {"SQLite_Spring", DatabaseEngine::SQLite, false, kSpring, "41", ""},
+    {"SQLite_AnyLetter", DatabaseEngine::SQLite, false, kLodz, "42", ""},
+};
+
+const NameCase kRefusedCases[] = {
+    {"PostgreSQL_Win1252", DatabaseEngine::PostgreSQL, false, kLodz, "16", "WIN1252"},
+    {"MariaDB_Latin1", DatabaseEngine::MariaDB, false, kLodz, "35", "latin1"},
+};
+
+class NameEncoding : public ::testing::TestWithParam<NameCase> {
+  protected:
+    NameEncoding() : db(TestDatabase::Get(GetParam().engine)) {}
+
+    void SetUp() override {
+        tree.InstallRealArchiver();
+        WriteBytes(tree.Presentations() / "_Eigene.gif", "GIF89a preview");
+        ConnectionValues settings = db.Settings();
+        if (GetParam().utf8DataSource) settings.Database = TestDatabase::Get().Utf8Dsn();
+        WriteConnectionSettings(tree.SettingsFile(), settings);
+        db.Query("DELETE " + Rows());
+        PlaceExport(tree.Transfer(), GetParam().name, kExportLayout2003);
+    }
+
+    std::string Rows() const {
+        return "FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = 'ENC' AND TrdMnd = " +
+               SqlLiteral(GetParam().client);
+    }
+
+    BinaryRun Run() const {
+        return tree.Run({"operator", GetParam().name, "ENC", GetParam().client, "/D"},
+                        db.OdbcEnvironment());
+    }
+
+    const TestDatabase& db;
+    ProductTree tree;
+};
+
+class NameInstalled : public NameEncoding {};
+class NameRefused : public NameEncoding {};
+
+TEST_P(NameInstalled, TheCatalogueHoldsTheNameAsTyped) {
+    const NameCase& c = GetParam();
+    const BinaryRun first = Run();
+    ASSERT_EQ(first.exitStatus, 0) << first.out << tree.ReadLog();
+    EXPECT_EQ(LogAfterArguments(tree), ExpectedInstalledLog(c.name, kExportLayout2003));
+    EXPECT_TRUE(fs::exists(tree.Presentations() / (c.name + ".exc")));
+    EXPECT_EQ(db.Query("SELECT TrdNam || '|' || TrdTxt " + Rows()),
+              AsTyped(c.name) + "|" + AsTyped(c.name));
+
+    // The same bytes again find the entry.
+    PlaceExport(tree.Transfer(), c.name, kExportLayout2003);
+    EXPECT_EQ(Run().exitStatus, 95) << tree.ReadLog();
+}
+
+TEST_P(NameRefused, BeforeAnythingChanges) {
+    const NameCase& c = GetParam();
+    const BinaryRun run = Run();
+    EXPECT_EQ(run.exitStatus, 97) << tree.ReadLog();
+    EXPECT_EQ(run.out,
+              "DbConnect\nName der Praesentation im Zeichensatz der Datenbank nicht "
+              "darstellbar\n");
+    EXPECT_EQ(LogAfterArguments(tree), "Name der Pr\xE4sentation im Zeichensatz der Datenbank (" +
+                                           c.encoding + ") nicht darstellbar --> Abbruch\r\n");
+    std::vector<std::string> exported;
+    for (const ExportFile& file : ExportFiles(c.name, kExportLayout2003)) {
+        exported.push_back(file.name);
+        EXPECT_EQ(ReadBytes(tree.Transfer() / file.name), file.bytes) << file.name;
+    }
+    EXPECT_EQ(FolderNames(tree.Transfer()), exported);
+    EXPECT_EQ(FolderNames(tree.Presentations()), std::vector<std::string>{"_Eigene.gif"});
+    EXPECT_EQ(db.Query("SELECT COUNT(*) " + Rows()), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameInstalled, ::testing::ValuesIn(kInstalledCases), CaseLabel{});
+INSTANTIATE_TEST_SUITE_P(Names, NameRefused, ::testing::ValuesIn(kRefusedCases), CaseLabel{});
 
 }  // namespace

@@ -191,6 +191,63 @@ TEST(SettingsTool, FileWhoseOwnerCannotBeKeptStaysAsItWas) {
     EXPECT_EQ(after.st_mode & 07777, 0666u);
 }
 
+// The operator writes the settings as root and hands the file to the user
+// that runs the installer, which reads it then; the old mode stays, a new
+// file is its new owner's alone. Only root may hand a file to another user.
+TEST(SettingsTool, OwnerHandsTheFileToTheInstallersUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const fs::path file = folder.Path() / "Orvantica.Ini";
+    auto ownerAndMode = [&] {
+        struct stat info;
+        EXPECT_EQ(stat(file.c_str(), &info), 0);
+        return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+               std::to_string(info.st_mode & 07777);
+    };
+    const std::string handed =
+        std::to_string(nobody->pw_uid) + ":" + std::to_string(nobody->pw_gid);
+
+    BinaryRun run =
+        Tool({"set", "--owner", "nobody", file.string(), "LOGIN", "operator"}, folder.Path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(ownerAndMode(), handed + " " + std::to_string(0600));
+    run = RunProgram("/usr/bin/setpriv",
+                     {"--reuid=nobody", "--regid=" + std::to_string(nobody->pw_gid),
+                      "--clear-groups", SLIDEPUB_SETTINGS_TOOL, "get", file.string(), "LOGIN"},
+                     folder.Path());
+    EXPECT_EQ(run.out, "operator\n") << run.err;
+
+    // A file of root's, with its own mode.
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    run = Tool({"set", "--owner", "nobody", file.string(), "PASS", "geheim"}, folder.Path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(ownerAndMode(), handed + " " + std::to_string(0640));
+
+    const std::string content = ReadBytes(file);
+    run = Tool({"set", "--owner", "kein-solcher-benutzer", file.string(), "PASS", "x"},
+               folder.Path());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "slidepub-settings: no user 'kein-solcher-benutzer' on this system\n");
+
+    run =
+        RunProgram("/usr/bin/setpriv",
+                   {"--reuid=nobody", "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups",
+                    SLIDEPUB_SETTINGS_TOOL, "set", "--owner", "root", file.string(), "PASS", "x"},
+                   folder.Path());
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.err,
+              "slidepub-settings: the new file cannot be given to root (uid 0, group 0): "
+              "only root may hand a file to another user; " +
+                  file.string() + " left unchanged\n");
+    EXPECT_EQ(ReadBytes(file), content);
+    EXPECT_EQ(ownerAndMode(), handed + " " + std::to_string(0640));
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"Orvantica.Ini"});
+}
+
 struct BadInputCase {
     const char* name;
     std::string content;            // the settings file before the call

@@ -79,13 +79,37 @@ std::string PatchedPlayerScriptBytes(int layout) {
     return ReadFixture(FixtureFolder() / "patched" / ("script-" + std::to_string(layout) + ".js"));
 }
 
+std::string ExpectedLauncherTarget(const std::string& presName) {
+    // On Windows the bytes beyond ASCII are letters of the page's own code
+    // page, Windows-1252, and stand as they are.
+#ifdef _WIN32
+    constexpr bool kHighBytesStand = true;
+#else
+    constexpr bool kHighBytesStand = false;
+#endif
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string target;
+    for (char c : presName + ".htm") {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alphanumeric = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                  (byte >= '0' && byte <= '9');
+        if (alphanumeric || c == ' ' || c == '-' || c == '.' || c == '_' ||
+            (kHighBytesStand && byte >= 0x80)) {
+            target += c;
+        } else {
+            target += {'%', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+        }
+    }
+    return target;
+}
+
 std::string ExpectedLauncherBytes(const std::string& presName) {
     return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n"
            "<HTML><HEAD></HEAD><BODY>\n"
            "<SCRIPT LANGUAGE=\"JavaScript\">\n"
            "var temp_win=window.open(\"" +
-           presName +
-           ".htm\",\"Pr\xE4sentation\",\"fullscreen\")\n"
+           ExpectedLauncherTarget(presName) +
+           "\",\"Pr\xE4sentation\",\"fullscreen\")\n"
            "</SCRIPT></BODY></HTML>\n";
 }
 

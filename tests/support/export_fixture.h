@@ -61,6 +61,11 @@ std::string PlayerScriptName(const std::string& presName, int layout);
 std::string PlayerScriptBytes(int layout);
 std::string PatchedPlayerScriptBytes(int layout);
 
+// How the launcher page names the main page "<name>.htm": a relative URL in
+// which letters, digits, blanks and "-._" stand as they are and every other
+// byte is percent-encoded (on Windows, bytes beyond ASCII stand too).
+std::string ExpectedLauncherTarget(const std::string& presName);
+
 // The launcher page "start.html" and descriptor "ExtPres.Orv" as the
 // preparation must write them into the transfer folder.
 std::string ExpectedLauncherBytes(const std::string& presName);

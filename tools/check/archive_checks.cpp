@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "catalogue/catalogue_name.h"
+#include "catalogue/client_encoding.h"
 #include "catalogue/presentation_catalogue.h"
 #include "check_messages.h"
 #include "driver/product_folders.h"
@@ -75,6 +77,18 @@ bool ListArchives(std::vector<std::string>& names) {
         names.push_back(file.substr(0, file.size() - extension));
     }
     return true;
+}
+
+// The name by which the row's archive lies on disk: the row's name as the
+// data source gives it back (a Windows-1252 caller's, or any name kept as it
+// came), or else its UTF-8 form, from which the installer converted a Linux
+// caller's name for a Windows-1252 or Latin-1 data source. Shown so too.
+std::string ArchiveNameOfRow(const std::string& stored, const ClientEncodingAnswer& encoding) {
+    const std::string asFileName = NameAsFileName(encoding, stored);
+    if (asFileName == stored) return stored;
+    if (IsSafePresentationName(stored) && FileTypeOf(ArchivePath(stored)) == FileType::Regular)
+        return stored;
+    return asFileName;
 }
 
 // One line per row whose fingerprint its archive does not give. Each archive
@@ -147,6 +161,8 @@ void CheckArchivesAgainstRows(CheckReport& report, CheckState& state, bool audit
         if (audit) report.Add(Verdict::Skipped, kWhatFingerprints, kSkippedNoRows);
         return;
     }
+    const ClientEncodingAnswer encoding = ClientEncoding(state.Catalogue);
+    for (CatalogueEntry& row : *rows) row.Name = ArchiveNameOfRow(row.Name, encoding);
     // Lines in the same order on every run, whatever order the database gives.
     std::sort(rows->begin(), rows->end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
         return std::tie(a.Name, a.Lizenz, a.Mandant) < std::tie(b.Name, b.Lizenz, b.Mandant);

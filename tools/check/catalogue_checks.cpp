@@ -8,6 +8,7 @@
 #include "driver/db_connect.h"
 #include "preflight_checks.h"
 #include "text/format_text.h"
+#include "text/text_case.h"
 
 namespace {
 
@@ -60,10 +61,19 @@ void CheckConnection(CheckReport& report, CheckState& state) {
 
 void CheckClientEncoding(CheckReport& report, CheckState& state) {
     if (SkippedWithoutConnection(report, state, kWhatClientEncoding)) return;
-    const std::string encoding = ClientEncoding(state.Catalogue);
-    if (encoding.empty())
+    const ClientEncodingAnswer encoding = ClientEncoding(state.Catalogue);
+    const char* name = encoding.Name.c_str();
+    if (encoding.Name.empty())
         return report.Add(Verdict::Warning, kWhatClientEncoding, kEncodingUnknown);
-    report.Add(Verdict::Ok, kWhatClientEncoding, encoding);
+    if (!encoding.SingleByteCharset.empty()) {
+        const char* set = encoding.SingleByteCharset.c_str();
+        return report.Add(Verdict::Ok, kWhatClientEncoding,
+                          FormatText(kEncodingConverted, name, set, set));
+    }
+    std::string lowered = encoding.Name;
+    if (LowerCaseText(lowered).find("utf") != std::string::npos)
+        return report.Add(Verdict::Ok, kWhatClientEncoding, FormatText(kEncodingUtf8, name));
+    report.Add(Verdict::Warning, kWhatClientEncoding, FormatText(kEncodingOther, name));
 }
 
 void CheckCatalogueTable(CheckReport& report, CheckState& state) {

@@ -30,6 +30,7 @@ inline constexpr char kHiddenSecret[] = "***";
 
 // What is checked.
 inline constexpr char kWhatWorkDir[] = "working directory %s";
+inline constexpr char kWhatUser[] = "user";
 inline constexpr char kWhatProductFolders[] = "product folders";
 inline constexpr char kWhatTransferFolder[] = "transfer folder %s";
 inline constexpr char kWhatPresentationsFolder[] = "presentations folder %s";
@@ -49,6 +50,13 @@ inline constexpr char kWorkDirBelowBase[] = "two levels below the base folder %s
 inline constexpr char kWorkDirNotEntered[] = "cannot be entered (%s)";
 inline constexpr char kWorkDirNoBase[] =
     "no folder lies two levels above it; the working directory is likely the mistake";
+// The user the check runs as: what it finds holds for that user alone (its
+// rights, its own data sources in ~/.odbc.ini).
+inline constexpr char kUserChecked[] = "checks as %s (uid %u)";
+inline constexpr char kUserRootInOthersTree[] =
+    "checks as root, while %s belongs to %s: root writes where %s cannot and reads its own data "
+    "sources (~/.odbc.ini), so what passes here may fail for the installer; run the check as "
+    "the user that runs the installer, e.g. sudo -u %s slidepub-check";
 inline constexpr char kFoldersPresent[] = "%s";
 inline constexpr char kFoldersMissing[] = "missing: %s";
 inline constexpr char kFoldersNotFolders[] = "not a folder: %s";
@@ -109,6 +117,15 @@ inline constexpr char kConnectFailed[] = "data source '%s', login '%s': %s";
 inline constexpr char kDiagnostics[] = "SQL state %s, native error %d: %s";
 inline constexpr char kNoDiagnostics[] = "refused without a diagnostic record";
 inline constexpr char kEncodingUnknown[] = "the data source names none";
+inline constexpr char kEncodingConverted[] =
+    "%s; a UTF-8 name beyond ASCII is stored converted into %s, and refused (exit 97) when it "
+    "holds a letter that %s has not; Windows-1252 bytes are stored as passed";
+inline constexpr char kEncodingUtf8[] =
+    "%s; a name beyond ASCII is stored as the bytes passed: UTF-8 as typed, Windows-1252 "
+    "bytes (from a Windows caller) as they are or refused by the server";
+inline constexpr char kEncodingOther[] =
+    "%s; a name beyond ASCII is stored as the bytes passed, which this set reads as other "
+    "letters: give the data source a Windows-1252 or UTF-8 client encoding";
 inline constexpr char kTableAnswers[] = "answers the installer's existence query";
 inline constexpr char kTableRefused[] = "the existence query failed: %s";
 inline constexpr char kRightsGranted[] = "may delete and insert (the probe row was rolled back)";
@@ -171,6 +188,14 @@ inline constexpr char kUsageExport[] =
     "installer patches, and whether the installed show will run unattended,\n"
     "advance on its timings, start again after its last slide and play in any\n"
     "browser (a warning for each way it falls short).\n";
+inline constexpr char kUsageRemove[] =
+    "\n"
+    "slidepub-check --export NAME --remove [DIR] removes the export NAME waiting\n"
+    "in the transfer folder instead: exactly its own files (never those of an\n"
+    "export whose name begins with NAME and \"_\"), and the player script's\n"
+    "original an interrupted installation kept; it waits for a running\n"
+    "installation and reports what it removed.\n";
+inline constexpr char kRemoveWithoutExport[] = "slidepub-check: --remove needs --export NAME\n";
 inline constexpr char kExportNameMissing[] = "slidepub-check: --export needs a NAME\n";
 inline constexpr char kMoreThanOneExport[] = "slidepub-check: more than one --export\n";
 
@@ -186,6 +211,12 @@ inline constexpr char kExportNameRefused[] =
     "the installer refuses this name (exit 98): 1 to 200 bytes, not beginning with '-', none "
     "of \\ / : * ? \" < > | and no control bytes, not . or ..";
 inline constexpr char kExportLayout[] = "layout %d, player script %s";
+inline constexpr char kExportInterrupted[] =
+    "layout %d, player script %s, patched by an interrupted run: the installer starts from its "
+    "original, kept as %s; the lines below are the original's";
+inline constexpr char kExportPatchedNotKept[] =
+    "layout %d, player script %s, patched already by a run that did not finish, and its original "
+    "is not kept: an installation patches it once more (make the export anew)";
 inline constexpr char kExportEnglishFolder[] =
     "layout 2000 in %s, the folder's name as an English PowerPoint writes it, which the "
     "installer does not find (exit 91): rename the folder to %s and change \"%s/\" to "
@@ -194,6 +225,13 @@ inline constexpr char kExportNone[] = "none: neither %s nor %s is a readable fil
 inline constexpr char kExportFilesListed[] = "%zu, packed with start.html and ExtPres.Orv: %s";
 inline constexpr char kExportFileIrregular[] =
     "%s is not a regular file; the installer stops there (exit 91)";
+inline constexpr char kExportFilesOfOthers[] =
+    "%zu of them belong to other exports waiting beside it, which an installation of this one "
+    "packs and removes too: %s; install those first, or give one of them another name";
+inline constexpr char kExportFilesOfExport[] = "%s of '%s'";
+inline constexpr char kExportTakenByOther[] =
+    "%zu, packed with start.html and ExtPres.Orv: %s; but the export '%s' waiting beside it "
+    "packs them too (its files %s_*.*) when it is installed first";
 inline constexpr char kExportMainPageMissing[] =
     "the main page %s is missing; the installed show has no page to open";
 
@@ -201,6 +239,7 @@ inline constexpr char kPatchFound[] = "found in line %d";
 inline constexpr char kPatchFoundAgain[] =
     "found in line %d; the installer patches that one only, not the same line again in %s";
 inline constexpr char kPatchNotFound[] = "not in the script";
+inline constexpr char kPatchPatchedAlready[] = "patched already in line %d";
 inline constexpr char kLineNumber[] = "line %s";
 inline constexpr char kLineNumbers[] = "lines %s";
 
@@ -220,7 +259,41 @@ inline constexpr char kOnlyInternetExplorer[] =
     "%s line %d tests for \"MSIE\"; other browsers are sent away or stop, the show plays only "
     "in Internet Explorer";
 
+// The name on its way: in URLs and in the catalogue's character set.
+inline constexpr char kWhatName[] = "name";
+inline constexpr char kNameAscii[] = "ASCII: URLs and every data source take it as it stands";
+inline constexpr char kNameUtf8[] =
+    "UTF-8 beyond ASCII: start.html names its page percent-encoded, and the catalogue holds it "
+    "as typed through a Windows-1252, Latin-1 or UTF-8 data source";
+inline constexpr char kNameUtf8BeyondLatin1[] =
+    "UTF-8 beyond ASCII: start.html names its page percent-encoded, and the catalogue holds it "
+    "as typed through a Windows-1252 or UTF-8 data source; Latin-1 has not all of its letters "
+    "(such as the euro sign), and the installer refuses it (exit 97) where the data source reads "
+    "Latin-1";
+inline constexpr char kNameWindows1252[] =
+    "Windows-1252 bytes beyond ASCII: the catalogue holds it as typed through a Windows-1252 "
+    "data source; one with a UTF-8 client encoding refuses it when the installer registers it, "
+    "after packing";
+inline constexpr char kNameBeyondWindows1252[] =
+    "UTF-8 with a letter that Windows-1252 has not: the installer refuses it (exit 97) where the "
+    "data source reads Windows-1252 or Latin-1, and takes it where it reads UTF-8";
+inline constexpr char kNameUrlSpecials[] =
+    "; '#' or '%' must be written %23 and %25 in a URL: start.html does, a kiosk's URL that "
+    "writes the name as it stands opens nothing";
+
 inline constexpr char kExportNoTransferFolder[] = "no folder %s";
+
+// --export NAME --remove.
+inline constexpr char kWhatRemoval[] = "removed export %s";
+inline constexpr char kRemovalNameRefused[] =
+    "nothing: the installer refuses this name (exit 98), so no export of it can wait";
+inline constexpr char kRemovalWaiting[] =
+    "slidepub-check: waiting for an installation in the transfer folder\n";
+inline constexpr char kRemovalNothing[] = "nothing of it is in the transfer folder";
+inline constexpr char kRemovalDone[] = "%zu: %s";
+inline constexpr char kRemovalKeptOriginal[] = "; and the kept original %s";
+inline constexpr char kRemovalOthersStay[] = "; the exports %s beside it stay";
+inline constexpr char kRemovalFailed[] = "%s cannot be removed (%s); removed before it %zu: %s";
 inline constexpr char kSkippedNoExport[] = "no export";
 
 // The five patches as the report names them: set and place in the set, and

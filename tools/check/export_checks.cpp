@@ -20,12 +20,16 @@
 #include "export/export_detection.h"
 #include "export/export_files.h"
 #include "export/line_list.h"
+#include "export/name_risks.h"
+#include "export/original_script.h"
 #include "export/script_patches.h"
+#include "export/waiting_exports.h"
 #include "platform/file_pattern.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "preflight_checks.h"
 #include "text/format_text.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -72,7 +76,8 @@ static_assert(std::size(kPatches) == kPatchCount);
 static_assert(std::size(kPatchSet1) + std::size(kPatchSet2) == kPatchCount,
               "a new patch needs its line in the report");
 
-const char* const kShowLines[] = {kWhatUnattended, kWhatAdvances, kWhatLoops, kWhatAnyBrowser};
+const char* const kShowLines[] = {kWhatUnattended, kWhatAdvances, kWhatLoops, kWhatAnyBrowser,
+                                  kWhatName};
 
 std::string InTransfer(std::string_view name) {
     return std::string(kTransferFolder) + std::string(name);
@@ -121,15 +126,29 @@ std::size_t CountOccurrences(const LineList& text, std::string_view what) {
     return count;
 }
 
-void ReportExport(CheckReport& report, const std::string& presName, const FoundExport& found) {
+// What a run before left of the player script: nothing, a script patched
+// from an original that it kept beside the log (the installer starts from
+// that), or one patched without it.
+enum class EarlierPatch { None, FromKeptOriginal, WithoutOriginal };
+
+void ReportExport(CheckReport& report, const std::string& presName, const FoundExport& found,
+                  EarlierPatch earlier) {
     const std::string what = FormatText(kWhatExport, presName.c_str());
+    const int layout = static_cast<int>(VersionOf(found.layout));
+    const std::string script = ShownPath(found.scriptPath);
     switch (found.layout) {
         case Layout::Export2003:
         case Layout::Export2000:
-            return report.Add(
-                Verdict::Ok, what,
-                FormatText(kExportLayout, static_cast<int>(VersionOf(found.layout)),
-                           ShownPath(found.scriptPath).c_str()));
+            if (earlier == EarlierPatch::FromKeptOriginal) {
+                const std::string kept = ShownPath(OriginalScriptPath(kLogFolder, presName));
+                return report.Add(
+                    Verdict::Ok, what,
+                    FormatText(kExportInterrupted, layout, script.c_str(), kept.c_str()));
+            }
+            if (earlier == EarlierPatch::WithoutOriginal)
+                return report.Add(Verdict::Warning, what,
+                                  FormatText(kExportPatchedNotKept, layout, script.c_str()));
+            return report.Add(Verdict::Ok, what, FormatText(kExportLayout, layout, script.c_str()));
         case Layout::English2000: {
             const std::string english = presName + std::string(kEnglishFolderSuffix);
             const std::string german = ExportFolderName(presName);
@@ -140,7 +159,7 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
             // of the report is about the export as it will be once renamed.
             return report.Add(Verdict::Failed, what,
                               FormatText(kExportEnglishFolder, english.c_str(), german.c_str(),
-                                   english.c_str(), german.c_str(), mainPage.c_str(), links));
+                                         english.c_str(), german.c_str(), mainPage.c_str(), links));
         }
         case Layout::None:
             break;
@@ -148,8 +167,9 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
     std::string script2003 = PathInFolder(kTransferFolder, presName, kScriptSuffix2003);
     std::string script2000 =
         PathInFolder(kTransferFolder, ExportFolderName(presName), kScriptInExportFolder);
-    report.Add(Verdict::Failed, what,
-               FormatText(kExportNone, ShownPath(script2003).c_str(), ShownPath(script2000).c_str()));
+    report.Add(
+        Verdict::Failed, what,
+        FormatText(kExportNone, ShownPath(script2003).c_str(), ShownPath(script2000).c_str()));
 }
 
 // The files the archive command names besides the launcher page and the
@@ -187,17 +207,47 @@ ExportListing ListExport(const std::string& presName, const FoundExport& found) 
     }
     // For the layouts it knows, the installer's own judgement decides.
     if (found.layout == Layout::Export2003 || found.layout == Layout::Export2000) {
-        listing.irregular = FindIrregularExportFile(
-            kTransferFolder, presName,
-            VersionOf(found.layout));
+        listing.irregular =
+            FindIrregularExportFile(kTransferFolder, presName, VersionOf(found.layout));
     }
     return listing;
 }
 
-void ReportFiles(CheckReport& report, const std::string& presName, const ExportListing& listing) {
+// The files of other waiting exports among the pattern's, each export's
+// together: "a.htm, a_script.js of 'a'; ...".
+std::string OthersFilesByExport(const std::vector<std::string>& files) {
+    const std::vector<std::string> exports = WaitingExportNames(kTransferFolder);
+    std::string text, owner, group;
+    auto close = [&] {
+        if (group.empty()) return;
+        if (!text.empty()) text += "; ";
+        text += FormatText(kExportFilesOfExport, group.c_str(), owner.c_str());
+        group.clear();
+    };
+    for (const std::string& file : files) {
+        const std::string fileOwner = ExportOwningFile(exports, file);
+        if (fileOwner != owner) close();
+        owner = fileOwner;
+        if (!group.empty()) group += ", ";
+        group += file;
+    }
+    close();
+    return text;
+}
+
+void ReportFiles(CheckReport& report, const std::string& presName, const FoundExport& found,
+                 const ExportListing& listing) {
     if (!listing.irregular.empty()) {
         return report.Add(Verdict::Failed, kWhatExportFiles,
                           FormatText(kExportFileIrregular, Shown(listing.irregular).c_str()));
+    }
+    // Only the 2003 layout packs files beside its main page.
+    if (found.layout == Layout::Export2003) {
+        const std::vector<std::string> others = OthersFilesInPattern(kTransferFolder, presName);
+        if (!others.empty())
+            return report.Add(Verdict::Failed, kWhatExportFiles,
+                              FormatText(kExportFilesOfOthers, others.size(),
+                                         OthersFilesByExport(others).c_str()));
     }
     if (!listing.mainPage) {
         return report.Add(Verdict::Warning, kWhatExportFiles,
@@ -208,24 +258,44 @@ void ReportFiles(CheckReport& report, const std::string& presName, const ExportL
         if (!names.empty()) names += ", ";
         names += Shown(name);
     }
+    const ExportClashFinding clash = FindExportClash(kTransferFolder, presName);
+    if (clash.Clash == ExportClash::TakenByOther) {
+        return report.Add(Verdict::Warning, kWhatExportFiles,
+                          FormatText(kExportTakenByOther, listing.names.size(), names.c_str(),
+                                     clash.OtherExport.c_str(), clash.OtherExport.c_str()));
+    }
     report.Add(Verdict::Ok, kWhatExportFiles,
                FormatText(kExportFilesListed, listing.names.size(), names.c_str()));
 }
 
-// The numbers (from 1) of the lines equal to the patch's searched line as a
-// whole: the first is the one the installer patches.
-std::vector<int> LinesOfPatch(const LineList& script, const ScriptPatch& patch) {
+// The numbers (from 1) of the lines equal to the text as a whole: for a
+// patch's searched line, the first is the one the installer patches.
+std::vector<int> LinesEqualTo(const LineList& script, std::string_view text) {
     std::vector<int> numbers;
     for (std::size_t index = 0; index < script.size(); ++index) {
-        if (script[index] == patch.Searched) numbers.push_back(static_cast<int>(index) + 1);
+        if (script[index] == text) numbers.push_back(static_cast<int>(index) + 1);
     }
     return numbers;
 }
 
-void ReportPatch(CheckReport& report, const PatchName& patch, const std::vector<int>& lines) {
+// Where a patch finds its line, or else where a run before has put its
+// replacement already.
+struct PatchLines {
+    std::vector<int> searched;
+    std::vector<int> replaced;
+
+    bool Holds() const { return !searched.empty() || !replaced.empty(); }
+};
+
+void ReportPatch(CheckReport& report, const PatchName& patch, const PatchLines& found) {
     const std::string what = FormatText(kWhatPatch, patch.number, patch.line);
+    const std::vector<int>& lines = found.searched;
+    if (lines.empty() && !found.replaced.empty())
+        return report.Add(Verdict::Ok, what,
+                          FormatText(kPatchPatchedAlready, found.replaced.front()));
     if (lines.empty()) return report.Add(Verdict::Ok, what, kPatchNotFound);
-    if (lines.size() == 1) return report.Add(Verdict::Ok, what, FormatText(kPatchFound, lines.front()));
+    if (lines.size() == 1)
+        return report.Add(Verdict::Ok, what, FormatText(kPatchFound, lines.front()));
     std::string again;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (!again.empty()) again += ", ";
@@ -275,9 +345,9 @@ BrowserTest FindBrowserTest(const FoundExport& found, const ExportListing& listi
 
 // What the installed show does, from the lines the installer will patch.
 // It applies both sets to every script, so either set's line will do.
-void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount],
+void ReportShow(CheckReport& report, const PatchLines (&found)[kPatchCount],
                 const BrowserTest& browserTest) {
-    auto has = [&found](PatchIndex patch) { return !found[patch].empty(); };
+    auto has = [&found](PatchIndex patch) { return found[patch].Holds(); };
 
     if (has(k11) || has(k21)) {
         report.Add(Verdict::Ok, kWhatUnattended,
@@ -301,9 +371,25 @@ void ReportShow(CheckReport& report, const std::vector<int> (&found)[kPatchCount
     if (browserTest.file.empty()) {
         report.Add(Verdict::Ok, kWhatAnyBrowser, kAnyBrowser);
     } else {
-        report.Add(Verdict::Warning, kWhatAnyBrowser,
-                   FormatText(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
+        report.Add(
+            Verdict::Warning, kWhatAnyBrowser,
+            FormatText(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
     }
+}
+
+// What the name may meet on its way although the installer takes it: a
+// warning where it breaks with the documented Windows-1252 data source or in
+// a URL written by hand, otherwise what becomes of it.
+void ReportName(CheckReport& report, const std::string& presName) {
+    const NameRisks risks = RisksOfName(presName);
+    std::string detail = IsAsciiText(presName)     ? kNameAscii
+                         : risks.NotUtf8           ? kNameWindows1252
+                         : risks.BeyondWindows1252 ? kNameBeyondWindows1252
+                         : risks.BeyondLatin1      ? kNameUtf8BeyondLatin1
+                                                   : kNameUtf8;
+    if (risks.UrlSpecials) detail += kNameUrlSpecials;
+    const bool breaks = risks.UrlSpecials || risks.BeyondWindows1252;
+    report.Add(breaks ? Verdict::Warning : Verdict::Ok, kWhatName, detail);
 }
 
 void CheckExport(CheckReport& report, const CheckState& state, const std::string& presName) {
@@ -324,20 +410,34 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
         return SkipAfterExport(report, kSkippedNoExport);
     }
     const FoundExport found = FindExport(presName);
-    ReportExport(report, presName, found);
+    // The script the installer will patch: the kept original where a run
+    // that did not finish patched the script from it.
+    const bool interrupted = found.layout != Layout::None &&
+                             PatchedByInterruptedRun(kLogFolder, found.scriptPath, presName);
+    // Read as the installer reads it: its lines without their line ends.
+    const LineList script =
+        LineListRead(interrupted ? OriginalScriptPath(kLogFolder, presName) : found.scriptPath);
+    PatchLines lines[kPatchCount];
+    bool patchedAlready = false;
+    for (int patch = 0; patch < kPatchCount; ++patch) {
+        lines[patch].searched = LinesEqualTo(script, kPatches[patch].patch.Searched);
+        if (lines[patch].searched.empty())
+            lines[patch].replaced = LinesEqualTo(script, kPatches[patch].patch.Replacement);
+        patchedAlready = patchedAlready || !lines[patch].replaced.empty();
+    }
+    ReportExport(report, presName, found,
+                 interrupted      ? EarlierPatch::FromKeptOriginal
+                 : patchedAlready ? EarlierPatch::WithoutOriginal
+                                  : EarlierPatch::None);
     if (found.layout == Layout::None) return SkipAfterExport(report, kSkippedNoExport);
 
     const ExportListing listing = ListExport(presName, found);
-    ReportFiles(report, presName, listing);
+    ReportFiles(report, presName, found, listing);
 
-    // Read as the installer reads it: its lines without their line ends.
-    const LineList script = LineListRead(found.scriptPath);
-    std::vector<int> lines[kPatchCount];
-    for (int patch = 0; patch < kPatchCount; ++patch) {
-        lines[patch] = LinesOfPatch(script, kPatches[patch].patch);
+    for (int patch = 0; patch < kPatchCount; ++patch)
         ReportPatch(report, kPatches[patch], lines[patch]);
-    }
     ReportShow(report, lines, FindBrowserTest(found, listing));
+    ReportName(report, presName);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "check_report.h"
 #include "driver/db_connect.h"
 #include "export_checks.h"
+#include "export_removal.h"
 #include "preflight_checks.h"
 #include "text/format_text.h"
 
@@ -22,6 +23,7 @@ int WrongUsage(const std::string& message) {
     std::fputs(message.c_str(), stderr);
     std::fputs(kUsage, stderr);
     std::fputs(kUsageExport, stderr);
+    std::fputs(kUsageRemove, stderr);
     return kExitWrongUsage;
 }
 
@@ -32,6 +34,7 @@ int RunChecks(const std::string& dir, bool audit) {
     // Known before anything else is shown, so that no line shows it.
     if (state.InWorkDir) report.HideSecret(ReadSettingsLogin().Connection.Password);
 
+    CheckUser(report, state);
     CheckProductFolders(report, state);
     CheckTransferFolderWritable(report, state);
     CheckPresentationsFolderWritable(report, state);
@@ -57,11 +60,13 @@ int main(int argc, char* argv[]) {
     std::vector<std::string> exports;
     bool optionsEnd = false;
     bool audit = false;
+    bool remove = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!optionsEnd && (argument == "--help" || argument == "-h")) {
             std::fputs(kUsage, stdout);
             std::fputs(kUsageExport, stdout);
+            std::fputs(kUsageRemove, stdout);
             return 0;
         }
         // The name is taken as it stands, a leading "-" included: the report
@@ -71,6 +76,8 @@ int main(int argc, char* argv[]) {
             exports.emplace_back(argv[i]);
         } else if (!optionsEnd && argument == "--audit") {
             audit = true;
+        } else if (!optionsEnd && argument == "--remove") {
+            remove = true;
         } else if (!optionsEnd && argument == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
@@ -81,9 +88,11 @@ int main(int argc, char* argv[]) {
     }
     if (dirs.size() > 1) return WrongUsage(kMoreThanOneDir);
     if (exports.size() > 1) return WrongUsage(kMoreThanOneExport);
+    if (remove && exports.empty()) return WrongUsage(kRemoveWithoutExport);
     const std::string dir = dirs.empty() ? std::string() : dirs.front();
-    const int status =
-        exports.empty() ? RunChecks(dir, audit) : RunExportChecks(dir, exports.front());
+    const int status = exports.empty() ? RunChecks(dir, audit)
+                       : remove        ? RunExportRemoval(dir, exports.front())
+                                       : RunExportChecks(dir, exports.front());
     std::fflush(stdout);
     return status;
 }

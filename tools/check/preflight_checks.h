@@ -28,6 +28,7 @@ struct CheckState {
 
 // tree_checks.cpp
 void CheckWorkingDirectory(CheckReport& report, CheckState& state, const std::string& dir);
+void CheckUser(CheckReport& report, const CheckState& state);
 void CheckProductFolders(CheckReport& report, CheckState& state);
 void CheckTransferFolderWritable(CheckReport& report, const CheckState& state);
 void CheckPresentationsFolderWritable(CheckReport& report, const CheckState& state);

@@ -1,5 +1,9 @@
 // The product tree around the working directory: folders, the archiver, the
 // log folder and the transfer folder's lock.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -152,6 +156,44 @@ void CheckWorkingDirectory(CheckReport& report, CheckState& state, const std::st
                FormatText(kWorkDirBelowBase, workDir.parent_path().parent_path().string().c_str()));
 }
 
+namespace {
+
+// A user's name, or its number where the system knows no name for it.
+std::string UserName(uid_t uid) {
+    if (const passwd* entry = getpwuid(uid); entry != nullptr) return entry->pw_name;
+    return "uid " + std::to_string(uid);
+}
+
+}  // namespace
+
+void CheckUser(CheckReport& report, const CheckState& state) {
+    const uid_t uid = geteuid();
+    if (uid != 0 || !state.InWorkDir)
+        return report.Add(Verdict::Ok, kWhatUser,
+                          FormatText(kUserChecked, UserName(uid).c_str(), unsigned{uid}));
+    // The first place of the tree, from the working directory outwards,
+    // that belongs to someone else: the user the installer runs as.
+    const std::string_view places[] = {
+        ".",
+        kTransferFolder,
+        kPresentationsFolder,
+        FolderOf(kLogFilePath),
+        kSettingsFilePath,
+        kToBaseWindows,
+    };
+    for (const std::string_view place : places) {
+        struct stat info;
+        if (stat(NativePath(place).c_str(), &info) != 0 || info.st_uid == 0) continue;
+        const std::string owner = UserName(info.st_uid);
+        const std::string shown =
+            place == "." ? std::string("the working directory") : ShownPath(place);
+        return report.Add(Verdict::Warning, kWhatUser,
+                          FormatText(kUserRootInOthersTree, shown.c_str(), owner.c_str(),
+                                     owner.c_str(), owner.c_str()));
+    }
+    report.Add(Verdict::Ok, kWhatUser, FormatText(kUserChecked, UserName(uid).c_str(), 0u));
+}
+
 void CheckProductFolders(CheckReport& report, CheckState& state) {
     if (!state.InWorkDir)
         return report.Add(Verdict::Skipped, kWhatProductFolders, kSkippedNoWorkDir);
@@ -175,7 +217,8 @@ void CheckProductFolders(CheckReport& report, CheckState& state) {
         if (!*folder.present) append(Exists(folder.path) ? notFolders : missing, folder.path);
     }
     if (missing.empty() && notFolders.empty()) {
-        return report.Add(Verdict::Ok, kWhatProductFolders, FormatText(kFoldersPresent, all.c_str()));
+        return report.Add(Verdict::Ok, kWhatProductFolders,
+                          FormatText(kFoldersPresent, all.c_str()));
     }
     std::string problem;
     if (!missing.empty()) problem = FormatText(kFoldersMissing, missing.c_str());

@@ -22,7 +22,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitUnreadable = 3;
 inline constexpr int kExitNoLibreOffice = 4;
 inline constexpr int kExitLibreOfficeFailed = 5;
-inline constexpr int kExitWaiting = 6;
+inline constexpr int kExitWaiting = 6;  // an export of the name, or one it clashes with, waits
 inline constexpr int kExitNoFolder = 7;
 inline constexpr int kExitWriteFailed = 8;
 
@@ -35,12 +35,38 @@ inline constexpr char kBadName[] =
     "slidepub-export: the installer does not accept the name '%s' (1 to 200 bytes, no '-' at "
     "its start, none of \\ / : * ? \" < > | and no control characters, not . or ..)\n";
 
+// Warnings on standard error of a name the installer accepts but that may
+// break on its way; the export is written all the same.
+inline constexpr char kNameUrlSpecials[] =
+    "slidepub-export: warning: the name '%s' holds '#' or '%%', which a URL must write as %%23 "
+    "and %%25: start.html does, a kiosk's URL that writes the name as it stands opens nothing\n";
+inline constexpr char kNameNotUtf8[] =
+    "slidepub-export: warning: the name '%s' is not UTF-8: a catalogue data source with a UTF-8 "
+    "client encoding refuses it when the installer registers it, after packing\n";
+inline constexpr char kNameBeyondWindows1252[] =
+    "slidepub-export: warning: the name '%s' holds a letter that Windows-1252 has not: the "
+    "installer refuses it (exit 97) where the catalogue's data source reads Windows-1252 or "
+    "Latin-1, and takes it where it reads UTF-8\n";
+inline constexpr char kNameBeyondLatin1[] =
+    "slidepub-export: warning: the name '%s' holds a letter that Latin-1 has not (such as the "
+    "euro sign): the installer refuses it (exit 97) where the catalogue's data source reads "
+    "Latin-1\n";
+
 inline constexpr char kNoFolder[] =
     "slidepub-export: no transfer folder %s (start it in the installer's working directory, "
     "or give --into)\n";
 inline constexpr char kCannotRead[] = "slidepub-export: cannot read %s\n";
 inline constexpr char kExportWaiting[] =
     "slidepub-export: an export named '%s' is already waiting in %s (%s); nothing written\n";
+// The installer packs "<name>_*.*" beside the main page: two waiting exports
+// of which one's name begins with the other's and "_" would be packed as one.
+inline constexpr char kExportTakesOthers[] =
+    "slidepub-export: the name '%s' would take the export '%s' waiting in %s along (its files "
+    "%s_*.* include %s); install or remove '%s' first, or choose another name; nothing "
+    "written\n";
+inline constexpr char kExportTakenByOther[] =
+    "slidepub-export: the export '%s' waiting in %s would take this one along (its files %s_*.* "
+    "include %s); install or remove '%s' first, or choose another name; nothing written\n";
 inline constexpr char kNoLibreOffice[] =
     "slidepub-export: LibreOffice (soffice) is not on PATH; install libreoffice-impress-nogui, "
     "or export the presentation as PDF\n";

@@ -5,9 +5,13 @@
 
 #include "driver/run_context.h"
 #include "driver/run_frame.h"
+#include "export/name_risks.h"
+#include "export/waiting_exports.h"
+#include "export_messages.h"
 #include "platform/file_pattern.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "text/format_text.h"
 
 bool IsAcceptableExportName(std::string_view name) {
     return name.size() <= kPresNameMaxLength && IsSafePresentationName(name);
@@ -31,7 +35,12 @@ std::string PictureFileName(std::string_view name, int number) {
 
 std::vector<std::string> WaitingExportFiles(std::string_view transferFolder,
                                             std::string_view name) {
-    std::vector<std::string> waiting = ExpandFilePattern(transferFolder, std::string(name) + "_*");
+    const std::vector<std::string> exports = WaitingExportNames(transferFolder);
+    std::vector<std::string> waiting;
+    for (std::string& file : ExpandFilePattern(transferFolder, std::string(name) + "_*")) {
+        const std::string owner = ExportOwningFile(exports, file);
+        if (owner.empty() || owner == name) waiting.push_back(std::move(file));
+    }
     for (const char* suffix : {".htm", "-Dateien"}) {
         const std::string file = std::string(name) + suffix;
         if (FileTypeOf(PathInFolder(transferFolder, file)) != FileType::Missing)
@@ -39,4 +48,51 @@ std::vector<std::string> WaitingExportFiles(std::string_view transferFolder,
     }
     std::sort(waiting.begin(), waiting.end());
     return waiting;
+}
+
+WaitingFinding FindWaitingObstacle(std::string_view transferFolder, std::string_view name) {
+    if (const std::vector<std::string> waiting = WaitingExportFiles(transferFolder, name);
+        !waiting.empty())
+        return {WaitingObstacle::Waiting, waiting.front(), {}};
+    const ExportClashFinding clash = FindExportClash(transferFolder, name);
+    switch (clash.Clash) {
+        case ExportClash::None:
+            break;
+        case ExportClash::TakesOthersFiles:
+            return {WaitingObstacle::TakesOthersFiles, clash.File, clash.OtherExport};
+        case ExportClash::TakenByOther:
+            return {WaitingObstacle::TakenByOther, clash.File, clash.OtherExport};
+    }
+    return {};
+}
+
+std::string WaitingMessage(const WaitingFinding& finding, std::string_view name,
+                           std::string_view shownFolder) {
+    const std::string n(name), folder(shownFolder), other = finding.OtherExport;
+    switch (finding.Obstacle) {
+        case WaitingObstacle::None:
+            break;
+        case WaitingObstacle::Waiting:
+            return FormatText(kExportWaiting, n.c_str(), folder.c_str(), finding.File.c_str());
+        case WaitingObstacle::TakesOthersFiles:
+            return FormatText(kExportTakesOthers, n.c_str(), other.c_str(), folder.c_str(),
+                              n.c_str(), finding.File.c_str(), other.c_str());
+        case WaitingObstacle::TakenByOther:
+            return FormatText(kExportTakenByOther, other.c_str(), folder.c_str(), other.c_str(),
+                              finding.File.c_str(), other.c_str());
+    }
+    return {};
+}
+
+void WarnOfNameRisks(std::string_view name) {
+    const NameRisks risks = RisksOfName(name);
+    const std::string shown(name);
+    const std::pair<bool, const char*> warnings[] = {
+        {risks.UrlSpecials, kNameUrlSpecials},
+        {risks.NotUtf8, kNameNotUtf8},
+        {risks.BeyondWindows1252, kNameBeyondWindows1252},
+        {risks.BeyondLatin1, kNameBeyondLatin1},
+    };
+    for (const auto& [applies, text] : warnings)
+        if (applies) std::fputs(FormatText(text, shown.c_str()).c_str(), stderr);
 }

@@ -21,5 +21,30 @@ std::string PictureFileName(std::string_view name, int number);
 // The names in the transfer folder (a Windows path ending in a separator)
 // that belong to an export waiting under this name, of either layout:
 // "<name>.htm", "<name>_*" ("<name>_script.js", "<name>_files" among them)
-// and "<name>-Dateien". Sorted byte-wise; empty when none is there.
+// and "<name>-Dateien", but not the files of another waiting export whose
+// name begins with this one ("<name>_2017_script.js"). Sorted byte-wise;
+// empty when none is there.
 std::vector<std::string> WaitingExportFiles(std::string_view transferFolder, std::string_view name);
+
+// What keeps an export under the name out of the transfer folder now.
+enum class WaitingObstacle {
+    None,
+    Waiting,           // an export of the name waits already
+    TakesOthersFiles,  // "<name>_*.*" would take the files of another waiting export
+    TakenByOther,      // another waiting export's "<other>_*.*" would take this one's
+};
+struct WaitingFinding {
+    WaitingObstacle Obstacle = WaitingObstacle::None;
+    std::string File;         // the first file concerned
+    std::string OtherExport;  // for the two clashes: the other export's name
+};
+WaitingFinding FindWaitingObstacle(std::string_view transferFolder, std::string_view name);
+
+// slidepub-export's one line for the finding, the folder as it is shown.
+std::string WaitingMessage(const WaitingFinding& finding, std::string_view name,
+                           std::string_view shownFolder);
+
+// Warns on standard error, one line each, of what the written export's name
+// may meet on its way although the installer accepts it: "#" or "%" in a URL written by
+// hand, and a catalogue data source whose character set cannot hold it.
+void WarnOfNameRisks(std::string_view name);

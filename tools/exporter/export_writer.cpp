@@ -41,7 +41,8 @@ WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
     }
     // Asked again under the lock: an installer or another export may have
     // changed the folder since the first look.
-    if (!WaitingExportFiles(transferFolder, name).empty()) return WriteOutcome::Waiting;
+    if (FindWaitingObstacle(transferFolder, name).Obstacle != WaitingObstacle::None)
+        return WriteOutcome::Waiting;
 
     std::vector<std::unique_ptr<StagedFile>> staged;
     for (const ExportFile& file : files) {

@@ -20,7 +20,7 @@ struct ExportFile {
 
 enum class WriteOutcome {
     Written,
-    Waiting,        // an export waits under the name already; nothing was written
+    Waiting,        // an export waits under the name, or one it clashes with; nothing was written
     FolderMissing,  // the folder is not there or cannot be locked
     WriteFailed,    // a file could not be written or renamed; nothing stays
 };

@@ -223,12 +223,11 @@ int Export(const Options& options, int& stopSignal) {
     if (fs::file_size(options.presentation, statError) == 0 && !statError)
         return Fail(kExitUnreadable, kEmptyFile, options.presentation.c_str());
 
-    auto refuseWaiting = [&](const std::vector<std::string>& waiting) {
-        const std::string first = waiting.empty() ? options.name + ".htm" : waiting.front();
-        return Fail(kExitWaiting, kExportWaiting, options.name.c_str(), shownFolder.c_str(),
-                    first.c_str());
+    auto refuseWaiting = [&](const WaitingFinding& finding) {
+        return Fail(kExitWaiting, "%s", WaitingMessage(finding, options.name, shownFolder).c_str());
     };
-    if (const auto waiting = WaitingExportFiles(folder, options.name); !waiting.empty())
+    if (const WaitingFinding waiting = FindWaitingObstacle(folder, options.name);
+        waiting.Obstacle != WaitingObstacle::None)
         return refuseWaiting(waiting);
 
     const bool pdf = LooksLikePdf(options.presentation);
@@ -342,12 +341,13 @@ int Export(const Options& options, int& stopSignal) {
         case WriteOutcome::Written:
             break;
         case WriteOutcome::Waiting:
-            return refuseWaiting(WaitingExportFiles(folder, options.name));
+            return refuseWaiting(FindWaitingObstacle(folder, options.name));
         case WriteOutcome::FolderMissing:
             return Fail(kExitNoFolder, kNoFolder, shownFolder.c_str());
         case WriteOutcome::WriteFailed:
             return Fail(kExitWriteFailed, kWriteFailed, shownFolder.c_str());
     }
+    WarnOfNameRisks(options.name);
     std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()),
                 show.Endless ? kEndlessNote : "", shownFolder.c_str());
     return kExitWritten;

@@ -3,11 +3,13 @@
 // the installer's own paths (a backslash separates folders).
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -100,19 +102,26 @@ int Get(const std::string& file, const std::string& key) {
     return kExitOk;
 }
 
-// The old file's owner, group and mode for the new one; a settings file the
-// tool creates is its creator's alone, since the key of its values is the
-// same in every copy of the product.
-bool GiveOwnerAndMode(int descriptor, const struct stat* old) {
-    if (!old) return fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
+// The user a file is handed to with --owner: the one that runs the
+// installer, with its own group.
+struct FileOwner {
+    std::string Name;
+    uid_t Uid;
+    gid_t Gid;
+};
+
+// The old file's owner, group and mode for the new one, or the owner asked
+// for with the old mode; a settings file the tool creates is its owner's
+// alone, since the key of its values is the same in every copy of the
+// product.
+bool GiveOwnerAndMode(int descriptor, const struct stat* old, const FileOwner* owner) {
     struct stat now;
     if (fstat(descriptor, &now) != 0) return false;
-    if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
-        fchown(descriptor, old->st_uid, old->st_gid) != 0) {
-        return false;
-    }
+    const uid_t uid = owner ? owner->Uid : old ? old->st_uid : now.st_uid;
+    const gid_t gid = owner ? owner->Gid : old ? old->st_gid : now.st_gid;
+    if ((now.st_uid != uid || now.st_gid != gid) && fchown(descriptor, uid, gid) != 0) return false;
     // After the owner: a change of owner clears the set-user and set-group bits.
-    return fchmod(descriptor, old->st_mode & 07777) == 0;
+    return fchmod(descriptor, old ? old->st_mode & 07777 : S_IRUSR | S_IWUSR) == 0;
 }
 
 // Writes the edited file beside the target and renames it over the target,
@@ -121,8 +130,8 @@ bool GiveOwnerAndMode(int descriptor, const struct stat* old) {
 // takes the old file's owner, group and mode before it takes its place, so
 // at no moment can anyone read the settings who could not before.
 int ReplaceFile(const std::string& file, const fs::path& target, std::FILE* in,
-                const SettingEdit& edit, const struct stat* old, const std::string& key,
-                const std::string& hex) {
+                const SettingEdit& edit, const struct stat* old, const FileOwner* owner,
+                const std::string& key, const std::string& hex) {
     std::random_device random;
     fs::path temporary;
     int descriptor = -1;
@@ -157,8 +166,12 @@ int ReplaceFile(const std::string& file, const fs::path& target, std::FILE* in,
         std::fprintf(stderr, kNotReadBack, key.c_str(), file.c_str());
         return discard(kExitRecordsInTheWay);
     }
-    if (!GiveOwnerAndMode(descriptor, old)) {
-        if (old) {
+    if (!GiveOwnerAndMode(descriptor, old, owner)) {
+        if (owner) {
+            std::fprintf(stderr, kCannotGiveToUser, owner->Name.c_str(),
+                         static_cast<unsigned>(owner->Uid), static_cast<unsigned>(owner->Gid),
+                         file.c_str());
+        } else if (old) {
             std::fprintf(stderr, kCannotKeepOwner, static_cast<unsigned>(old->st_uid),
                          static_cast<unsigned>(old->st_gid),
                          static_cast<unsigned>(old->st_mode & 07777), file.c_str(), file.c_str());
@@ -177,7 +190,8 @@ int ReplaceFile(const std::string& file, const fs::path& target, std::FILE* in,
     return kExitOk;
 }
 
-int Set(const std::string& file, const std::string& key, const std::string& value) {
+int Set(const std::string& file, const std::string& key, const std::string& value,
+        const FileOwner* owner) {
     if (int bad = BadKey(key)) return bad;
     if (value.size() > kMaxValueBytes) {
         std::fprintf(stderr, kValueTooLong, kMaxValueBytes, kMaxHexValueLength);
@@ -232,7 +246,7 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
             std::fprintf(stderr, kNotReadBack, key.c_str(), file.c_str());
             return kExitRecordsInTheWay;
     }
-    return ReplaceFile(file, target, in.get(), edit, exists ? &old : nullptr, key, hex);
+    return ReplaceFile(file, target, in.get(), edit, exists ? &old : nullptr, owner, key, hex);
 }
 
 struct Command {
@@ -242,7 +256,19 @@ struct Command {
 
 constexpr Command kCommands[] = {{"encrypt", 1}, {"decrypt", 1}, {"get", 2}, {"set", 3}};
 
-int Run(const std::vector<std::string>& args) {
+int Run(std::vector<std::string> args) {
+    // "set --owner USER FILE KEY VALUE": the owner, and the arguments of set
+    // without it.
+    std::optional<FileOwner> owner;
+    if (args.size() >= 3 && args[0] == "set" && args[1] == "--owner") {
+        const passwd* entry = getpwnam(args[2].c_str());
+        if (entry == nullptr) {
+            std::fprintf(stderr, kNoSuchUser, args[2].c_str());
+            return kExitBadInput;
+        }
+        owner = FileOwner{args[2], entry->pw_uid, entry->pw_gid};
+        args.erase(args.begin() + 1, args.begin() + 3);
+    }
     if (args.empty()) {
         std::fputs(kUsage, stderr);
         return kExitBadInput;
@@ -269,7 +295,7 @@ int Run(const std::vector<std::string>& args) {
     if (name == "encrypt") return Encrypt(args[1]);
     if (name == "decrypt") return Decrypt(args[1]);
     if (name == "get") return Get(args[1], args[2]);
-    return Set(args[1], args[2], args[3]);
+    return Set(args[1], args[2], args[3], owner ? &*owner : nullptr);
 }
 
 }  // namespace

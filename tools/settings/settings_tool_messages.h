@@ -7,9 +7,11 @@ inline constexpr char kUsage[] =
     "usage: slidepub-settings encrypt VALUE\n"
     "       slidepub-settings decrypt HEX\n"
     "       slidepub-settings get FILE KEY\n"
-    "       slidepub-settings set FILE KEY VALUE\n"
+    "       slidepub-settings set [--owner USER] FILE KEY VALUE\n"
     "Values are encrypted as the installer reads them from its settings file\n"
-    "(Blowfish under the product's settings key, upper-case hexadecimal).\n";
+    "(Blowfish under the product's settings key, upper-case hexadecimal).\n"
+    "--owner hands the file to USER (and USER's group), the user that runs the\n"
+    "installer; a new file is readable by its owner alone.\n";
 
 inline constexpr char kUnknownCommand[] = "slidepub-settings: unknown command '%s'\n";
 inline constexpr char kWrongArgumentCount[] =
@@ -31,6 +33,10 @@ inline constexpr char kCannotWrite[] = "slidepub-settings: cannot write %s\n";
 inline constexpr char kCannotKeepOwner[] =
     "slidepub-settings: the new file cannot be given the owner (%u), group (%u) and mode (%04o) "
     "of %s; %s left unchanged\n";
+inline constexpr char kNoSuchUser[] = "slidepub-settings: no user '%s' on this system\n";
+inline constexpr char kCannotGiveToUser[] =
+    "slidepub-settings: the new file cannot be given to %s (uid %u, group %u): only root may hand "
+    "a file to another user; %s left unchanged\n";
 inline constexpr char kNoRecord[] =
     "slidepub-settings: no record of %s is taken for %s; the installer reads an empty value\n";
 inline constexpr char kShadowed[] =
