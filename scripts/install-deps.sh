@@ -19,8 +19,9 @@ packages=(
     libpoppler-cpp-dev libpugixml-dev zlib1g-dev
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils
-    # the player's tests: real browsers, and libpng to read their screenshots
-    chromium firefox-esr libpng-dev
+    # the player's tests: real browsers, libpng to read their screenshots,
+    # a JSON library to speak to Chromium's DevTools, ffmpeg for test videos
+    chromium firefox-esr libpng-dev nlohmann-json3-dev ffmpeg
 )
 packages+=("$@")
 # --only PACKAGE...: these and nothing else, for a script that needs little

@@ -229,7 +229,7 @@ TEST_F(PlayerInBrowserTest, SlideTextsArriveUnchanged) {
     EXPECT_EQ(ProbePage(expected + R"JS(
 var wrong = [];
 for (var i = 0; i < expected.length; ++i) {
-  if (g_slides[i].Text !== expected[i]) wrong.push("script " + (i + 1));
+  if (g_slides[i].text !== expected[i]) wrong.push("script " + (i + 1));
 }
 if (document.getElementById("picture-a").alt !== expected[0]) wrong.push("alt");
 if (document.body.getAttribute("data-probe") === null)
@@ -274,7 +274,7 @@ TEST_F(PlayerInBrowserTest, ANameWithBlanksHashAndPercentPlays) {
 TEST_F(PlayerInBrowserTest, InstalledTheShowPlaysOverHttpToo) {
     WriteShow("Rundgang", false);
     Install();
-    testing_support::LocalFileServer server(tree.Transfer());
+    testing_support::HttpFileServer server(tree.Transfer());
     EXPECT_EQ(BodyAttribute(ChromiumDumpDom(server.Url("Rundgang.htm"), 3500), "data-slide"), "2");
     const auto shot = ChromiumScreenshot(server.Url("Rundgang.htm"), 3500, 640, 360);
     ASSERT_TRUE(shot.has_value());
