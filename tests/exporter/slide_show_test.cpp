@@ -27,7 +27,7 @@ TEST(SlideShow, DeckTimingsTextsAndLoopGoWithTheirPictures) {
         EXPECT_EQ(show.Slides[i].PictureFile, "Messe_slide000" + std::to_string(i + 1) + ".png");
         EXPECT_EQ(show.Slides[i].WidthPx, 1920);
         EXPECT_EQ(show.Slides[i].HeightPx, 1080);
-        EXPECT_EQ(show.Slides[i].AdvanceSeconds, seconds[i]);
+        EXPECT_EQ(show.Slides[i].AdvanceMs, seconds[i] * 1000);
         EXPECT_EQ(show.Slides[i].Text, texts[i]);
     }
 }
@@ -39,8 +39,8 @@ TEST(SlideShow, WithoutAMatchingDeckEverySlideGetsTheDefault) {
     for (const std::optional<DeckXml>& deck : {std::optional<DeckXml>(), std::optional(shorter)}) {
         const PlayerShow show = SlideShowOf("Handout", deck, Pages(2), 7);
         ASSERT_EQ(show.Slides.size(), 2u);
-        EXPECT_EQ(show.Slides[0].AdvanceSeconds, 7);
-        EXPECT_EQ(show.Slides[1].AdvanceSeconds, 7);
+        EXPECT_EQ(show.Slides[0].AdvanceMs, 7000);
+        EXPECT_EQ(show.Slides[1].AdvanceMs, 7000);
         EXPECT_EQ(show.Slides[1].Text, "page 2");
         // The loop is the deck's to say, whether or not its slides match.
         EXPECT_EQ(show.Endless, deck.has_value());

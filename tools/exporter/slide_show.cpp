@@ -1,5 +1,7 @@
 #include "slide_show.h"
 
+#include <algorithm>
+
 #include "export_names.h"
 
 PlayerShow SlideShowOf(const std::string& name, const std::optional<DeckXml>& deck,
@@ -13,8 +15,9 @@ PlayerShow SlideShowOf(const std::string& name, const std::optional<DeckXml>& de
         slide.PictureFile = PictureFileName(name, static_cast<int>(i) + 1);
         slide.WidthPx = pages[i].WidthPx;
         slide.HeightPx = pages[i].HeightPx;
-        slide.AdvanceSeconds =
+        const long long seconds =
             timed ? deck->Slides[i].AdvanceSeconds.value_or(defaultSeconds) : defaultSeconds;
+        slide.AdvanceMs = static_cast<int>(std::min(seconds * 1000, 2147483647LL));
         slide.Text = timed ? deck->Slides[i].Text : pages[i].Text;
         show.Slides.push_back(std::move(slide));
     }
