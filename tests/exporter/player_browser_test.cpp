@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,6 +205,7 @@ TEST_F(PlayerInBrowserTest, InstalledTheShowFollowsTheSlideTimesToTheMillisecond
     WriteShow("Rundgang", {{kRed, 1200}, {kGreen, 2500}, {kBlue, 4976}});
     Install();
     ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
     browser.AddStartupScript(kChangeRecorder);
     browser.Open(ShowUrl(), true);
     browser.Advance(20000);
@@ -243,6 +245,7 @@ TEST_F(PlayerInBrowserTest, KeysAndClicksDriveTheShowAsWrittenOnly) {
         WriteShow("Rundgang", {{kRed, 600000}, {kGreen, 600000}, {kBlue, 600000}}, c.endless);
         if (c.installed) Install();
         ChromiumSession browser(640, 360);
+        browser.WaitWhile(kPlayerAwaitsPicture);
         browser.Open(ShowUrl(), false);
         std::vector<std::string> trace;
         auto note = [&] {
@@ -294,6 +297,7 @@ TEST_F(PlayerInBrowserTest, TheUnattendedShowCannotBeSelectedDraggedOrMenuedAndS
     WriteShow("Rundgang", {{kRed, 600000}, {kGreen, 600000}});
     Install();
     ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
     browser.Open(Url("Rundgang_slide0001.htm"), false);
     browser.PressKey("a", true);
     EXPECT_NE(browser.Evaluate("getSelection().toString()"), "");
@@ -445,6 +449,7 @@ TEST_F(PlayerInBrowserTest, AnAddressWithASlideNumberOpensOnThatSlideAlone) {
     HttpFileServer server(tree.Transfer());
     server.FailTimes("Rundgang_script.js", 1);
     ChromiumSession browser(640, 480);
+    browser.WaitWhile(kPlayerAwaitsPicture);
     browser.AddStartupScript(kChangeRecorder);
     browser.AddStartupScript(R"JS(
 window.__painted = [];
@@ -515,6 +520,7 @@ TEST_F(PlayerInBrowserTest, WhatTheScreenShowsIsWhatThePageSaysWhateverTheServer
         // that case runs on the real one.
         const bool realTime = c.fault == Fault::Stall;
         ChromiumSession browser(640, 360);
+        browser.WaitWhile(kPlayerAwaitsPicture);
         browser.Open(server.Url("Messe.htm"), !realTime);
         std::vector<int> onScreen;
         bool shownOnce = false;
@@ -659,6 +665,7 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
     };
     const Pixel mixed{110, 100, 0};
     ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.type) + " " + row.direction + " " + std::to_string(row.ms));
         WriteShow("Wechsel", {{kRed, 1000}, {kGreen, 1000, {row.type, row.direction, row.ms}},
@@ -736,6 +743,231 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         EXPECT_EQ(browser.BodyAttribute("data-slide"), "3");
         EXPECT_EQ(browser.BodyAttribute("data-transition"), std::nullopt);
     }
+}
+
+// A clip of Debian's ffmpeg: its moving test picture differs from frame to
+// frame and from any one-colour slide. H.264 in MP4, VP9 in WebM, Theora in
+// Ogg, by the file's extension.
+void MakeClip(const fs::path& path) {
+    const std::string extension = path.extension().string();
+    std::vector<std::string> args = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=320x180:rate=25", "-t", "8"};
+    if (extension == ".mp4") {
+        args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
+    } else if (extension == ".webm") {
+        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-b:v", "300k", "-deadline", "realtime",
+                                 "-cpu-used", "8"});
+    } else {
+        args.insert(args.end(), {"-c:v", "libtheora"});
+    }
+    args.push_back(path.string());
+    const BinaryRun made = RunProgram("/usr/bin/ffmpeg", args, path.parent_path());
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+}
+
+class PlayerVideoTest : public PlayerInBrowserTest {
+  protected:
+    void SetUp() override {
+        PlayerInBrowserTest::SetUp();
+        if (IsSkipped()) return;
+        if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no ffmpeg";
+        // A grey slide with three videos: H.264 top left, VP9 top right, and
+        // Theora below, which neither browser plays any more. Then a blue
+        // slide without.
+        const std::vector<PlayerMedia> media = {
+            {"Film_media001.mp4", "video/mp4", 0.05, 0.1, 0.4, 0.4},
+            {"Film_media002.webm", "video/webm", 0.55, 0.1, 0.4, 0.4},
+            {"Film_media003.ogv", "video/ogg", 0.3, 0.55, 0.4, 0.4}};
+        WriteShow("Film", {{kGrey, 7000, {}, media}, {kBlue, 600000}});
+        for (const auto& item : media) MakeClip(tree.Transfer() / item.File);
+        Install();
+    }
+
+    // Where each frame is in a 640 x 480 window: the 16:9 slide fills its
+    // width, 360 pixels high from y = 60.
+    static double FrameX(double fraction) { return 640 * fraction; }
+    static double FrameY(double fraction) { return 60 + 360 * fraction; }
+};
+
+// Videos play over the slide's picture at their frames, scaled with it,
+// muted, and go with their slide; one the browser cannot play leaves the
+// slide's picture of it in its place, never a black box.
+TEST_F(PlayerVideoTest, VideosPlayInPlaceOverTheirSlide) {
+    HttpFileServer server(tree.Transfer());
+    ChromiumSession browser(640, 480);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(server.Url("Film.htm"), false);
+    const std::string playing =
+        "Array.prototype.map.call(document.querySelectorAll('video'), function (video) {"
+        "  var box = video.getBoundingClientRect();"
+        "  return {playing: video.classList.contains('playing'), time: video.currentTime,"
+        "          muted: video.muted, inline: video.playsInline,"
+        "          box: [box.x, box.y, box.width, box.height]};"
+        "})";
+    nlohmann::json videos;
+    for (int tries = 0; tries < 100; ++tries) {
+        videos = browser.Evaluate(playing);
+        if (videos.size() == 3 && videos[0]["playing"] == true && videos[1]["playing"] == true) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(videos.size(), 3u) << videos.dump();
+    std::this_thread::sleep_for(1s);
+    const nlohmann::json later = browser.Evaluate(playing);
+    const RgbImage shot = browser.Screenshot();
+    const double frames[][2] = {{0.05, 0.1}, {0.55, 0.1}, {0.3, 0.55}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "H.264" : "VP9");
+        EXPECT_EQ(later[i]["playing"], true);
+        EXPECT_GT(later[i]["time"].get<double>(), videos[i]["time"].get<double>() + 0.5);
+        EXPECT_EQ(later[i]["muted"], true);
+        EXPECT_EQ(later[i]["inline"], true);
+        const std::vector<double> box = later[i]["box"];
+        EXPECT_NEAR(box[0], FrameX(frames[i][0]), 1);
+        EXPECT_NEAR(box[1], FrameY(frames[i][1]), 1);
+        EXPECT_NEAR(box[2], 640 * 0.4, 1);
+        EXPECT_NEAR(box[3], 360 * 0.4, 1);
+        // The screen shows the film there, not the slide's picture of it.
+        int differing = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                differing += !Close(shot.At(static_cast<int>(box[0] + box[2] * (x + 0.5) / 10),
+                                            static_cast<int>(box[1] + box[3] * (y + 0.5) / 10)),
+                                    kGrey);
+        EXPECT_GT(differing, 50);
+    }
+    EXPECT_EQ(later[2]["playing"], false);
+    EXPECT_TRUE(Near(shot.At(static_cast<int>(FrameX(0.5)), static_cast<int>(FrameY(0.75))), kGrey));
+    EXPECT_TRUE(Near(shot.At(320, static_cast<int>(FrameY(0.05))), kGrey));
+
+    // The next slide: its videos are gone with it.
+    for (int tries = 0; tries < 200; ++tries) {
+        if (browser.BodyAttribute("data-slide") == "2" && !browser.BodyAttribute("data-transition"))
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
+    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('video').length"), 0);
+}
+
+// Firefox ESR plays the same videos; the page reports what it saw by
+// asking the test's server for a name.
+TEST_F(PlayerVideoTest, FirefoxPlaysTheVideosToo) {
+    if (!fs::exists(kFirefox)) GTEST_SKIP() << "no " << kFirefox;
+    std::string page = ReadBytes(tree.Transfer() / "Film.htm");
+    page.insert(page.rfind("</body>"), R"(<script>
+function Report(what) { new Image().src = "report?" + encodeURIComponent(JSON.stringify(what)); }
+function Look(video) {
+  var canvas = document.createElement("canvas");
+  canvas.width = 32;
+  canvas.height = 18;
+  var context = canvas.getContext("2d");
+  context.drawImage(video, 0, 0, 32, 18);
+  var differing = 0, data = context.getImageData(0, 0, 32, 18).data;
+  for (var i = 0; i < data.length; i += 4)
+    if (Math.abs(data[i] - 128) + Math.abs(data[i + 1] - 128) + Math.abs(data[i + 2] - 128) > 36) ++differing;
+  return differing;
+}
+setTimeout(function () {
+  var videos = Array.prototype.slice.call(document.querySelectorAll("video"));
+  var before = videos.map(function (video) { return video.currentTime; });
+  setTimeout(function () {
+    Report(videos.map(function (video, i) {
+      return {playing: video.classList.contains("playing"), advanced: video.currentTime - before[i],
+              muted: video.muted, differing: video.readyState >= 2 ? Look(video) : 0};
+    }));
+  }, 1000);
+}, 2500);
+</script>
+)");
+    WriteBytes(tree.Transfer() / "probe.htm", page);
+    HttpFileServer server(tree.Transfer());
+    FirefoxPage firefox(server.Url("probe.htm"), 640, 480);
+    nlohmann::json report;
+    for (int tries = 0; tries < 600 && report.is_null(); ++tries) {
+        for (const auto& target : server.Targets())
+            if (target.starts_with("/report?")) report = nlohmann::json::parse(target.substr(8));
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(report.is_array()) << "no report from Firefox";
+    ASSERT_EQ(report.size(), 2u) << report.dump() << ": Firefox makes no video it cannot play";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "H.264" : "VP9");
+        EXPECT_EQ(report[i]["playing"], true);
+        EXPECT_GT(report[i]["advanced"].get<double>(), 0.5);
+        EXPECT_EQ(report[i]["muted"], true);
+        EXPECT_GT(report[i]["differing"].get<int>(), 32 * 18 / 2);
+    }
+}
+
+// Two hundred rounds of a show with a video and transitions, on the page's
+// virtual clock: what the page holds stays the same from the fiftieth on,
+// and the last change comes to the millisecond of its plan.
+TEST_F(PlayerVideoTest, ManyRoundsWithVideosKeepMemoryAndTimingFlat) {
+    WriteShow("Runde", {{kRed, 1000},
+                        {kGreen, 1000, {}, {{"Film_media001.mp4", "video/mp4", 0.25, 0.25, 0.5, 0.5}}},
+                        {kBlue, 1000, {"push", "left", 500}}});
+    MakeClip(tree.Transfer() / "Film_media001.mp4");
+    Install();
+    constexpr int kRoundMs = 3500;
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kChangeRecorder);
+    browser.Open(ShowUrl(), true);
+    struct Held {
+        int images, videos;
+        double heap;
+    };
+    std::vector<Held> held;
+    // Each look falls on slide 3 after its push: one slide on screen.
+    int at = 0;
+    for (int rounds : {50, 100, 150, 200}) {
+        browser.Advance(rounds * kRoundMs - 700 - at, 250);
+        at = rounds * kRoundMs - 700;
+        held.push_back({browser.LiveObjects("HTMLImageElement"),
+                        browser.LiveObjects("HTMLVideoElement"), browser.ScriptHeapBytes()});
+        SCOPED_TRACE(std::to_string(rounds) + " rounds");
+        EXPECT_LE(held.back().images, 6);
+        EXPECT_LE(held.back().videos, 3);
+        EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#stage > *').length"), 1);
+    }
+    EXPECT_LT(held.back().heap, held.front().heap * 1.1) << held.front().heap;
+    const std::vector<Change> changes = Changes(browser);
+    ASSERT_EQ(changes.size(), 3u * 200);
+    const double start = changes[1].ms - 1000;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].slide, std::to_string(i % 3 + 1)) << "change " << i;
+        // Each round: slide 1 at 0, 2 at 1000, 3 at 2000, its push till
+        // 2500, then its second.
+        EXPECT_NEAR(changes[i].ms - start, (i / 3) * kRoundMs + (i % 3) * 1000.0, 2) << "change " << i;
+    }
+}
+
+// A show of one-second slides on the real clock for a minute: each change
+// is planned from the show's start, so the sixtieth comes as close to its
+// plan as the first, however late single timers fire on a busy machine.
+TEST_F(PlayerInBrowserTest, AMinuteOfOneSecondSlidesOnTheRealClockEndsOnItsPlan) {
+    const PlayerTransition cut{"cut", "", 0};
+    WriteShow("Minute", {{kRed, 1000, cut}, {kGreen, 1000, cut}, {kBlue, 1000, cut}});
+    Install();
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kChangeRecorder);
+    browser.Open(ShowUrl(), false);
+    std::this_thread::sleep_for(62s);
+    const std::vector<Change> changes = Changes(browser);
+    ASSERT_GE(changes.size(), 61u);
+    // From the first timed change on, change k is due k - 1 seconds later.
+    std::vector<double> late;
+    for (std::size_t k = 1; k <= 60; ++k) late.push_back(changes[k].ms - changes[1].ms - (k - 1) * 1000.0);
+    auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0) / (to - from); };
+    const double growth = mean(late.end() - 10, late.end()) - mean(late.begin(), late.begin() + 10);
+    std::cout << "real-time minute: the 60th change " << late.back() << " ms from its plan, the "
+              << "farthest " << *std::max_element(late.begin(), late.end()) << " ms, the last ten "
+              << growth << " ms later than the first ten" << std::endl;
+    EXPECT_LT(std::abs(late.back()), 500);
+    // Lateness does not add up: the last changes are no later than the
+    // first (a timer counted from the one before gains a few ms each time).
+    EXPECT_LT(growth, 50);
 }
 
 TEST_F(PlayerInBrowserTest, FirefoxShowsTheFirstSlide) {

@@ -19,6 +19,13 @@
 
 namespace testing_support {
 
+// True while the show player has the picture of a slide on its way: its
+// decoding runs on the real clock, and a slide whose picture is not ready
+// when it is due is skipped, so a page's virtual time must wait for it.
+inline constexpr char kPlayerAwaitsPicture[] =
+    "typeof g_show === 'object' && g_show !== null && g_show.coming !== null && "
+    "g_show.coming.state === 'loading'";
+
 class ChromiumSession {
   public:
     // A fresh browser with a window of width x height CSS pixels.
@@ -44,8 +51,11 @@ class ChromiumSession {
 
     // Lets ms of the page's virtual time pass, in slices of sliceMs with a
     // moment of real time between them: work a page waits for outside its
-    // clock (decoding a picture) needs real time to finish.
+    // clock (decoding a picture) needs real time to finish. While the
+    // expression given to WaitWhile holds, the next slice waits for it, on
+    // the real clock, a few seconds at most.
     void Advance(int ms, int sliceMs = 100);
+    void WaitWhile(const std::string& expression) { waitWhile_ = expression; }
 
     // The value of a script expression (a promise is awaited), as JSON; a
     // thrown error fails the test.
@@ -86,6 +96,7 @@ class ChromiumSession {
     std::vector<nlohmann::json> events_;
     std::string session_;
     int lastId_ = 0;
+    std::string waitWhile_;
 };
 
 }  // namespace testing_support

@@ -227,6 +227,10 @@ void ChromiumSession::Advance(int ms, int sliceMs) {
                 {{"policy", "pauseIfNetworkFetchesPending"}, {"budget", std::min(sliceMs, ms - done)}});
         WaitFor("Emulation.virtualTimeBudgetExpired");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!waitWhile_.empty() && Evaluate(waitWhile_) == true &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
@@ -301,10 +305,7 @@ int ChromiumSession::LiveObjects(const std::string& constructorName) {
 
 double ChromiumSession::ScriptHeapBytes() {
     Command("HeapProfiler.collectGarbage", {});
-    Command("Performance.enable", {});
-    for (const auto& metric : Command("Performance.getMetrics", {})["metrics"])
-        if (metric["name"] == "JSHeapUsedSize") return metric["value"].get<double>();
-    throw std::runtime_error("Chromium reports no script heap");
+    return Command("Runtime.getHeapUsage", {})["usedSize"].get<double>();
 }
 
 std::optional<std::string> ChromiumSession::BodyAttribute(const std::string& name) {
@@ -337,6 +338,7 @@ Result WithFreshBrowser(const std::function<Result()>& run) {
 std::string ChromiumDumpDom(const std::string& url, int budgetMs) {
     return WithFreshBrowser<std::string>([&] {
         ChromiumSession browser(800, 600);
+        browser.WaitWhile(kPlayerAwaitsPicture);
         browser.Open(url, true);
         browser.Advance(budgetMs);
         return "<!DOCTYPE html>\n" +
@@ -348,6 +350,7 @@ std::optional<RgbImage> ChromiumScreenshot(const std::string& url, int budgetMs,
                                            int height) {
     return WithFreshBrowser<std::optional<RgbImage>>([&] {
         ChromiumSession browser(width, height);
+        browser.WaitWhile(kPlayerAwaitsPicture);
         browser.Open(url, true);
         browser.Advance(budgetMs);
         return std::optional<RgbImage>(browser.Screenshot());
