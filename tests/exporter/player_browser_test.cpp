@@ -117,7 +117,8 @@ class PlayerInBrowserTest : public ::testing::Test {
 
     void WriteShow(const std::string& name, const std::vector<SlideSpec>& slides,
                    bool endless = false) {
-        for (const auto& entry : fs::directory_iterator(tree.Transfer())) fs::remove_all(entry.path());
+        for (const auto& entry : fs::directory_iterator(tree.Transfer()))
+            fs::remove_all(entry.path());
         name_ = name;
         slides_ = slides;
         PlayerShow show;
@@ -136,7 +137,8 @@ class PlayerInBrowserTest : public ::testing::Test {
             slide.Media = slides[i].media;
             show.Slides.push_back(slide);
         }
-        for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+        for (const auto& file : PlayerFiles(show))
+            WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     }
 
     // Three slides of 2, 3 and 4 seconds (the last one's the exporter's
@@ -240,7 +242,8 @@ TEST_F(PlayerInBrowserTest, KeysAndClicksDriveTheShowAsWrittenOnly) {
         {false, true, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.endless ? "endless" : "once") + (c.installed ? ", installed" : ""));
+        SCOPED_TRACE(std::string(c.endless ? "endless" : "once") +
+                     (c.installed ? ", installed" : ""));
         // Long slides: the installed show must not move by itself meanwhile.
         WriteShow("Rundgang", {{kRed, 600000}, {kGreen, 600000}, {kBlue, 600000}}, c.endless);
         if (c.installed) Install();
@@ -254,9 +257,10 @@ TEST_F(PlayerInBrowserTest, KeysAndClicksDriveTheShowAsWrittenOnly) {
                             (browser.BodyAttribute("data-ended") ? "e" : ""));
         };
         auto clickButton = [&](const std::string& id) {
-            const auto box = browser.Evaluate("(function (r) { return [r.x + r.width / 2, r.y + "
-                                              "r.height / 2]; })(document.getElementById('" +
-                                              id + "').getBoundingClientRect())");
+            const auto box = browser.Evaluate(
+                "(function (r) { return [r.x + r.width / 2, r.y + "
+                "r.height / 2]; })(document.getElementById('" +
+                id + "').getBoundingClientRect())");
             // A hidden button has no box; the click lands on the show.
             browser.Click(box[0].get<double>() > 0 ? box[0].get<double>() : 320,
                           box[1].get<double>() > 0 ? box[1].get<double>() : 180);
@@ -364,7 +368,8 @@ TEST_F(PlayerInBrowserTest, SlideTitlesArriveUnchanged) {
         show.Slides.push_back(slide);
     }
     expected += "];\n";
-    for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+    for (const auto& file : PlayerFiles(show))
+        WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     EXPECT_EQ(ProbePage(expected + R"JS(
 var wrong = [];
 for (var i = 0; i < expected.length; ++i) {
@@ -438,11 +443,11 @@ TEST_F(PlayerInBrowserTest, OneTimeForAllSlidesWhenTransSecsIsSet) {
 }
 
 // "<name>.htm#3", as the plain pages link it, opens on slide 3: slide 1 is
-// never painted (the browser's own record of what it painted says so; a
-// screenshot can only be had once something is painted) nor named in
-// data-slide, though the page's own picture of slide 1 has long arrived
-// when the player script comes (its first request fails). A 4:3 window: the
-// browser keeps no record of a picture that fills the whole window.
+// never painted (the browser's own record of what it painted says so) nor
+// named in data-slide, though the page's own picture of slide 1 has long
+// arrived when the player script comes (its first request fails); once a
+// slide is named, the screen shows it. A 4:3 window: the browser keeps no
+// record of a picture that fills the whole window.
 TEST_F(PlayerInBrowserTest, AnAddressWithASlideNumberOpensOnThatSlideAlone) {
     WriteShow("Rundgang", {{kRed, 5000}, {kGreen, 5000}, {kBlue, 5000}});
     Install();
@@ -458,16 +463,18 @@ new PerformanceObserver(function (list) {
 }).observe({type: "largest-contentful-paint", buffered: true});
 )JS");
     browser.Open(server.Url("Rundgang.htm") + "#3", true);
-    browser.Advance(200);
-    std::vector<int> seen;
-    for (int ms = 200; ms <= 1500; ms += 50) {
+    for (int ms = 50; ms <= 1500; ms += 50) {
+        browser.Advance(50);
+        const auto named = browser.BodyAttribute("data-slide");
+        if (!named) continue;
+        EXPECT_EQ(*named, "3") << ms << " ms";
         const RgbImage shot = browser.Screenshot();
         ASSERT_EQ(shot.height, 480);
-        const int slide = SlideOnScreen(shot);
-        if (seen.empty() || seen.back() != slide) seen.push_back(slide);
-        browser.Advance(50);
+        EXPECT_EQ(SlideOnScreen(shot), 3) << ms << " ms";
     }
-    EXPECT_EQ(seen, (std::vector<int>{0, 3})) << "0 is black";
+    // The record of a paint comes once the frame is on screen.
+    for (int tries = 0; tries < 100 && browser.Evaluate("__painted").empty(); ++tries)
+        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(browser.Evaluate("__painted"), nlohmann::json::array({"Rundgang_slide0003.png"}));
     EXPECT_EQ(server.Requests("Rundgang_script.js"), 2);
     const std::vector<Change> changes = Changes(browser);
@@ -524,6 +531,8 @@ TEST_F(PlayerInBrowserTest, WhatTheScreenShowsIsWhatThePageSaysWhateverTheServer
         browser.Open(server.Url("Messe.htm"), !realTime);
         std::vector<int> onScreen;
         bool shownOnce = false;
+        // From half a second on: a headless Chromium asked for a screenshot
+        // of a page in its very first moments may never answer.
         for (int ms = 250; ms <= 10000; ms += 250) {
             if (c.fault == Fault::NotFoundForAWhile && ms == 3000)
                 server.SetAnswer(broken, HttpFileServer::Answer::Serve);
@@ -532,6 +541,7 @@ TEST_F(PlayerInBrowserTest, WhatTheScreenShowsIsWhatThePageSaysWhateverTheServer
             } else {
                 browser.Advance(250);
             }
+            if (ms < 500) continue;
             // On the real clock a change may come between the screenshot and
             // the look at the page: such a moment tells nothing.
             const auto named = browser.BodyAttribute("data-slide");
@@ -571,6 +581,8 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         double x, y;
         char seen;
     };
+    // One row a line.
+    // clang-format off
     const struct Row {
         const char* type;
         const char* direction;
@@ -630,15 +642,18 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         {"circle", "in", 500, "circle-in", {{.5, .5, 'O'}, {.03, .05, 'I'}}},
         {"diamond", "out", 2000, "diamond-out", {{.5, .5, 'I'}, {.1, .1, 'O'}, {.9, .9, 'O'}}},
         {"diamond", "in", 500, "diamond-in", {{.5, .5, 'O'}, {.1, .1, 'I'}, {.9, .9, 'I'}}},
-        {"plus", "out", 2000, "plus-out", {{.5, .5, 'I'}, {.5, .1, 'I'}, {.1, .5, 'I'}, {.1, .1, 'O'}}},
+        {"plus", "out", 2000, "plus-out",
+         {{.5, .5, 'I'}, {.5, .1, 'I'}, {.1, .5, 'I'}, {.1, .1, 'O'}}},
         {"plus", "in", 500, "plus-in", {{.5, .5, 'O'}, {.1, .1, 'I'}}},
         {"wedge", "", 2000, "wedge", {{.5, .2, 'I'}, {.5, .8, 'O'}}},
         {"wheel", "1", 500, "wheel-1", {{.75, .5, 'I'}, {.25, .5, 'O'}}},
-        {"wheel", "2", 2000, "wheel-2", {{.75, .25, 'I'}, {.25, .75, 'I'}, {.25, .25, 'O'}, {.75, .75, 'O'}}},
+        {"wheel", "2", 2000, "wheel-2",
+         {{.75, .25, 'I'}, {.25, .75, 'I'}, {.25, .25, 'O'}, {.75, .75, 'O'}}},
         // At a third of the way round from each spoke of three: 30, 150 and
         // 270 degrees from twelve o'clock are in, 90, 210 and 330 out.
         {"wheel", "3", 500, "wheel-3",
-         {{.65, .24, 'I'}, {.65, .76, 'I'}, {.2, .5, 'I'}, {.8, .5, 'O'}, {.35, .76, 'O'}, {.35, .24, 'O'}}},
+         {{.65, .24, 'I'}, {.65, .76, 'I'}, {.2, .5, 'I'},
+          {.8, .5, 'O'}, {.35, .76, 'O'}, {.35, .24, 'O'}}},
         {"wheel", "4", 2000, "wheel-4", {{.615, .223, 'I'}, {.777, .385, 'O'}, {.385, .777, 'I'}}},
         {"wheel", "8", 500, "wheel-8", {{.5585, .2058, 'I'}, {.6667, .2506, 'O'}}},
         {"blinds", "horizontal", 2000, "blinds-horizontal",
@@ -646,9 +661,11 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         {"blinds", "vertical", 500, "blinds-vertical",
          {{1.0 / 24, .5, 'I'}, {3.0 / 24, .5, 'O'}, {13.0 / 24, .2, 'I'}, {15.0 / 24, .8, 'O'}}},
         {"checker", "horizontal", 2000, "checker-horizontal",
-         {{1.0 / 16, 1.0 / 12, 'I'}, {3.0 / 16, 1.0 / 12, 'O'}, {1.0 / 16, 3.0 / 12, 'O'}, {3.0 / 16, 3.0 / 12, 'I'}}},
+         {{1.0 / 16, 1.0 / 12, 'I'}, {3.0 / 16, 1.0 / 12, 'O'},
+          {1.0 / 16, 3.0 / 12, 'O'}, {3.0 / 16, 3.0 / 12, 'I'}}},
         {"checker", "vertical", 500, "checker-vertical",
-         {{1.0 / 12, 1.0 / 16, 'I'}, {1.0 / 12, 3.0 / 16, 'O'}, {3.0 / 12, 1.0 / 16, 'O'}, {3.0 / 12, 3.0 / 16, 'I'}}},
+         {{1.0 / 12, 1.0 / 16, 'I'}, {1.0 / 12, 3.0 / 16, 'O'},
+          {3.0 / 12, 1.0 / 16, 'O'}, {3.0 / 12, 3.0 / 16, 'I'}}},
         {"comb", "horizontal", 2000, "comb-horizontal",
          {{.75, 1.0 / 16, 'I'}, {.25, 1.0 / 16, 'O'}, {.25, 3.0 / 16, 'I'}, {.75, 3.0 / 16, 'O'}}},
         {"comb", "vertical", 500, "comb-vertical",
@@ -663,12 +680,14 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         // A type the player does not know: a fade of the deck's duration.
         {"newsflash", "", 500, "newsflash", {{.5, .5, 'M'}}},
     };
+    // clang-format on
     const Pixel mixed{110, 100, 0};
     ChromiumSession browser(640, 360);
     browser.WaitWhile(kPlayerAwaitsPicture);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.type) + " " + row.direction + " " + std::to_string(row.ms));
-        WriteShow("Wechsel", {{kRed, 1000}, {kGreen, 1000, {row.type, row.direction, row.ms}},
+        WriteShow("Wechsel", {{kRed, 1000},
+                              {kGreen, 1000, {row.type, row.direction, row.ms}},
                               {kBlue, 1000, {"cut", "", 0}}});
         Install();
         browser.Open(ShowUrl(), true);
@@ -750,10 +769,12 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
 // Ogg, by the file's extension.
 void MakeClip(const fs::path& path) {
     const std::string extension = path.extension().string();
-    std::vector<std::string> args = {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc2=size=320x180:rate=25", "-t", "8"};
+    std::vector<std::string> args = {
+        "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25",
+        "-t",        "8"};
     if (extension == ".mp4") {
-        args.insert(args.end(), {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
+        args.insert(args.end(),
+                    {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
     } else if (extension == ".webm") {
         args.insert(args.end(), {"-c:v", "libvpx-vp9", "-b:v", "300k", "-deadline", "realtime",
                                  "-cpu-used", "8"});
@@ -807,7 +828,8 @@ TEST_F(PlayerVideoTest, VideosPlayInPlaceOverTheirSlide) {
     nlohmann::json videos;
     for (int tries = 0; tries < 100; ++tries) {
         videos = browser.Evaluate(playing);
-        if (videos.size() == 3 && videos[0]["playing"] == true && videos[1]["playing"] == true) break;
+        if (videos.size() == 3 && videos[0]["playing"] == true && videos[1]["playing"] == true)
+            break;
         std::this_thread::sleep_for(50ms);
     }
     ASSERT_EQ(videos.size(), 3u) << videos.dump();
@@ -836,7 +858,8 @@ TEST_F(PlayerVideoTest, VideosPlayInPlaceOverTheirSlide) {
         EXPECT_GT(differing, 50);
     }
     EXPECT_EQ(later[2]["playing"], false);
-    EXPECT_TRUE(Near(shot.At(static_cast<int>(FrameX(0.5)), static_cast<int>(FrameY(0.75))), kGrey));
+    EXPECT_TRUE(
+        Near(shot.At(static_cast<int>(FrameX(0.5)), static_cast<int>(FrameY(0.75))), kGrey));
     EXPECT_TRUE(Near(shot.At(320, static_cast<int>(FrameY(0.05))), kGrey));
 
     // The next slide: its videos are gone with it.
@@ -864,7 +887,8 @@ function Look(video) {
   context.drawImage(video, 0, 0, 32, 18);
   var differing = 0, data = context.getImageData(0, 0, 32, 18).data;
   for (var i = 0; i < data.length; i += 4)
-    if (Math.abs(data[i] - 128) + Math.abs(data[i + 1] - 128) + Math.abs(data[i + 2] - 128) > 36) ++differing;
+    if (Math.abs(data[i] - 128) + Math.abs(data[i + 1] - 128) + Math.abs(data[i + 2] - 128) > 36)
+      ++differing;
   return differing;
 }
 setTimeout(function () {
@@ -903,9 +927,10 @@ setTimeout(function () {
 // virtual clock: what the page holds stays the same from the fiftieth on,
 // and the last change comes to the millisecond of its plan.
 TEST_F(PlayerVideoTest, ManyRoundsWithVideosKeepMemoryAndTimingFlat) {
-    WriteShow("Runde", {{kRed, 1000},
-                        {kGreen, 1000, {}, {{"Film_media001.mp4", "video/mp4", 0.25, 0.25, 0.5, 0.5}}},
-                        {kBlue, 1000, {"push", "left", 500}}});
+    WriteShow("Runde",
+              {{kRed, 1000},
+               {kGreen, 1000, {}, {{"Film_media001.mp4", "video/mp4", 0.25, 0.25, 0.5, 0.5}}},
+               {kBlue, 1000, {"push", "left", 500}}});
     MakeClip(tree.Transfer() / "Film_media001.mp4");
     Install();
     constexpr int kRoundMs = 3500;
@@ -938,7 +963,8 @@ TEST_F(PlayerVideoTest, ManyRoundsWithVideosKeepMemoryAndTimingFlat) {
         EXPECT_EQ(changes[i].slide, std::to_string(i % 3 + 1)) << "change " << i;
         // Each round: slide 1 at 0, 2 at 1000, 3 at 2000, its push till
         // 2500, then its second.
-        EXPECT_NEAR(changes[i].ms - start, (i / 3) * kRoundMs + (i % 3) * 1000.0, 2) << "change " << i;
+        EXPECT_NEAR(changes[i].ms - start, (i / 3) * kRoundMs + (i % 3) * 1000.0, 2)
+            << "change " << i;
     }
 }
 
@@ -958,7 +984,8 @@ TEST_F(PlayerInBrowserTest, AMinuteOfOneSecondSlidesOnTheRealClockEndsOnItsPlan)
     ASSERT_GE(changes.size(), 61u);
     // From the first timed change on, change k is due k - 1 seconds later.
     std::vector<double> late;
-    for (std::size_t k = 1; k <= 60; ++k) late.push_back(changes[k].ms - changes[1].ms - (k - 1) * 1000.0);
+    for (std::size_t k = 1; k <= 60; ++k)
+        late.push_back(changes[k].ms - changes[1].ms - (k - 1) * 1000.0);
     auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0) / (to - from); };
     const double growth = mean(late.end() - 10, late.end()) - mean(late.begin(), late.begin() + 10);
     std::cout << "real-time minute: the 60th change " << late.back() << " ms from its plan, the "
@@ -994,7 +1021,8 @@ TEST_F(PlayerInBrowserTest, TheLauncherOpensTheShowWhenPopUpsAreAllowed) {
             if (page.ends_with(show)) return true;
         return false;
     };
-    const auto allowed = ChromiumOpenPages(Url("start.html"), {"--disable-popup-blocking"}, show, 30);
+    const auto allowed =
+        ChromiumOpenPages(Url("start.html"), {"--disable-popup-blocking"}, show, 30);
     EXPECT_TRUE(opens(allowed)) << ::testing::PrintToString(allowed);
     const auto blocked = ChromiumOpenPages(Url("start.html"), {}, show, 5);
     EXPECT_FALSE(opens(blocked)) << ::testing::PrintToString(blocked);

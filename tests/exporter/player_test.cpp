@@ -108,11 +108,12 @@ TEST(PlayerFilesTest, InstallerPatchesRewriteExactlyTheThreeLines) {
     std::vector<std::string> changed;
     for (std::size_t i = 0; i < before.size(); ++i)
         if (before[i] != list[i]) changed.push_back(list[i]);
-    EXPECT_EQ(changed,
-              (std::vector<std::string>{
-                  "    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = true;",
-                  "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 0;",
-                  " if( !IsFramesMode() ) GoToFirst()"}));
+    EXPECT_EQ(
+        changed,
+        (std::vector<std::string>{
+            "    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = true;",
+            "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 0;",
+            " if( !IsFramesMode() ) GoToFirst()"}));
 
     const std::vector<std::string> patched = list;
     PatchScriptSet1(list);
@@ -242,7 +243,7 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
         "line\nbreak\r\nand\xE2\x80\xA8separator\xE2\x80\xA9",
         "<!-- comment --> ]]> <![CDATA[",
         "Pr\xC3\xA4sentation \xF0\x9F\x98\x80",  // UTF-8 umlaut and an emoji
-        "broken \xC3 utf-8 \xFF\x80",             // bytes that are not UTF-8
+        "broken \xC3 utf-8 \xFF\x80",            // bytes that are not UTF-8
         std::string("nul \0 and \x1B escape", 19),
     };
     for (const auto& text : hostile) {
@@ -259,7 +260,8 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
         for (const auto& file : PlayerFiles(show)) {
             SCOPED_TRACE(file.FileName);
             for (unsigned char byte : file.Bytes) {
-                ASSERT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F)) << int(byte);
+                ASSERT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F))
+                    << int(byte);
             }
             EXPECT_EQ(file.Bytes.find("alert(1)</script>"), std::string::npos);
             EXPECT_EQ(file.Bytes.find("onerror=\""), std::string::npos);

@@ -35,7 +35,8 @@ struct RgbImage {
 };
 
 // Writes a PNG of one colour.
-void WriteSolidPng(const std::filesystem::path& path, int width, int height, RgbImage::Pixel colour);
+void WriteSolidPng(const std::filesystem::path& path, int width, int height,
+                   RgbImage::Pixel colour);
 
 // The PNG decoded, or nothing when it cannot be read.
 std::optional<RgbImage> ReadPng(const std::filesystem::path& path);
@@ -52,8 +53,8 @@ std::string FileUrl(const std::filesystem::path& path);
 // for budgetMs of virtual time (a ChromiumSession's, in its slices).
 std::string ChromiumDumpDom(const std::string& url, int budgetMs);
 
-// A screenshot of the page after budgetMs of virtual time, window
-// width x height; nothing when Chromium wrote none.
+// A screenshot of the page after budgetMs of virtual time, its window
+// width x height. A browser that hangs is tried again, twice.
 std::optional<RgbImage> ChromiumScreenshot(const std::string& url, int budgetMs, int width,
                                            int height);
 
@@ -66,6 +67,9 @@ std::optional<RgbImage> FirefoxScreenshot(const std::string& url, int width, int
 std::vector<std::string> ChromiumOpenPages(const std::string& url,
                                            const std::vector<std::string>& extraFlags,
                                            const std::string& waitFor, int waitSeconds);
+
+// The file server's earlier name here, for tests written against it.
+using LocalFileServer = HttpFileServer;
 
 // Firefox headless on a page, a fresh profile of its own, until the object
 // goes; what the page does is seen through what it asks an HttpFileServer.

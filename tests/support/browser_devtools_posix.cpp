@@ -1,5 +1,3 @@
-#include "support/browser_devtools.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +10,8 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+
+#include "support/browser_devtools.h"
 
 extern char** environ;
 
@@ -29,12 +29,18 @@ std::string Base64Decoded(const std::string& text) {
     int bits = 0;
     for (char c : text) {
         int digit;
-        if (c >= 'A' && c <= 'Z') digit = c - 'A';
-        else if (c >= 'a' && c <= 'z') digit = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') digit = c - '0' + 52;
-        else if (c == '+') digit = 62;
-        else if (c == '/') digit = 63;
-        else continue;
+        if (c >= 'A' && c <= 'Z')
+            digit = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            digit = c - '0' + 52;
+        else if (c == '+')
+            digit = 62;
+        else if (c == '/')
+            digit = 63;
+        else
+            continue;
         value = (value << 6) | static_cast<unsigned>(digit);
         bits += 6;
         if (bits >= 8) {
@@ -223,8 +229,8 @@ void ChromiumSession::HoldAnimations() {
 
 void ChromiumSession::Advance(int ms, int sliceMs) {
     for (int done = 0; done < ms; done += sliceMs) {
-        Command("Emulation.setVirtualTimePolicy",
-                {{"policy", "pauseIfNetworkFetchesPending"}, {"budget", std::min(sliceMs, ms - done)}});
+        Command("Emulation.setVirtualTimePolicy", {{"policy", "pauseIfNetworkFetchesPending"},
+                                                   {"budget", std::min(sliceMs, ms - done)}});
         WaitFor("Emulation.virtualTimeBudgetExpired");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -235,9 +241,9 @@ void ChromiumSession::Advance(int ms, int sliceMs) {
 }
 
 nlohmann::json ChromiumSession::Evaluate(const std::string& expression) {
-    const nlohmann::json result = Command(
-        "Runtime.evaluate",
-        {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}});
+    const nlohmann::json result =
+        Command("Runtime.evaluate",
+                {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true}});
     if (result.contains("exceptionDetails"))
         throw std::runtime_error(expression + ": " + result["exceptionDetails"].dump());
     const nlohmann::json& value = result["result"];
@@ -288,17 +294,16 @@ int ChromiumSession::LiveObjects(const std::string& constructorName) {
     // Every object handed out here is let go at the end, or it would stay
     // alive for the next count.
     const std::string group = "live-objects";
-    const nlohmann::json prototype = Command(
-        "Runtime.evaluate",
-        {{"expression", constructorName + ".prototype"}, {"objectGroup", group}})["result"];
-    const nlohmann::json objects = Command(
-        "Runtime.queryObjects",
-        {{"prototypeObjectId", prototype["objectId"]}, {"objectGroup", group}})["objects"];
+    const nlohmann::json prototype =
+        Command("Runtime.evaluate",
+                {{"expression", constructorName + ".prototype"}, {"objectGroup", group}})["result"];
+    const nlohmann::json objects =
+        Command("Runtime.queryObjects",
+                {{"prototypeObjectId", prototype["objectId"]}, {"objectGroup", group}})["objects"];
     const nlohmann::json count = Command(
-        "Runtime.callFunctionOn",
-        {{"objectId", objects["objectId"]},
-         {"functionDeclaration", "function () { return this.length; }"},
-         {"returnByValue", true}})["result"]["value"];
+        "Runtime.callFunctionOn", {{"objectId", objects["objectId"]},
+                                   {"functionDeclaration", "function () { return this.length; }"},
+                                   {"returnByValue", true}})["result"]["value"];
     Command("Runtime.releaseObjectGroup", {{"objectGroup", group}});
     return count.get<int>();
 }
@@ -309,8 +314,8 @@ double ChromiumSession::ScriptHeapBytes() {
 }
 
 std::optional<std::string> ChromiumSession::BodyAttribute(const std::string& name) {
-    const nlohmann::json value =
-        Evaluate("document.body && document.body.getAttribute(" + nlohmann::json(name).dump() + ")");
+    const nlohmann::json value = Evaluate("document.body && document.body.getAttribute(" +
+                                          nlohmann::json(name).dump() + ")");
     if (!value.is_string()) return std::nullopt;
     return value.get<std::string>();
 }

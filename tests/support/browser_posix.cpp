@@ -192,10 +192,9 @@ FirefoxPage::FirefoxPage(const std::string& url, int width, int height) {
     options.killAfterSeconds = 10;
     program_ = std::make_unique<StartedProgram>(
         kFirefox,
-        std::vector<std::string>{"--headless", "--no-remote", "-profile", profile.string(),
-                                 "--window-size=" + std::to_string(width) + "," +
-                                     std::to_string(height),
-                                 url},
+        std::vector<std::string>{
+            "--headless", "--no-remote", "-profile", profile.string(),
+            "--window-size=" + std::to_string(width) + "," + std::to_string(height), url},
         home_.Path(), options);
 }
 

@@ -1,5 +1,3 @@
-#include "support/http_file_server.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +8,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "support/http_file_server.h"
 #include "support/test_files.h"
 
 namespace testing_support {
@@ -33,9 +32,9 @@ std::string PercentDecoded(const std::string& text) {
 
 std::string ContentType(const std::filesystem::path& file) {
     static const std::map<std::string, std::string> kTypes = {
-        {".htm", "text/html"},   {".html", "text/html"},  {".js", "text/javascript"},
-        {".css", "text/css"},    {".png", "image/png"},   {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"}, {".mp4", "video/mp4"},   {".webm", "video/webm"},
+        {".htm", "text/html"},   {".html", "text/html"}, {".js", "text/javascript"},
+        {".css", "text/css"},    {".png", "image/png"},  {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"}, {".mp4", "video/mp4"},  {".webm", "video/webm"},
         {".ogv", "video/ogg"},   {".ogg", "video/ogg"}};
     const auto type = kTypes.find(file.extension().string());
     return type == kTypes.end() ? "application/octet-stream" : type->second;
@@ -71,10 +70,10 @@ void SendAll(int client, const std::string& bytes) {
     }
 }
 
-std::string Response(const std::string& status, const std::string& headers,
-                     const std::string& body, bool withBody) {
-    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+std::string Response(const std::string& status, const std::string& headers, const std::string& body,
+                     bool withBody) {
+    return "HTTP/1.1 " + status + "\r\n" + headers +
+           "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
            (withBody ? body : std::string());
 }
 
@@ -228,7 +227,8 @@ void HttpFileServer::Handle(int client) {
         return;
     }
     const std::size_t start = request.find('/');
-    const std::string target = PercentDecoded(request.substr(start, request.find(' ', start) - start));
+    const std::string target =
+        PercentDecoded(request.substr(start, request.find(' ', start) - start));
     const std::string name = target.substr(1, target.find_first_of("?#") - 1);
 
     Answer answer = Answer::Serve;
@@ -238,7 +238,8 @@ void HttpFileServer::Handle(int client) {
         targets_.push_back(target);
         ++requests_[name];
         if (const auto set = answers_.find(name); set != answers_.end()) answer = set->second;
-        if (auto failing = failures_.find(name); failing != failures_.end() && failing->second > 0) {
+        if (auto failing = failures_.find(name);
+            failing != failures_.end() && failing->second > 0) {
             --failing->second;
             fail = true;
         }

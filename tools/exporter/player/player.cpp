@@ -187,13 +187,12 @@ std::string AltText(const PlayerShow& show, std::size_t index) {
 // ' lang="xx-YY"', or nothing where the deck names no language or names it
 // in a form no BCP 47 tag has.
 std::string LangAttribute(const std::string& language) {
-    const bool wellFormed =
-        !language.empty() && language.size() <= 64 && language.front() != '-' &&
-        language.back() != '-' &&
-        std::all_of(language.begin(), language.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '-';
-        });
+    const bool wellFormed = !language.empty() && language.size() <= 64 && language.front() != '-' &&
+                            language.back() != '-' &&
+                            std::all_of(language.begin(), language.end(), [](char c) {
+                                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                       (c >= '0' && c <= '9') || c == '-';
+                            });
     return wellFormed ? " lang=\"" + language + "\"" : std::string();
 }
 
@@ -259,8 +258,9 @@ std::string FirstLayer(const PlayerShow& show) {
     const PlayerSlide& first = show.Slides.front();
     std::string ratio;
     if (first.WidthPx > 0 && first.HeightPx > 0) {
-        ratio = " style=\"--ratio: " +
-                JsNumber(static_cast<double>(first.WidthPx) / first.HeightPx) + "\"";
+        ratio =
+            " style=\"--ratio: " + JsNumber(static_cast<double>(first.WidthPx) / first.HeightPx) +
+            "\"";
     }
     return "<div class=\"layer\" id=\"first\"><div class=\"frame\"" + ratio + "><img src=\"" +
            UrlOfFile(first.PictureFile) + "\" alt=\"" + AltText(show, 0) +
@@ -331,16 +331,15 @@ std::string SlidePage(const PlayerShow& show, std::size_t index) {
         }
         start = end + 1;
     }
-    return FilledTemplate(kSlideHtml,
-                          {{"LANG", LangAttribute(show.Language)},
-                           {"TITLE", HtmlText(FromUtf8(show.Name)) + " - " +
-                                         Message(SlideOf(number, count))},
-                           {"STYLE", std::string(kSlideCss)},
-                           {"NAV", nav},
-                           {"PICTURE", UrlOfFile(slide.PictureFile)},
-                           {"SIZE", size},
-                           {"ALT", AltText(show, index)},
-                           {"TEXT", paragraphs}});
+    return FilledTemplate(kSlideHtml, {{"LANG", LangAttribute(show.Language)},
+                                       {"TITLE", HtmlText(FromUtf8(show.Name)) + " - " +
+                                                     Message(SlideOf(number, count))},
+                                       {"STYLE", std::string(kSlideCss)},
+                                       {"NAV", nav},
+                                       {"PICTURE", UrlOfFile(slide.PictureFile)},
+                                       {"SIZE", size},
+                                       {"ALT", AltText(show, index)},
+                                       {"TEXT", paragraphs}});
 }
 
 std::string TransitionData(const PlayerTransition& transition) {
@@ -362,9 +361,9 @@ std::string MediaData(const std::vector<PlayerMedia>& media) {
             continue;
         if (data.size() > 1) data += ", ";
         data += "{file: " + JsString(FromUtf8(UrlOfFile(item.File))) +
-                ", type: " + JsString(FromUtf8(item.MimeType)) +
-                ", left: " + JsNumber(item.Left) + ", top: " + JsNumber(item.Top) +
-                ", width: " + JsNumber(item.Width) + ", height: " + JsNumber(item.Height) +
+                ", type: " + JsString(FromUtf8(item.MimeType)) + ", left: " + JsNumber(item.Left) +
+                ", top: " + JsNumber(item.Top) + ", width: " + JsNumber(item.Width) +
+                ", height: " + JsNumber(item.Height) +
                 ", ms: " + std::to_string(std::max(item.DurationMs, 0)) + "}";
     }
     return data + "]";

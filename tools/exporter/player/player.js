@@ -189,7 +189,8 @@ var kTransitions = {
   }},
   "split": {directions: ["horizontal-out", "horizontal-in", "vertical-out", "vertical-in"],
     play: function (direction) {
-      var closed = direction.indexOf("horizontal") === 0 ? "inset(50% 0 50% 0)" : "inset(0 50% 0 50%)";
+      var closed = direction.indexOf("horizontal") === 0 ?
+          "inset(50% 0 50% 0)" : "inset(0 50% 0 50%)";
       if (direction.indexOf("-in") > 0) {
         return {under: true, outgoing: [{clipPath: "inset(0 0 0 0)"}, {clipPath: closed}]};
       }
@@ -200,7 +201,8 @@ var kTransitions = {
       return {under: true, outgoing: [{transform: "scale(1)", opacity: 1},
         {transform: "scale(0.05)", opacity: 0}]};
     }
-    return {incoming: [{transform: "scale(0.05)", opacity: 0}, {transform: "scale(1)", opacity: 1}]};
+    return {incoming: [{transform: "scale(0.05)", opacity: 0},
+      {transform: "scale(1)", opacity: 1}]};
   }},
   "circle": {directions: kOutIn, play: function (direction) {
     // 71 % of the window's mean size reaches its corners.
@@ -271,24 +273,26 @@ var kTransitions = {
       var clip = "inset(" + Pct(band[1]) + " " + Pct(1 - band[2]) + " " + Pct(1 - band[3]) + " " +
           Pct(band[0]) + ")";
       var m = direction === "vertical" ? [0, i % 2 ? 1 : -1] : [i % 2 ? 1 : -1, 0];
-      pieces.push([{clipPath: clip, transform: Shift(m, -1)}, {clipPath: clip, transform: Shift(m, 0)}]);
+      pieces.push([{clipPath: clip, transform: Shift(m, -1)},
+        {clipPath: clip, transform: Shift(m, 0)}]);
     }
     return {pieces: pieces};
   }},
-  "strips": {directions: ["left-up", "right-up", "left-down", "right-down"], play: function (direction) {
-    // A diagonal edge that moves from one corner to the other: the part of
-    // the window on the near side of it, as a triangle reaching past the
-    // window.
-    var m = Movement(direction);
-    function Strips(p) {
-      var s = 2 * p;
-      var corner = [[-1, -1], [s + 1, -1], [-1, s + 1]];
-      return Polygon(corner.map(function (q) {
-        return [m[0] > 0 ? q[0] : 1 - q[0], m[1] > 0 ? q[1] : 1 - q[1]];
-      }));
-    }
-    return {incoming: [{clipPath: Strips(0)}, {clipPath: Strips(1)}]};
-  }},
+  "strips": {directions: ["left-up", "right-up", "left-down", "right-down"],
+    play: function (direction) {
+      // A diagonal edge that moves from one corner to the other: the part of
+      // the window on the near side of it, as a triangle reaching past the
+      // window.
+      var m = Movement(direction);
+      function Strips(p) {
+        var s = 2 * p;
+        var corner = [[-1, -1], [s + 1, -1], [-1, s + 1]];
+        return Polygon(corner.map(function (q) {
+          return [m[0] > 0 ? q[0] : 1 - q[0], m[1] > 0 ? q[1] : 1 - q[1]];
+        }));
+      }
+      return {incoming: [{clipPath: Strips(0)}, {clipPath: Strips(1)}]};
+    }},
   "random-bars": {directions: kAcross, play: function (direction) {
     var bars = 48, order = Shuffled(bars);
     return {incoming: Steps(16, function (p) {
@@ -326,7 +330,8 @@ function Opening(direction, small, whole) {
 function TransitionOf(index) {
   var given = g_slides[index].transition || {type: "", direction: "", ms: 0};
   if (given.type === "") {
-    return g_hasTrans ? {name: "fade", type: "fade", direction: "", ms: kPlainFadeMs, own: false} : null;
+    if (!g_hasTrans) return null;
+    return {name: "fade", type: "fade", direction: "", ms: kPlainFadeMs, own: false};
   }
   if (given.type === "cut") return null;
   var ms = given.ms > 0 ? given.ms : kTransitionMs;
@@ -375,7 +380,8 @@ function Await(layer) {
     layer.state = "ready";
     var image = layer.image;
     if (image.naturalWidth > 0 && image.naturalHeight > 0) {
-      image.parentNode.style.setProperty("--ratio", String(image.naturalWidth / image.naturalHeight));
+      image.parentNode.style.setProperty("--ratio",
+          String(image.naturalWidth / image.naturalHeight));
     }
     AddVideos(layer);
     if (layer.onReady) layer.onReady();
