@@ -989,8 +989,11 @@ TEST_F(PlayerInBrowserTest, AMinuteOfOneSecondSlidesOnTheRealClockEndsOnItsPlan)
     auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0) / (to - from); };
     const double growth = mean(late.end() - 10, late.end()) - mean(late.begin(), late.begin() + 10);
     std::cout << "real-time minute: the 60th change " << late.back() << " ms from its plan, the "
-              << "farthest " << *std::max_element(late.begin(), late.end()) << " ms, the last ten "
-              << growth << " ms later than the first ten" << std::endl;
+              << "farthest "
+              << std::abs(*std::max_element(
+                     late.begin(), late.end(),
+                     [](double a, double b) { return std::abs(a) < std::abs(b); }))
+              << " ms, the last ten " << growth << " ms later than the first ten" << std::endl;
     EXPECT_LT(std::abs(late.back()), 500);
     // Lateness does not add up: the last changes are no later than the
     // first (a timer counted from the one before gains a few ms each time).
