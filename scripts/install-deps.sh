@@ -23,8 +23,9 @@ packages=(
     libzip-dev ffmpeg
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils
-    # the player's tests: real browsers, and libpng to read their screenshots
-    chromium firefox-esr libpng-dev
+    # the player's tests: real browsers, libpng to read their screenshots,
+    # a JSON library to speak to Chromium's DevTools
+    chromium firefox-esr libpng-dev nlohmann-json3-dev
     # the lint gate (scripts/lint.sh): C++ layout, shell scripts, the player's
     # JavaScript
     clang-format shellcheck eslint

@@ -456,11 +456,15 @@ TEST_F(ExportRun, WaitsWhileAnotherRunHoldsTheTransferFolder) {
     EXPECT_EQ(ExportedPictures("Rundgang"), Sizes(4, {1920, 1080}));
 }
 
-// Each slide's "seconds: N" and "text: ..." in the player script's data.
+// A value of each slide in the player script's data ("ms: ", "title: "):
+// the first after the key on each slide's line.
 std::vector<std::string> ScriptValues(const std::string& script, const std::string& key) {
     std::vector<std::string> values;
-    for (std::size_t at = script.find(key); at != std::string::npos;
-         at = script.find(key, at + 1)) {
+    const std::string slideLine = "\n  {picture: ";
+    for (std::size_t line = script.find(slideLine); line != std::string::npos;
+         line = script.find(slideLine, line + 1)) {
+        const std::size_t at = script.find(key, line);
+        if (at == std::string::npos) break;
         const std::size_t start = at + key.size();
         values.push_back(script.substr(start, script.find_first_of(",}", start) - start));
     }
@@ -497,15 +501,15 @@ TEST_F(ExportRun, TimedDecksKeepTheirOwnTimes) {
               "slidepub-export: Zeiten: 3 slides, endless, written to "
               "../../Transfer/Vidazara Dirodav/\n");
     const std::string script = ReadBytes(tree.Transfer() / "Zeiten_script.js");
-    EXPECT_EQ(ScriptValues(script, "seconds: "), (std::vector<std::string>{"5", "3", "10"}));
-    EXPECT_EQ(ScriptValues(script, "text: "),
+    EXPECT_EQ(ScriptValues(script, "ms: "), (std::vector<std::string>{"4976", "2500", "10000"}));
+    EXPECT_EQ(ScriptValues(script, "title: "),
               (std::vector<std::string>{"\"Eins\"", "\"Zwei\"", "\"Drei\""}));
 
     run = Export(
         {"--width", "320", "--seconds", "7", (decks.Path() / "Zeiten.odp").string(), "Zeiten-odf"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(ScriptValues(ReadBytes(tree.Transfer() / "Zeiten-odf_script.js"), "seconds: "),
-              (std::vector<std::string>{"5", "7"}));
+    EXPECT_EQ(ScriptValues(ReadBytes(tree.Transfer() / "Zeiten-odf_script.js"), "ms: "),
+              (std::vector<std::string>{"4976", "7000"}));
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
@@ -589,8 +593,10 @@ TEST_F(ExportRun, OldFormatDecksThroughLibreOffice) {
     BinaryRun run = Export({"--width", "320", (decks.Path() / "ppt" / "Alt.ppt").string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     const std::string script = ReadBytes(tree.Transfer() / "Alt_script.js");
-    EXPECT_EQ(ScriptValues(script, "text: "), (std::vector<std::string>{"\"Eins\"", "\"Bild\""}));
-    EXPECT_EQ(ScriptValues(script, "seconds: "), (std::vector<std::string>{"10", "2"}));
+    EXPECT_EQ(ScriptValues(script, "title: "), (std::vector<std::string>{"\"Eins\"", "\"Bild\""}));
+    // LibreOffice's .ppt round trip turns the deck's 2 s into 2.048 s; its flat
+    // XML says so, and that is what the exporter keeps.
+    EXPECT_EQ(ScriptValues(script, "ms: "), (std::vector<std::string>{"10000", "2048"}));
 
     const auto before = Snapshot(tree.Base());
     run = Export({(decks.Path() / "ppt" / "Versteckt.ppt").string()});

@@ -1,74 +1,150 @@
-// The player as real browsers show it: headless Chromium with virtual time,
-// Firefox ESR, and the launcher page the installer writes. The export is
-// written into a product tree's transfer folder and, where a case says so,
-// prepared by the installer's own preparation step, which patches the player
-// script and writes start.html exactly as a run does.
+// The player as real browsers show it: headless Chromium, driven through its
+// DevTools protocol with the page's clock as virtual time where a case can
+// (a two-minute show is a second of real time) and on the real clock where
+// it cannot (a picture that never arrives, videos, drift); Firefox ESR where
+// it differs; the launcher page the installer writes. The export is written
+// into a product tree's transfer folder and, where a case says so, prepared
+// by the installer's own preparation step, which patches the player script
+// and writes start.html exactly as a run does. Pictures are one colour each,
+// so a screenshot tells which slide is on screen.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/export_detection.h"
 #include "export/prepare_export.h"
 #include "player/player.h"
 #include "support/browser.h"
+#include "support/browser_devtools.h"
+#include "support/http_file_server.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"
 
 namespace {
 
-using testing_support::BodyAttribute;
-using testing_support::ChromiumDumpDom;
-using testing_support::ChromiumOpenPages;
-using testing_support::ChromiumScreenshot;
-using testing_support::FileUrl;
-using testing_support::FirefoxScreenshot;
-using testing_support::kTransferFolderPath;
-using testing_support::PngIsBlank;
-using testing_support::ProductTree;
-using testing_support::ReadBytes;
-using testing_support::RgbImage;
-using testing_support::ScopedCurrentDirectory;
-using testing_support::WriteBytes;
-using testing_support::WriteSolidPng;
+namespace fs = std::filesystem;
+using namespace testing_support;
+using Pixel = RgbImage::Pixel;
+using namespace std::chrono_literals;
 
-// Slide n's picture is all one colour, so a screenshot's centre tells which
-// slide is on screen.
-const std::vector<RgbImage::Pixel> kSlideColours = {{220, 0, 0}, {0, 200, 0}, {0, 0, 220}};
+const Pixel kRed{220, 0, 0};
+const Pixel kGreen{0, 200, 0};
+const Pixel kBlue{0, 0, 220};
+const Pixel kGrey{128, 128, 128};
+const Pixel kBlack{0, 0, 0};
 
-::testing::AssertionResult Near(RgbImage::Pixel seen, RgbImage::Pixel wanted) {
-    auto close = [](int a, int b) { return std::abs(a - b) <= 12; };
-    if (close(seen.r, wanted.r) && close(seen.g, wanted.g) && close(seen.b, wanted.b))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "seen rgb(" << int(seen.r) << ", " << int(seen.g) << ", "
-                                         << int(seen.b) << "), wanted rgb(" << int(wanted.r) << ", "
-                                         << int(wanted.g) << ", " << int(wanted.b) << ")";
+bool Close(Pixel seen, Pixel wanted, int tolerance = 12) {
+    auto close = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
+    return close(seen.r, wanted.r) && close(seen.g, wanted.g) && close(seen.b, wanted.b);
+}
+
+std::string Rgb(Pixel p) {
+    return "rgb(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) +
+           ")";
+}
+
+::testing::AssertionResult Near(Pixel seen, Pixel wanted) {
+    if (Close(seen, wanted)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "seen " << Rgb(seen) << ", wanted " << Rgb(wanted);
+}
+
+Pixel At(const RgbImage& shot, double x, double y) {
+    return shot.At(std::min(static_cast<int>(x * shot.width), shot.width - 1),
+                   std::min(static_cast<int>(y * shot.height), shot.height - 1));
+}
+
+// One slide of a test show: its picture's colour, its time, how it comes
+// in, its videos.
+struct SlideSpec {
+    Pixel colour;
+    int ms = 2000;
+    PlayerTransition transition = {};
+    std::vector<PlayerMedia> media = {};
+};
+
+// Watches <body data-slide> from the page's start: every change, with the
+// page's clock.
+constexpr char kChangeRecorder[] = R"JS(
+window.__changes = [];
+new MutationObserver(function () {
+  var slide = document.body.getAttribute("data-slide");
+  var last = __changes[__changes.length - 1];
+  if (!last || last.slide !== slide) __changes.push({slide: slide, ms: performance.now()});
+}).observe(document, {attributes: true, subtree: true, attributeFilter: ["data-slide"]});
+)JS";
+
+struct Change {
+    std::string slide;  // "" while none is named
+    double ms;
+};
+
+std::vector<Change> Changes(ChromiumSession& browser) {
+    std::vector<Change> changes;
+    for (const auto& change : browser.Evaluate("__changes"))
+        changes.push_back({change["slide"].is_string() ? change["slide"].get<std::string>() : "",
+                           change["ms"].get<double>()});
+    return changes;
+}
+
+// The player has no picture on its way and no transition running: what a
+// person's step leads to is on screen.
+void WaitUntilSettled(ChromiumSession& browser) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (browser.Evaluate("typeof g_show === 'object' && g_show !== undefined && "
+                             "!g_show.transition && "
+                             "(!g_show.coming || g_show.coming.state !== 'loading')") == true)
+            return;
+        std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "the show did not settle";
 }
 
 class PlayerInBrowserTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::filesystem::exists(testing_support::kChromium))
-            GTEST_SKIP() << "no " << testing_support::kChromium;
+        if (!fs::exists(kChromium)) GTEST_SKIP() << "no " << kChromium;
+    }
+
+    void WriteShow(const std::string& name, const std::vector<SlideSpec>& slides,
+                   bool endless = false) {
+        for (const auto& entry : fs::directory_iterator(tree.Transfer()))
+            fs::remove_all(entry.path());
+        name_ = name;
+        slides_ = slides;
+        PlayerShow show;
+        show.Name = name;
+        show.Endless = endless;
+        show.Language = "de-DE";
+        for (std::size_t i = 0; i < slides.size(); ++i) {
+            PlayerSlide slide;
+            slide.PictureFile = name + "_slide000" + std::to_string(i + 1) + ".png";
+            WriteSolidPng(tree.Transfer() / slide.PictureFile, 320, 180, slides[i].colour);
+            slide.WidthPx = 320;
+            slide.HeightPx = 180;
+            slide.AdvanceMs = slides[i].ms;
+            slide.Title = "Folie " + std::to_string(i + 1);
+            slide.Transition = slides[i].transition;
+            slide.Media = slides[i].media;
+            show.Slides.push_back(slide);
+        }
+        for (const auto& file : PlayerFiles(show))
+            WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     }
 
     // Three slides of 2, 3 and 4 seconds (the last one's the exporter's
     // default for a slide that waits for a click).
     void WriteShow(const std::string& name, bool endless) {
-        name_ = name;
-        PlayerShow show;
-        show.Name = name;
-        show.Endless = endless;
-        const int seconds[] = {2, 3, 4};
-        for (int i = 0; i < 3; ++i) {
-            const std::string picture = name + "_slide00" + std::to_string(i + 1) + ".png";
-            WriteSolidPng(tree.Transfer() / picture, 320, 180, kSlideColours[i]);
-            show.Slides.push_back({picture, 320, 180, seconds[i], "Folie " + std::to_string(i + 1)});
-        }
-        for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+        WriteShow(name, {{kRed, 2000}, {kGreen, 3000}, {kBlue, 4000}}, endless);
     }
 
     // What the installer does to the export before it packs it.
@@ -80,6 +156,9 @@ class PlayerInBrowserTest : public ::testing::Test {
         ASSERT_EQ(PrepareExport(kTransferFolderPath, scriptPath, name_), 0);
     }
 
+    std::string File(int slide) const {
+        return name_ + "_slide000" + std::to_string(slide) + ".png";
+    }
     std::string Url(const std::string& file) const { return FileUrl(tree.Transfer() / file); }
     std::string ShowUrl() const { return Url(name_ + ".htm"); }
 
@@ -87,18 +166,30 @@ class PlayerInBrowserTest : public ::testing::Test {
         return BodyAttribute(ChromiumDumpDom(ShowUrl(), ms), "data-slide").value_or("none");
     }
 
+    // The slide (from 1) whose colour the screenshot shows at x, y; 0 for
+    // black, -1 for anything else (a blend, an icon, a frame of a video).
+    int SlideOnScreen(const RgbImage& shot, double x = 0.5, double y = 0.5) const {
+        const Pixel seen = At(shot, x, y);
+        if (Close(seen, kBlack)) return 0;
+        for (std::size_t i = 0; i < slides_.size(); ++i)
+            if (Close(seen, slides_[i].colour)) return static_cast<int>(i) + 1;
+        return -1;
+    }
+
     // A copy of the main page whose extra script runs after the player's
     // and leaves what it found in <body data-probe>.
     std::string ProbePage(const std::string& probeScript) const {
         std::string page = ReadBytes(tree.Transfer() / (name_ + ".htm"));
         const std::string end = "</body>";
-        page.insert(page.rfind(end), "<script>\n" + probeScript + "\n</script>\n");
+        page.insert(page.rfind(end), "<script>\naddEventListener('load', function () {\n" +
+                                         probeScript + "\n});\n</script>\n");
         WriteBytes(tree.Transfer() / "probe.htm", page);
-        return BodyAttribute(ChromiumDumpDom(Url("probe.htm"), 100), "data-probe").value_or("none");
+        return BodyAttribute(ChromiumDumpDom(Url("probe.htm"), 500), "data-probe").value_or("none");
     }
 
     ProductTree tree;
     std::string name_;
+    std::vector<SlideSpec> slides_;
 };
 
 TEST_F(PlayerInBrowserTest, AsWrittenTheShowStaysOnSlideOne) {
@@ -108,88 +199,137 @@ TEST_F(PlayerInBrowserTest, AsWrittenTheShowStaysOnSlideOne) {
     EXPECT_EQ(BodyAttribute(dom, "data-ended"), std::nullopt);
 }
 
-// Slides of 2, 3 and 4 seconds: slide 1 from 0 s, 2 from 2 s, 3 from 5 s,
-// 1 again from 9 s. The document's flag says "not endless"; installed, the
-// show loops all the same.
-TEST_F(PlayerInBrowserTest, InstalledTheShowFollowsTheSlideTimesAndStartsAgain) {
-    WriteShow("Rundgang", false);
+// Installed, the show advances on the slides' own milliseconds and starts
+// again after its last slide, though the document says "not endless". The
+// cross-fade of slides without a transition of their own runs within their
+// time.
+TEST_F(PlayerInBrowserTest, InstalledTheShowFollowsTheSlideTimesToTheMillisecondAndStartsAgain) {
+    WriteShow("Rundgang", {{kRed, 1200}, {kGreen, 2500}, {kBlue, 4976}});
     Install();
-    const struct {
-        int ms;
-        const char* slide;
-    } moments[] = {{1000, "1"}, {3500, "2"}, {7000, "3"}, {10000, "1"}, {12000, "2"}};
-    for (const auto& moment : moments) {
-        SCOPED_TRACE(moment.ms);
-        const std::string dom = ChromiumDumpDom(ShowUrl(), moment.ms);
-        EXPECT_EQ(BodyAttribute(dom, "data-slide"), moment.slide);
-        EXPECT_EQ(BodyAttribute(dom, "data-ended"), std::nullopt);
-        EXPECT_EQ(BodyAttribute(dom, "class"), "fading unattended");
-    }
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kChangeRecorder);
+    browser.Open(ShowUrl(), true);
+    browser.Advance(20000);
+    const std::vector<Change> changes = Changes(browser);
+    std::vector<std::string> slides;
+    for (const auto& change : changes) slides.push_back(change.slide);
+    ASSERT_EQ(slides, (std::vector<std::string>{"1", "2", "3", "1", "2", "3", "1", "2"}));
+    const double planned[] = {0, 1200, 3700, 8676, 9876, 12376, 17352, 18552};
+    const double start = changes[1].ms - 1200;
+    EXPECT_NEAR(start, 0, 100);
+    for (std::size_t i = 1; i < changes.size(); ++i)
+        EXPECT_NEAR(changes[i].ms - start, planned[i], 2) << "change " << i;
+    EXPECT_EQ(browser.BodyAttribute("data-ended"), std::nullopt);
+    EXPECT_EQ(browser.BodyAttribute("class"), "unattended");
 }
 
-// Keys and clicks, as a person gives them, replayed on the page; each step
-// notes the slide and "e" while the show has ended.
+// Keys and clicks as a person gives them, through the browser's own input;
+// each step notes the slide and "e" while the show has ended. The buttons
+// stay usable after the end, and Enter or Space on a focused button does
+// what that button does, and nothing more.
 TEST_F(PlayerInBrowserTest, KeysAndClicksDriveTheShowAsWrittenOnly) {
-    const std::string steps = R"JS(
-var trace = [];
-function Note() {
-  trace.push(document.body.getAttribute("data-slide") +
-             (document.body.hasAttribute("data-ended") ? "e" : ""));
-}
-function Key(key) {
-  document.dispatchEvent(new KeyboardEvent("keydown", {key: key, bubbles: true, cancelable: true}));
-  Note();
-}
-function Click(id) {
-  document.getElementById(id).dispatchEvent(new MouseEvent("click", {bubbles: true, button: 0}));
-  Note();
-}
-Note();
-Key("ArrowRight"); Click("stage"); Key("ArrowLeft"); Key("End"); Key("ArrowRight");
-Key("ArrowRight"); Key("ArrowLeft"); Click("next"); Click("ended"); Key("Home");
-Click("previous"); Click("next"); Key("x");
-document.body.setAttribute("data-probe", trace.join(" "));
-)JS";
     const struct {
         bool endless;
         bool installed;
         const char* trace;
     } cases[] = {
         // Past the last slide the show ends; a step back returns to it.
-        {false, false, "1 2 3 2 3 3e 3e 3 3e 3e 1 1 2 2"},
+        {false, false, "1 2 3 2 3 3e 3e 3 3e 3 1 3 2 1 1"},
         // Endless: the next step after the end starts again at slide 1.
-        {true, false, "1 2 3 2 3 3e 1 1 2 3 1 1 2 2"},
+        {true, false, "1 2 3 2 3 3e 1 1 2 1 1 3 2 1 1"},
         // Installed: unattended, nothing a passer-by does moves it.
-        {false, true, "1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
+        {false, true, "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.endless ? "endless" : "once") + (c.installed ? ", installed" : ""));
-        for (const auto& entry : std::filesystem::directory_iterator(tree.Transfer()))
-            std::filesystem::remove_all(entry.path());
-        WriteShow("Rundgang", c.endless);
+        SCOPED_TRACE(std::string(c.endless ? "endless" : "once") +
+                     (c.installed ? ", installed" : ""));
+        // Long slides: the installed show must not move by itself meanwhile.
+        WriteShow("Rundgang", {{kRed, 600000}, {kGreen, 600000}, {kBlue, 600000}}, c.endless);
         if (c.installed) Install();
-        EXPECT_EQ(ProbePage(steps), c.trace);
+        ChromiumSession browser(640, 360);
+        browser.WaitWhile(kPlayerAwaitsPicture);
+        browser.Open(ShowUrl(), false);
+        std::vector<std::string> trace;
+        auto note = [&] {
+            WaitUntilSettled(browser);
+            trace.push_back(browser.BodyAttribute("data-slide").value_or("-") +
+                            (browser.BodyAttribute("data-ended") ? "e" : ""));
+        };
+        auto clickButton = [&](const std::string& id) {
+            const auto box = browser.Evaluate(
+                "(function (r) { return [r.x + r.width / 2, r.y + "
+                "r.height / 2]; })(document.getElementById('" +
+                id + "').getBoundingClientRect())");
+            // A hidden button has no box; the click lands on the show.
+            browser.Click(box[0].get<double>() > 0 ? box[0].get<double>() : 320,
+                          box[1].get<double>() > 0 ? box[1].get<double>() : 180);
+            note();
+        };
+        auto key = [&](const std::string& name) {
+            browser.PressKey(name);
+            note();
+        };
+        note();
+        key("ArrowRight");
+        browser.Click(320, 100);
+        note();
+        key("ArrowLeft");
+        key("End");
+        key("ArrowRight");
+        key("ArrowRight");
+        key("ArrowLeft");
+        clickButton("next");
+        clickButton("previous");
+        key("Home");
+        key("End");
+        browser.Evaluate("document.getElementById('previous').focus()");
+        key("Enter");
+        key(" ");
+        key("x");
+        std::string joined;
+        for (const auto& step : trace) joined += (joined.empty() ? "" : " ") + step;
+        EXPECT_EQ(joined, c.trace);
     }
 }
 
-// What the page looks like to a passer-by: the fade between pictures, the
-// cursor and the controls, as written and installed.
-TEST_F(PlayerInBrowserTest, InstalledTheShowCrossFadesWithoutCursorOrControls) {
-    const std::string probe = R"JS(
-var picture = getComputedStyle(document.getElementById("picture-a"));
-var controls = getComputedStyle(document.getElementById("controls"));
-document.body.setAttribute("data-probe", [picture.transitionProperty, picture.transitionDuration,
-    getComputedStyle(document.body).cursor, controls.display].join(" "));
-)JS";
-    WriteShow("Rundgang", false);
-    EXPECT_EQ(ProbePage(probe), "all 0s auto flex");
+// A terminal's screen is no page to work with: Ctrl+A, a drag and the
+// context menu leave the show as it is, and neither cursor nor controls
+// show. Ctrl+A does select the text of a plain page in the same browser,
+// so the key reaches pages.
+TEST_F(PlayerInBrowserTest, TheUnattendedShowCannotBeSelectedDraggedOrMenuedAndShowsNoCursor) {
+    WriteShow("Rundgang", {{kRed, 600000}, {kGreen, 600000}});
     Install();
-    EXPECT_EQ(ProbePage(probe), "opacity 1s none none");
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(Url("Rundgang_slide0001.htm"), false);
+    browser.PressKey("a", true);
+    EXPECT_NE(browser.Evaluate("getSelection().toString()"), "");
+
+    browser.Open(ShowUrl(), false);
+    WaitUntilSettled(browser);
+    const RgbImage before = browser.Screenshot();
+    browser.PressKey("a", true);
+    const RgbImage after = browser.Screenshot();
+    EXPECT_TRUE(before.rgb == after.rgb) << "Ctrl+A changed the screen";
+    EXPECT_NE(browser.Evaluate("getSelection().type"), "Range");
+    EXPECT_TRUE(Near(before.Centre(), kRed));
+    EXPECT_EQ(browser.Evaluate(R"JS(
+      (function () {
+        var picture = document.querySelector("#stage img");
+        function Refused(target, type) {
+          return !target.dispatchEvent(new MouseEvent(type, {bubbles: true, cancelable: true}));
+        }
+        return [Refused(picture, "contextmenu"), Refused(picture, "dragstart"),
+                getComputedStyle(picture).cursor,
+                getComputedStyle(document.getElementById("controls")).display].join(" ");
+      })())JS"),
+              "true true none none");
 }
 
-// Whatever a slide's text holds reaches the script as the same characters,
-// and the page's picture as its alternative text.
-TEST_F(PlayerInBrowserTest, SlideTextsArriveUnchanged) {
+// The picture's alternative text is the slide's title, whatever it holds;
+// the script carries each title as the same characters.
+TEST_F(PlayerInBrowserTest, SlideTitlesArriveUnchanged) {
     const std::vector<std::u32string> texts = {
         U"</script><script>document.body.setAttribute('data-probe','broken')</script>",
         U"\"quotes' & <b>bold</b> \\ back\\slash \\u0041",
@@ -222,16 +362,20 @@ TEST_F(PlayerInBrowserTest, SlideTextsArriveUnchanged) {
             }
         }
         expected += "String.fromCodePoint(" + codes + "32),";
-        show.Slides.push_back({"Rundgang_slide001.png", 320, 180, 5, utf8 + " "});
+        PlayerSlide slide;
+        slide.PictureFile = "Rundgang_slide0001.png";
+        slide.Title = utf8 + " ";
+        show.Slides.push_back(slide);
     }
     expected += "];\n";
-    for (const auto& file : PlayerFiles(show)) WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+    for (const auto& file : PlayerFiles(show))
+        WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     EXPECT_EQ(ProbePage(expected + R"JS(
 var wrong = [];
 for (var i = 0; i < expected.length; ++i) {
-  if (g_slides[i].text !== expected[i]) wrong.push("script " + (i + 1));
+  if (g_slides[i].title !== expected[i]) wrong.push("script " + (i + 1));
 }
-if (document.getElementById("picture-a").alt !== expected[0]) wrong.push("alt");
+if (document.querySelector("#stage img").alt !== expected[0]) wrong.push("alt");
 if (document.body.getAttribute("data-probe") === null)
   document.body.setAttribute("data-probe", wrong.length ? wrong.join(", ") : "same");
 )JS"),
@@ -243,20 +387,20 @@ TEST_F(PlayerInBrowserTest, ScreenshotsShowTheSlidePictureOfTheMoment) {
     const auto written = ChromiumScreenshot(ShowUrl(), 5000, 640, 360);
     ASSERT_TRUE(written.has_value());
     EXPECT_FALSE(PngIsBlank(*written));
-    EXPECT_TRUE(Near(written->Centre(), kSlideColours[0]));
+    EXPECT_TRUE(Near(written->Centre(), kRed));
 
     Install();
     const struct {
         int ms;
-        int slide;
-    } moments[] = {{500, 0}, {3500, 1}, {6500, 2}};
+        Pixel colour;
+    } moments[] = {{500, kRed}, {3500, kGreen}, {6500, kBlue}};
     for (const auto& moment : moments) {
         SCOPED_TRACE(moment.ms);
         const auto shot = ChromiumScreenshot(ShowUrl(), moment.ms, 640, 360);
         ASSERT_TRUE(shot.has_value());
-        EXPECT_TRUE(Near(shot->Centre(), kSlideColours[moment.slide]));
+        EXPECT_TRUE(Near(shot->Centre(), moment.colour));
         // Scaled to fit: a 16:9 picture fills a 16:9 window to its corners.
-        EXPECT_TRUE(Near(shot->At(2, 2), kSlideColours[moment.slide]));
+        EXPECT_TRUE(Near(shot->At(2, 2), moment.colour));
     }
 }
 
@@ -268,17 +412,17 @@ TEST_F(PlayerInBrowserTest, ANameWithBlanksHashAndPercentPlays) {
     EXPECT_EQ(SlideAt(3500), "2");
     const auto shot = ChromiumScreenshot(ShowUrl(), 3500, 640, 360);
     ASSERT_TRUE(shot.has_value());
-    EXPECT_TRUE(Near(shot->Centre(), kSlideColours[1]));
+    EXPECT_TRUE(Near(shot->Centre(), kGreen));
 }
 
 TEST_F(PlayerInBrowserTest, InstalledTheShowPlaysOverHttpToo) {
     WriteShow("Rundgang", false);
     Install();
-    testing_support::LocalFileServer server(tree.Transfer());
+    HttpFileServer server(tree.Transfer());
     EXPECT_EQ(BodyAttribute(ChromiumDumpDom(server.Url("Rundgang.htm"), 3500), "data-slide"), "2");
     const auto shot = ChromiumScreenshot(server.Url("Rundgang.htm"), 3500, 640, 360);
     ASSERT_TRUE(shot.has_value());
-    EXPECT_TRUE(Near(shot->Centre(), kSlideColours[1]));
+    EXPECT_TRUE(Near(shot->Centre(), kGreen));
 }
 
 // g_transSecs is left at 0 by the installer; any other value is one time
@@ -286,7 +430,7 @@ TEST_F(PlayerInBrowserTest, InstalledTheShowPlaysOverHttpToo) {
 TEST_F(PlayerInBrowserTest, OneTimeForAllSlidesWhenTransSecsIsSet) {
     WriteShow("Rundgang", false);
     Install();
-    const std::filesystem::path script = tree.Transfer() / "Rundgang_script.js";
+    const fs::path script = tree.Transfer() / "Rundgang_script.js";
     std::string bytes = ReadBytes(script);
     const std::string installed = "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 0;";
     ASSERT_NE(bytes.find(installed), std::string::npos);
@@ -298,18 +442,575 @@ TEST_F(PlayerInBrowserTest, OneTimeForAllSlidesWhenTransSecsIsSet) {
     EXPECT_EQ(SlideAt(3500), "1");
 }
 
+// "<name>.htm#3", as the plain pages link it, opens on slide 3: slide 1 is
+// never painted (the browser's own record of what it painted says so) nor
+// named in data-slide, though the page's own picture of slide 1 has long
+// arrived when the player script comes (its first request fails); once a
+// slide is named, the screen shows it. A 4:3 window: the browser keeps no
+// record of a picture that fills the whole window.
+TEST_F(PlayerInBrowserTest, AnAddressWithASlideNumberOpensOnThatSlideAlone) {
+    WriteShow("Rundgang", {{kRed, 5000}, {kGreen, 5000}, {kBlue, 5000}});
+    Install();
+    HttpFileServer server(tree.Transfer());
+    server.FailTimes("Rundgang_script.js", 1);
+    ChromiumSession browser(640, 480);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kChangeRecorder);
+    browser.AddStartupScript(R"JS(
+window.__painted = [];
+new PerformanceObserver(function (list) {
+  list.getEntries().forEach(function (entry) { __painted.push(entry.url.replace(/.*\//, "")); });
+}).observe({type: "largest-contentful-paint", buffered: true});
+)JS");
+    browser.Open(server.Url("Rundgang.htm") + "#3", true);
+    for (int ms = 50; ms <= 1500; ms += 50) {
+        browser.Advance(50);
+        const auto named = browser.BodyAttribute("data-slide");
+        if (!named) continue;
+        EXPECT_EQ(*named, "3") << ms << " ms";
+        const RgbImage shot = browser.Screenshot();
+        ASSERT_EQ(shot.height, 480);
+        EXPECT_EQ(SlideOnScreen(shot), 3) << ms << " ms";
+    }
+    // The record of a paint comes once the frame is on screen.
+    for (int tries = 0; tries < 100 && browser.Evaluate("__painted").empty(); ++tries)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(browser.Evaluate("__painted"), nlohmann::json::array({"Rundgang_slide0003.png"}));
+    EXPECT_EQ(server.Requests("Rundgang_script.js"), 2);
+    const std::vector<Change> changes = Changes(browser);
+    ASSERT_FALSE(changes.empty());
+    for (const auto& change : changes) EXPECT_NE(change.slide, "1");
+    EXPECT_EQ(changes.back().slide, "3");
+}
+
+// Over http, with a server that fails: at every sampled moment the slide on
+// screen is the one <body data-slide> names, a failed picture leaves the
+// slide before on screen (never black, never an icon) and is asked for again
+// on the next round, and a player script that could not be had is asked for
+// again until the show runs. Cuts between slides, so every moment shows one
+// slide whole.
+TEST_F(PlayerInBrowserTest, WhatTheScreenShowsIsWhatThePageSaysWhateverTheServerDoes) {
+    enum class Fault { NotFound, Stall, FailOnce, NotFoundForAWhile };
+    const struct {
+        const char* what;
+        int slide;  // 0: the player script
+        Fault fault;
+        std::vector<int> neverShown;
+        std::vector<int> shown;
+    } cases[] = {
+        {"slide 2's picture answers 404", 2, Fault::NotFound, {2}, {1, 3}},
+        {"slide 2's picture never arrives", 2, Fault::Stall, {2}, {1, 3}},
+        {"slide 2's picture fails once", 2, Fault::FailOnce, {}, {1, 2, 3}},
+        {"slide 1's picture answers 404", 1, Fault::NotFound, {1}, {2, 3}},
+        {"the player script is missing for a while", 0, Fault::NotFoundForAWhile, {}, {1, 2, 3}},
+    };
+    const PlayerTransition cut{"cut", "", 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteShow("Messe", {{kRed, 1500, cut}, {kGreen, 1500, cut}, {kBlue, 1500, cut}});
+        Install();
+        HttpFileServer server(tree.Transfer());
+        const std::string broken = c.slide == 0 ? "Messe_script.js" : File(c.slide);
+        switch (c.fault) {
+            case Fault::NotFound:
+            case Fault::NotFoundForAWhile:
+                server.SetAnswer(broken, HttpFileServer::Answer::NotFound);
+                break;
+            case Fault::Stall:
+                server.SetAnswer(broken, HttpFileServer::Answer::Stall);
+                break;
+            case Fault::FailOnce:
+                server.FailTimes(broken, 1);
+                break;
+        }
+        // A request that never ends would hold the page's virtual clock:
+        // that case runs on the real one.
+        const bool realTime = c.fault == Fault::Stall;
+        ChromiumSession browser(640, 360);
+        browser.WaitWhile(kPlayerAwaitsPicture);
+        browser.Open(server.Url("Messe.htm"), !realTime);
+        std::vector<int> onScreen;
+        bool shownOnce = false;
+        // From half a second on: a headless Chromium asked for a screenshot
+        // of a page in its very first moments may never answer.
+        for (int ms = 250; ms <= 10000; ms += 250) {
+            if (c.fault == Fault::NotFoundForAWhile && ms == 3000)
+                server.SetAnswer(broken, HttpFileServer::Answer::Serve);
+            if (realTime) {
+                std::this_thread::sleep_for(250ms);
+            } else {
+                browser.Advance(250);
+            }
+            if (ms < 500) continue;
+            // On the real clock a change may come between the screenshot and
+            // the look at the page: such a moment tells nothing.
+            const auto named = browser.BodyAttribute("data-slide");
+            const RgbImage shot = browser.Screenshot();
+            if (browser.BodyAttribute("data-slide") != named) continue;
+            const int slide = SlideOnScreen(shot);
+            SCOPED_TRACE(std::to_string(ms) + " ms, data-slide " + named.value_or("none"));
+            EXPECT_EQ(slide, named ? std::stoi(*named) : 0) << Rgb(shot.Centre());
+            // A failed picture shows nothing, never its broken-image icon.
+            EXPECT_TRUE(slide != 0 || PngIsBlank(shot));
+            EXPECT_FALSE(shownOnce && slide == 0) << "a black frame";
+            shownOnce = shownOnce || slide > 0;
+            if (slide > 0) onScreen.push_back(slide);
+        }
+        for (int slide : c.neverShown)
+            EXPECT_EQ(std::count(onScreen.begin(), onScreen.end(), slide), 0) << slide;
+        for (int slide : c.shown)
+            EXPECT_GT(std::count(onScreen.begin(), onScreen.end(), slide), 0) << slide;
+        // Asked for again each round rather than given up on.
+        EXPECT_GE(server.Requests(broken), 2);
+        // A request given up on is let go: a browser holds only a few
+        // connections to one server, and a show that kept every stalled one
+        // would run out of them after a few rounds.
+        EXPECT_LE(server.HeldNow(), 1);
+    }
+}
+
+// One row per transition and direction, at the deck's speeds (0 being the
+// type's default): while it runs <body data-transition> names it, and the
+// screen halfway through shows its shape. I: the incoming slide's colour at
+// that point, O: the outgoing one's, M: the two mixed half and half (a fade
+// that dims would show less), K: black. A row without points expects half
+// the screen in each slide's colour, in bars across ("-"), down ("|") or
+// scattered ("."). The slide's time counts from the transition's end.
+TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
+    struct Point {
+        double x, y;
+        char seen;
+    };
+    // One row a line.
+    // clang-format off
+    const struct Row {
+        const char* type;
+        const char* direction;
+        int ms;
+        const char* name;  // "" for none
+        std::vector<Point> points;
+        char scatter = 0;
+    } rows[] = {
+        {"", "", 0, "fade", {{.5, .5, 'M'}}},
+        {"cut", "", 0, "", {{.5, .5, 'I'}, {.05, .05, 'I'}}},
+        {"fade", "", 500, "fade", {{.5, .5, 'M'}, {.05, .05, 'M'}}},
+        {"fade", "black", 2000, "fade-black", {{.5, .5, 'K'}}},
+        {"push", "left", 500, "push-left", {{.25, .5, 'O'}, {.75, .5, 'I'}}},
+        {"push", "right", 2000, "push-right", {{.25, .5, 'I'}, {.75, .5, 'O'}}},
+        {"push", "up", 0, "push-up", {{.5, .25, 'O'}, {.5, .75, 'I'}}},
+        {"push", "down", 500, "push-down", {{.5, .25, 'I'}, {.5, .75, 'O'}}},
+        {"push", "sideways", 2000, "push-left", {{.25, .5, 'O'}, {.75, .5, 'I'}}},
+        {"cover", "left", 2000, "cover-left", {{.25, .5, 'O'}, {.75, .5, 'I'}}},
+        {"cover", "right", 500, "cover-right", {{.25, .5, 'I'}, {.75, .5, 'O'}}},
+        {"cover", "up", 2000, "cover-up", {{.5, .25, 'O'}, {.5, .75, 'I'}}},
+        {"cover", "down", 500, "cover-down", {{.5, .25, 'I'}, {.5, .75, 'O'}}},
+        {"cover", "left-up", 2000, "cover-left-up",
+         {{.75, .75, 'I'}, {.25, .25, 'O'}, {.75, .25, 'O'}, {.25, .75, 'O'}}},
+        {"cover", "right-up", 500, "cover-right-up",
+         {{.25, .75, 'I'}, {.25, .25, 'O'}, {.75, .25, 'O'}, {.75, .75, 'O'}}},
+        {"cover", "left-down", 2000, "cover-left-down",
+         {{.75, .25, 'I'}, {.25, .25, 'O'}, {.25, .75, 'O'}, {.75, .75, 'O'}}},
+        {"cover", "right-down", 500, "cover-right-down",
+         {{.25, .25, 'I'}, {.75, .25, 'O'}, {.25, .75, 'O'}, {.75, .75, 'O'}}},
+        {"uncover", "left", 2000, "uncover-left", {{.25, .5, 'O'}, {.75, .5, 'I'}}},
+        {"uncover", "right", 500, "uncover-right", {{.25, .5, 'I'}, {.75, .5, 'O'}}},
+        {"uncover", "up", 2000, "uncover-up", {{.5, .25, 'O'}, {.5, .75, 'I'}}},
+        {"uncover", "down", 500, "uncover-down", {{.5, .25, 'I'}, {.5, .75, 'O'}}},
+        {"uncover", "left-up", 2000, "uncover-left-up",
+         {{.25, .25, 'O'}, {.75, .25, 'I'}, {.25, .75, 'I'}, {.75, .75, 'I'}}},
+        {"uncover", "right-up", 500, "uncover-right-up",
+         {{.75, .25, 'O'}, {.25, .25, 'I'}, {.25, .75, 'I'}, {.75, .75, 'I'}}},
+        {"uncover", "left-down", 2000, "uncover-left-down",
+         {{.25, .75, 'O'}, {.25, .25, 'I'}, {.75, .25, 'I'}, {.75, .75, 'I'}}},
+        {"uncover", "right-down", 500, "uncover-right-down",
+         {{.75, .75, 'O'}, {.25, .25, 'I'}, {.75, .25, 'I'}, {.25, .75, 'I'}}},
+        {"wipe", "left", 2000, "wipe-left", {{.25, .5, 'O'}, {.75, .5, 'I'}}},
+        {"wipe", "right", 500, "wipe-right", {{.25, .5, 'I'}, {.75, .5, 'O'}}},
+        {"wipe", "up", 2000, "wipe-up", {{.5, .25, 'O'}, {.5, .75, 'I'}}},
+        {"wipe", "down", 500, "wipe-down", {{.5, .25, 'I'}, {.5, .75, 'O'}}},
+        {"split", "horizontal-out", 2000, "split-horizontal-out",
+         {{.5, .5, 'I'}, {.5, .1, 'O'}, {.5, .9, 'O'}}},
+        {"split", "horizontal-in", 500, "split-horizontal-in",
+         {{.5, .1, 'I'}, {.5, .9, 'I'}, {.5, .5, 'O'}}},
+        {"split", "vertical-out", 2000, "split-vertical-out",
+         {{.5, .5, 'I'}, {.1, .5, 'O'}, {.9, .5, 'O'}}},
+        {"split", "vertical-in", 500, "split-vertical-in",
+         {{.1, .5, 'I'}, {.9, .5, 'I'}, {.5, .5, 'O'}}},
+        {"zoom", "in", 2000, "zoom-in", {{.5, .5, 'M'}, {.05, .05, 'O'}}},
+        {"zoom", "out", 500, "zoom-out", {{.5, .5, 'M'}, {.05, .05, 'I'}}},
+        {"circle", "out", 2000, "circle-out", {{.5, .5, 'I'}, {.03, .05, 'O'}}},
+        {"circle", "in", 500, "circle-in", {{.5, .5, 'O'}, {.03, .05, 'I'}}},
+        {"diamond", "out", 2000, "diamond-out", {{.5, .5, 'I'}, {.1, .1, 'O'}, {.9, .9, 'O'}}},
+        {"diamond", "in", 500, "diamond-in", {{.5, .5, 'O'}, {.1, .1, 'I'}, {.9, .9, 'I'}}},
+        {"plus", "out", 2000, "plus-out",
+         {{.5, .5, 'I'}, {.5, .1, 'I'}, {.1, .5, 'I'}, {.1, .1, 'O'}}},
+        {"plus", "in", 500, "plus-in", {{.5, .5, 'O'}, {.1, .1, 'I'}}},
+        {"wedge", "", 2000, "wedge", {{.5, .2, 'I'}, {.5, .8, 'O'}}},
+        {"wheel", "1", 500, "wheel-1", {{.75, .5, 'I'}, {.25, .5, 'O'}}},
+        {"wheel", "2", 2000, "wheel-2",
+         {{.75, .25, 'I'}, {.25, .75, 'I'}, {.25, .25, 'O'}, {.75, .75, 'O'}}},
+        // At a third of the way round from each spoke of three: 30, 150 and
+        // 270 degrees from twelve o'clock are in, 90, 210 and 330 out.
+        {"wheel", "3", 500, "wheel-3",
+         {{.65, .24, 'I'}, {.65, .76, 'I'}, {.2, .5, 'I'},
+          {.8, .5, 'O'}, {.35, .76, 'O'}, {.35, .24, 'O'}}},
+        {"wheel", "4", 2000, "wheel-4", {{.615, .223, 'I'}, {.777, .385, 'O'}, {.385, .777, 'I'}}},
+        {"wheel", "8", 500, "wheel-8", {{.5585, .2058, 'I'}, {.6667, .2506, 'O'}}},
+        {"blinds", "horizontal", 2000, "blinds-horizontal",
+         {{.5, 1.0 / 24, 'I'}, {.5, 3.0 / 24, 'O'}, {.2, 13.0 / 24, 'I'}, {.8, 15.0 / 24, 'O'}}},
+        {"blinds", "vertical", 500, "blinds-vertical",
+         {{1.0 / 24, .5, 'I'}, {3.0 / 24, .5, 'O'}, {13.0 / 24, .2, 'I'}, {15.0 / 24, .8, 'O'}}},
+        {"checker", "horizontal", 2000, "checker-horizontal",
+         {{1.0 / 16, 1.0 / 12, 'I'}, {3.0 / 16, 1.0 / 12, 'O'},
+          {1.0 / 16, 3.0 / 12, 'O'}, {3.0 / 16, 3.0 / 12, 'I'}}},
+        {"checker", "vertical", 500, "checker-vertical",
+         {{1.0 / 12, 1.0 / 16, 'I'}, {1.0 / 12, 3.0 / 16, 'O'},
+          {3.0 / 12, 1.0 / 16, 'O'}, {3.0 / 12, 3.0 / 16, 'I'}}},
+        {"comb", "horizontal", 2000, "comb-horizontal",
+         {{.75, 1.0 / 16, 'I'}, {.25, 1.0 / 16, 'O'}, {.25, 3.0 / 16, 'I'}, {.75, 3.0 / 16, 'O'}}},
+        {"comb", "vertical", 500, "comb-vertical",
+         {{1.0 / 16, .75, 'I'}, {1.0 / 16, .25, 'O'}, {3.0 / 16, .25, 'I'}, {3.0 / 16, .75, 'O'}}},
+        {"strips", "left-up", 2000, "strips-left-up", {{.75, .75, 'I'}, {.25, .25, 'O'}}},
+        {"strips", "right-up", 500, "strips-right-up", {{.25, .75, 'I'}, {.75, .25, 'O'}}},
+        {"strips", "left-down", 2000, "strips-left-down", {{.75, .25, 'I'}, {.25, .75, 'O'}}},
+        {"strips", "right-down", 500, "strips-right-down", {{.25, .25, 'I'}, {.75, .75, 'O'}}},
+        {"random-bars", "horizontal", 2000, "random-bars-horizontal", {}, '-'},
+        {"random-bars", "vertical", 500, "random-bars-vertical", {}, '|'},
+        {"dissolve", "", 2000, "dissolve", {}, '.'},
+        // A type the player does not know: a fade of the deck's duration.
+        {"newsflash", "", 500, "newsflash", {{.5, .5, 'M'}}},
+    };
+    // clang-format on
+    const Pixel mixed{110, 100, 0};
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.direction + " " + std::to_string(row.ms));
+        WriteShow("Wechsel", {{kRed, 1000},
+                              {kGreen, 1000, {row.type, row.direction, row.ms}},
+                              {kBlue, 1000, {"cut", "", 0}}});
+        Install();
+        browser.Open(ShowUrl(), true);
+        browser.Advance(500);
+        browser.HoldAnimations();
+        // Slide 2 comes in at 1000 ms.
+        browser.Advance(560);
+        EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
+        EXPECT_EQ(browser.BodyAttribute("data-transition").value_or(""), row.name);
+        const bool deckSaysNothing = std::string(row.type).empty();
+        const int ms = deckSaysNothing ? 1000 : row.ms == 0 ? 750 : row.ms;
+        if (*row.name) {
+            EXPECT_EQ(browser.Evaluate(R"JS(
+              (function () {
+                var durations = document.getAnimations().map(function (animation) {
+                  animation.pause();
+                  var ms = animation.effect.getComputedTiming().duration;
+                  animation.currentTime = ms / 2;
+                  return ms;
+                });
+                return durations.length > 0 && durations.every(function (ms) {
+                  return ms === durations[0];
+                }) ? durations[0] : -1;
+              })())JS"),
+                      ms);
+        }
+        const RgbImage shot = browser.Screenshot();
+        for (const Point& point : row.points) {
+            const Pixel wanted = point.seen == 'I'   ? kGreen
+                                 : point.seen == 'O' ? kRed
+                                 : point.seen == 'M' ? mixed
+                                                     : kBlack;
+            EXPECT_TRUE(Near(At(shot, point.x, point.y), wanted))
+                << "at " << point.x << ", " << point.y << " (" << point.seen << ")";
+        }
+        if (row.scatter) {
+            constexpr int kColumns = 32, kRows = 18;
+            int incoming = 0, outgoing = 0, other = 0, uniformRows = 0, uniformColumns = 0;
+            std::vector<std::vector<int>> grid(kRows, std::vector<int>(kColumns));
+            for (int y = 0; y < kRows; ++y) {
+                for (int x = 0; x < kColumns; ++x) {
+                    const int slide = SlideOnScreen(shot, (x + 0.5) / kColumns, (y + 0.5) / kRows);
+                    grid[y][x] = slide;
+                    (slide == 2 ? incoming : slide == 1 ? outgoing : other) += 1;
+                }
+            }
+            for (int y = 0; y < kRows; ++y)
+                uniformRows += std::all_of(grid[y].begin(), grid[y].end(),
+                                           [&](int slide) { return slide == grid[y][0]; });
+            for (int x = 0; x < kColumns; ++x) {
+                bool same = true;
+                for (int y = 0; y < kRows; ++y) same = same && grid[y][x] == grid[0][x];
+                uniformColumns += same;
+            }
+            const int all = kColumns * kRows;
+            EXPECT_GT(incoming, all / 6);
+            EXPECT_GT(outgoing, all / 6);
+            EXPECT_LT(other, all / 10);
+            if (row.scatter == '-') {
+                EXPECT_GE(uniformRows, kRows - 2);
+            } else if (row.scatter == '|') {
+                EXPECT_GE(uniformColumns, kColumns - 2);
+            } else {
+                EXPECT_LT(uniformRows + uniformColumns, 4);
+            }
+        }
+        // Slide 3 is due at 1000 + the transition (the deck's own) + 1000.
+        const int due = 2000 + (deckSaysNothing || !*row.name ? 0 : ms);
+        browser.Advance(due - 1060 - 100);
+        EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
+        browser.Advance(200);
+        EXPECT_EQ(browser.BodyAttribute("data-slide"), "3");
+        EXPECT_EQ(browser.BodyAttribute("data-transition"), std::nullopt);
+    }
+}
+
+// A clip of Debian's ffmpeg: its moving test picture differs from frame to
+// frame and from any one-colour slide. H.264 in MP4, VP9 in WebM, Theora in
+// Ogg, by the file's extension.
+void MakeClip(const fs::path& path) {
+    const std::string extension = path.extension().string();
+    std::vector<std::string> args = {
+        "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25",
+        "-t",        "8"};
+    if (extension == ".mp4") {
+        args.insert(args.end(),
+                    {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
+    } else if (extension == ".webm") {
+        args.insert(args.end(), {"-c:v", "libvpx-vp9", "-b:v", "300k", "-deadline", "realtime",
+                                 "-cpu-used", "8"});
+    } else {
+        args.insert(args.end(), {"-c:v", "libtheora"});
+    }
+    args.push_back(path.string());
+    const BinaryRun made = RunProgram("/usr/bin/ffmpeg", args, path.parent_path());
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+}
+
+class PlayerVideoTest : public PlayerInBrowserTest {
+  protected:
+    void SetUp() override {
+        PlayerInBrowserTest::SetUp();
+        if (IsSkipped()) return;
+        if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "no ffmpeg";
+        // A grey slide with three videos: H.264 top left, VP9 top right, and
+        // Theora below, which neither browser plays any more. Then a blue
+        // slide without.
+        const std::vector<PlayerMedia> media = {
+            {"Film_media001.mp4", "video/mp4", 0.05, 0.1, 0.4, 0.4},
+            {"Film_media002.webm", "video/webm", 0.55, 0.1, 0.4, 0.4},
+            {"Film_media003.ogv", "video/ogg", 0.3, 0.55, 0.4, 0.4}};
+        WriteShow("Film", {{kGrey, 7000, {}, media}, {kBlue, 600000}});
+        for (const auto& item : media) MakeClip(tree.Transfer() / item.File);
+        Install();
+    }
+
+    // Where each frame is in a 640 x 480 window: the 16:9 slide fills its
+    // width, 360 pixels high from y = 60.
+    static double FrameX(double fraction) { return 640 * fraction; }
+    static double FrameY(double fraction) { return 60 + 360 * fraction; }
+};
+
+// Videos play over the slide's picture at their frames, scaled with it,
+// muted, and go with their slide; one the browser cannot play leaves the
+// slide's picture of it in its place, never a black box.
+TEST_F(PlayerVideoTest, VideosPlayInPlaceOverTheirSlide) {
+    HttpFileServer server(tree.Transfer());
+    ChromiumSession browser(640, 480);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(server.Url("Film.htm"), false);
+    const std::string playing =
+        "Array.prototype.map.call(document.querySelectorAll('video'), function (video) {"
+        "  var box = video.getBoundingClientRect();"
+        "  return {playing: video.classList.contains('playing'), time: video.currentTime,"
+        "          muted: video.muted, inline: video.playsInline,"
+        "          box: [box.x, box.y, box.width, box.height]};"
+        "})";
+    nlohmann::json videos;
+    for (int tries = 0; tries < 100; ++tries) {
+        videos = browser.Evaluate(playing);
+        if (videos.size() == 3 && videos[0]["playing"] == true && videos[1]["playing"] == true)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(videos.size(), 3u) << videos.dump();
+    std::this_thread::sleep_for(1s);
+    const nlohmann::json later = browser.Evaluate(playing);
+    const RgbImage shot = browser.Screenshot();
+    const double frames[][2] = {{0.05, 0.1}, {0.55, 0.1}, {0.3, 0.55}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "H.264" : "VP9");
+        EXPECT_EQ(later[i]["playing"], true);
+        EXPECT_GT(later[i]["time"].get<double>(), videos[i]["time"].get<double>() + 0.5);
+        EXPECT_EQ(later[i]["muted"], true);
+        EXPECT_EQ(later[i]["inline"], true);
+        const std::vector<double> box = later[i]["box"];
+        EXPECT_NEAR(box[0], FrameX(frames[i][0]), 1);
+        EXPECT_NEAR(box[1], FrameY(frames[i][1]), 1);
+        EXPECT_NEAR(box[2], 640 * 0.4, 1);
+        EXPECT_NEAR(box[3], 360 * 0.4, 1);
+        // The screen shows the film there, not the slide's picture of it.
+        int differing = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                differing += !Close(shot.At(static_cast<int>(box[0] + box[2] * (x + 0.5) / 10),
+                                            static_cast<int>(box[1] + box[3] * (y + 0.5) / 10)),
+                                    kGrey);
+        EXPECT_GT(differing, 50);
+    }
+    EXPECT_EQ(later[2]["playing"], false);
+    EXPECT_TRUE(
+        Near(shot.At(static_cast<int>(FrameX(0.5)), static_cast<int>(FrameY(0.75))), kGrey));
+    EXPECT_TRUE(Near(shot.At(320, static_cast<int>(FrameY(0.05))), kGrey));
+
+    // The next slide: its videos are gone with it.
+    for (int tries = 0; tries < 200; ++tries) {
+        if (browser.BodyAttribute("data-slide") == "2" && !browser.BodyAttribute("data-transition"))
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
+    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('video').length"), 0);
+}
+
+// Firefox ESR plays the same videos; the page reports what it saw by
+// asking the test's server for a name.
+TEST_F(PlayerVideoTest, FirefoxPlaysTheVideosToo) {
+    if (!fs::exists(kFirefox)) GTEST_SKIP() << "no " << kFirefox;
+    std::string page = ReadBytes(tree.Transfer() / "Film.htm");
+    page.insert(page.rfind("</body>"), R"(<script>
+function Report(what) { new Image().src = "report?" + encodeURIComponent(JSON.stringify(what)); }
+function Look(video) {
+  var canvas = document.createElement("canvas");
+  canvas.width = 32;
+  canvas.height = 18;
+  var context = canvas.getContext("2d");
+  context.drawImage(video, 0, 0, 32, 18);
+  var differing = 0, data = context.getImageData(0, 0, 32, 18).data;
+  for (var i = 0; i < data.length; i += 4)
+    if (Math.abs(data[i] - 128) + Math.abs(data[i + 1] - 128) + Math.abs(data[i + 2] - 128) > 36)
+      ++differing;
+  return differing;
+}
+setTimeout(function () {
+  var videos = Array.prototype.slice.call(document.querySelectorAll("video"));
+  var before = videos.map(function (video) { return video.currentTime; });
+  setTimeout(function () {
+    Report(videos.map(function (video, i) {
+      return {playing: video.classList.contains("playing"), advanced: video.currentTime - before[i],
+              muted: video.muted, differing: video.readyState >= 2 ? Look(video) : 0};
+    }));
+  }, 1000);
+}, 2500);
+</script>
+)");
+    WriteBytes(tree.Transfer() / "probe.htm", page);
+    HttpFileServer server(tree.Transfer());
+    FirefoxPage firefox(server.Url("probe.htm"), 640, 480);
+    nlohmann::json report;
+    for (int tries = 0; tries < 600 && report.is_null(); ++tries) {
+        for (const auto& target : server.Targets())
+            if (target.starts_with("/report?")) report = nlohmann::json::parse(target.substr(8));
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(report.is_array()) << "no report from Firefox";
+    ASSERT_EQ(report.size(), 2u) << report.dump() << ": Firefox makes no video it cannot play";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "H.264" : "VP9");
+        EXPECT_EQ(report[i]["playing"], true);
+        EXPECT_GT(report[i]["advanced"].get<double>(), 0.5);
+        EXPECT_EQ(report[i]["muted"], true);
+        EXPECT_GT(report[i]["differing"].get<int>(), 32 * 18 / 2);
+    }
+}
+
+// Two hundred rounds of a show with a video and transitions, on the page's
+// virtual clock: what the page holds stays the same from the fiftieth on,
+// and the last change comes to the millisecond of its plan.
+TEST_F(PlayerVideoTest, ManyRoundsWithVideosKeepMemoryAndTimingFlat) {
+    WriteShow("Runde",
+              {{kRed, 1000},
+               {kGreen, 1000, {}, {{"Film_media001.mp4", "video/mp4", 0.25, 0.25, 0.5, 0.5}}},
+               {kBlue, 1000, {"push", "left", 500}}});
+    MakeClip(tree.Transfer() / "Film_media001.mp4");
+    Install();
+    constexpr int kRoundMs = 3500;
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kChangeRecorder);
+    browser.Open(ShowUrl(), true);
+    struct Held {
+        int images, videos;
+        double heap;
+    };
+    std::vector<Held> held;
+    // Each look falls on slide 3 after its push: one slide on screen.
+    int at = 0;
+    for (int rounds : {50, 100, 150, 200}) {
+        browser.Advance(rounds * kRoundMs - 700 - at, 250);
+        at = rounds * kRoundMs - 700;
+        held.push_back({browser.LiveObjects("HTMLImageElement"),
+                        browser.LiveObjects("HTMLVideoElement"), browser.ScriptHeapBytes()});
+        SCOPED_TRACE(std::to_string(rounds) + " rounds");
+        EXPECT_LE(held.back().images, 6);
+        EXPECT_LE(held.back().videos, 3);
+        EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#stage > *').length"), 1);
+    }
+    EXPECT_LT(held.back().heap, held.front().heap * 1.1) << held.front().heap;
+    const std::vector<Change> changes = Changes(browser);
+    ASSERT_EQ(changes.size(), 3u * 200);
+    const double start = changes[1].ms - 1000;
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].slide, std::to_string(i % 3 + 1)) << "change " << i;
+        // Each round: slide 1 at 0, 2 at 1000, 3 at 2000, its push till
+        // 2500, then its second.
+        EXPECT_NEAR(changes[i].ms - start, (i / 3) * kRoundMs + (i % 3) * 1000.0, 2)
+            << "change " << i;
+    }
+}
+
+// A show of one-second slides on the real clock for a minute: each change
+// is planned from the show's start, so the sixtieth comes as close to its
+// plan as the first, however late single timers fire on a busy machine.
+TEST_F(PlayerInBrowserTest, AMinuteOfOneSecondSlidesOnTheRealClockEndsOnItsPlan) {
+    const PlayerTransition cut{"cut", "", 0};
+    WriteShow("Minute", {{kRed, 1000, cut}, {kGreen, 1000, cut}, {kBlue, 1000, cut}});
+    Install();
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kChangeRecorder);
+    browser.Open(ShowUrl(), false);
+    std::this_thread::sleep_for(62s);
+    const std::vector<Change> changes = Changes(browser);
+    ASSERT_GE(changes.size(), 61u);
+    // From the first timed change on, change k is due k - 1 seconds later.
+    std::vector<double> late;
+    for (std::size_t k = 1; k <= 60; ++k)
+        late.push_back(changes[k].ms - changes[1].ms - (k - 1) * 1000.0);
+    auto mean = [](auto from, auto to) { return std::accumulate(from, to, 0.0) / (to - from); };
+    const double growth = mean(late.end() - 10, late.end()) - mean(late.begin(), late.begin() + 10);
+    std::cout << "real-time minute: the 60th change " << late.back() << " ms from its plan, the "
+              << "farthest "
+              << std::abs(*std::max_element(
+                     late.begin(), late.end(),
+                     [](double a, double b) { return std::abs(a) < std::abs(b); }))
+              << " ms, the last ten " << growth << " ms later than the first ten" << std::endl;
+    EXPECT_LT(std::abs(late.back()), 500);
+    // Lateness does not add up: the last changes are no later than the
+    // first (a timer counted from the one before gains a few ms each time).
+    EXPECT_LT(growth, 50);
+}
+
 TEST_F(PlayerInBrowserTest, FirefoxShowsTheFirstSlide) {
-    if (!std::filesystem::exists(testing_support::kFirefox))
-        GTEST_SKIP() << "no " << testing_support::kFirefox;
+    if (!fs::exists(kFirefox)) GTEST_SKIP() << "no " << kFirefox;
     WriteShow("Rundgang", false);
     Install();
     // A 4:3 window: the 16:9 picture fits its width, black above and below.
     const auto shot = FirefoxScreenshot(ShowUrl(), 640, 480);
     ASSERT_TRUE(shot.has_value());
     EXPECT_FALSE(PngIsBlank(*shot));
-    EXPECT_TRUE(Near(shot->Centre(), kSlideColours[0]));
-    EXPECT_TRUE(Near(shot->At(320, 20), {0, 0, 0}));
-    EXPECT_TRUE(Near(shot->At(320, 460), {0, 0, 0}));
+    EXPECT_TRUE(Near(shot->Centre(), kRed));
+    EXPECT_TRUE(Near(shot->At(320, 20), kBlack));
+    EXPECT_TRUE(Near(shot->At(320, 460), kBlack));
 }
 
 // The launcher opens the show with window.open and no click: a browser that
@@ -323,7 +1024,8 @@ TEST_F(PlayerInBrowserTest, TheLauncherOpensTheShowWhenPopUpsAreAllowed) {
             if (page.ends_with(show)) return true;
         return false;
     };
-    const auto allowed = ChromiumOpenPages(Url("start.html"), {"--disable-popup-blocking"}, show, 30);
+    const auto allowed =
+        ChromiumOpenPages(Url("start.html"), {"--disable-popup-blocking"}, show, 30);
     EXPECT_TRUE(opens(allowed)) << ::testing::PrintToString(allowed);
     const auto blocked = ChromiumOpenPages(Url("start.html"), {}, show, 5);
     EXPECT_FALSE(opens(blocked)) << ::testing::PrintToString(blocked);

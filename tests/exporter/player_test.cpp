@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,8 +27,14 @@ PlayerShow ThreeSlides(const std::string& name = "Rundgang") {
     PlayerShow show;
     show.Name = name;
     for (int i = 1; i <= 3; ++i) {
-        show.Slides.push_back({name + "_slide00" + std::to_string(i) + ".png", 1920, 1080, 5 * i,
-                               "Folie " + std::to_string(i)});
+        PlayerSlide slide;
+        slide.PictureFile = name + "_slide00" + std::to_string(i) + ".png";
+        slide.WidthPx = 1920;
+        slide.HeightPx = 1080;
+        slide.AdvanceMs = 5000 * i;
+        slide.Title = "Folie " + std::to_string(i);
+        slide.Text = slide.Title + "\nDer ganze Text der Folie";
+        show.Slides.push_back(slide);
     }
     return show;
 }
@@ -68,7 +75,9 @@ TEST(PlayerFilesTest, NamesTheMainPageTheScriptAndOnePlainPagePerSlide) {
     // Past 9999 slides the number grows a digit rather than repeat a name.
     PlayerShow big;
     big.Name = "X";
-    big.Slides.resize(10000, {"X_p.png", 10, 10, 10, ""});
+    PlayerSlide picture;
+    picture.PictureFile = "X_p.png";
+    big.Slides.resize(10000, picture);
     const auto bigFiles = PlayerFiles(big);
     ASSERT_EQ(bigFiles.size(), 10002u);
     EXPECT_EQ(bigFiles[2].FileName, "X_slide0001.htm");
@@ -99,11 +108,12 @@ TEST(PlayerFilesTest, InstallerPatchesRewriteExactlyTheThreeLines) {
     std::vector<std::string> changed;
     for (std::size_t i = 0; i < before.size(); ++i)
         if (before[i] != list[i]) changed.push_back(list[i]);
-    EXPECT_EQ(changed,
-              (std::vector<std::string>{
-                  "    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = true;",
-                  "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 0;",
-                  " if( !IsFramesMode() ) GoToFirst()"}));
+    EXPECT_EQ(
+        changed,
+        (std::vector<std::string>{
+            "    g_scaleHyperlinks = false, g_allowAdvOnClick = false, g_showInBrowser = true;",
+            "var g_hasTrans = true, g_autoTrans = true, g_transSecs = 0;",
+            " if( !IsFramesMode() ) GoToFirst()"}));
 
     const std::vector<std::string> patched = list;
     PatchScriptSet1(list);
@@ -113,17 +123,111 @@ TEST(PlayerFilesTest, InstallerPatchesRewriteExactlyTheThreeLines) {
 
 TEST(PlayerFilesTest, SlideDataCarriesTimesAndTheEndlessFlag) {
     PlayerShow show = ThreeSlides();
-    show.Slides[0].AdvanceSeconds = 0;  // "after no time at all" in the document
-    show.Slides[2].AdvanceSeconds = 3600;
+    show.Slides[0].AdvanceMs = 0;  // "after no time at all" in the document
+    show.Slides[1].AdvanceMs = 4976;
+    show.Slides[2].AdvanceMs = 3600000;
     for (bool endless : {false, true}) {
         show.Endless = endless;
         const std::string script = ByName(PlayerFiles(show))["Rundgang_script.js"];
-        EXPECT_NE(script.find("seconds: 1, "), std::string::npos);
-        EXPECT_NE(script.find("seconds: 10, "), std::string::npos);
-        EXPECT_NE(script.find("seconds: 3600, "), std::string::npos);
+        EXPECT_NE(script.find("ms: 1000, "), std::string::npos);
+        EXPECT_NE(script.find("ms: 4976, "), std::string::npos);
+        EXPECT_NE(script.find("ms: 3600000, "), std::string::npos);
         EXPECT_EQ(Occurrences(script, "\nvar g_endless = " +
                                           std::string(endless ? "true" : "false") + ";\n"),
                   1u);
+    }
+}
+
+// What the deck says of each slide's transition and videos reaches the
+// script; a duration out of all reason is bounded, and a video the player
+// could not fetch from the transfer folder itself is left out.
+TEST(PlayerFilesTest, SlideDataCarriesTransitionsAndOnlyVideosOfTheExport) {
+    PlayerShow show = ThreeSlides();
+    show.Slides[0].Transition = {"push", "left", 0};
+    show.Slides[1].Transition = {"wheel", "8", -5};
+    show.Slides[2].Transition = {"newsflash", "", 2147483647};
+    const PlayerMedia plain{"Rundgang_media001.mp4", "video/mp4", 0.25, 0.1, 0.5, 1.0 / 3, 12000};
+    show.Slides[0].Media = {plain};
+    for (const char* outside : {"", ".", "..", "../other.mp4", "sub/x.mp4", "..\\x.mp4"}) {
+        PlayerMedia media = plain;
+        media.File = outside;
+        show.Slides[1].Media.push_back(media);
+    }
+    PlayerMedia noFrame = plain;
+    noFrame.Width = 0;
+    PlayerMedia notANumber = plain;
+    notANumber.Left = std::numeric_limits<double>::quiet_NaN();
+    PlayerMedia withBlank = plain;
+    withBlank.File = "Rundgang #2_media002.webm";
+    withBlank.MimeType = "video/webm";
+    show.Slides[2].Media = {noFrame, notANumber, withBlank};
+
+    const std::string script = ByName(PlayerFiles(show))["Rundgang_script.js"];
+    EXPECT_NE(script.find("transition: {type: \"push\", direction: \"left\", ms: 0},\n"
+                          "   media: [{file: \"Rundgang_media001.mp4\", type: \"video\\u002Fmp4\", "
+                          "left: 0.25, top: 0.1, width: 0.5, height: 0.3333333333333333, "
+                          "ms: 12000}]}"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("transition: {type: \"wheel\", direction: \"8\", ms: 0},\n   media: []}"),
+              std::string::npos);
+    EXPECT_NE(script.find("transition: {type: \"newsflash\", direction: \"\", ms: 60000},\n"
+                          "   media: [{file: \"Rundgang%20%232_media002.webm\", type: "
+                          "\"video\\u002Fwebm\", left: 0.25,"),
+              std::string::npos);
+    EXPECT_EQ(Occurrences(script, "{file: "), 2u);
+}
+
+// The picture's alternative text is the slide's short title (its number
+// where it has none); the whole text is the plain page's, and never goes
+// into the script every terminal downloads.
+TEST(PlayerFilesTest, TitlesNameThePicturesAndThePlainPagesCarryTheWholeText) {
+    PlayerShow show = ThreeSlides();
+    show.Slides[0].Text = "Folie 1\n" + std::string(20000, 'x');
+    show.Slides[1].Title = " ";
+    const auto files = ByName(PlayerFiles(show));
+    const std::string& main = files.at("Rundgang.htm");
+    EXPECT_NE(main.find("alt=\"Folie 1\""), std::string::npos);
+    EXPECT_EQ(main.find("xxxx"), std::string::npos);
+    const std::string& script = files.at("Rundgang_script.js");
+    EXPECT_NE(script.find("title: \"Folie 1\""), std::string::npos);
+    EXPECT_EQ(script.find("xxxx"), std::string::npos);
+    EXPECT_EQ(script.find("Der ganze Text"), std::string::npos);
+    const std::string& first = files.at("Rundgang_slide0001.htm");
+    EXPECT_NE(first.find("alt=\"Folie 1\""), std::string::npos);
+    EXPECT_NE(first.find("<p>" + std::string(20000, 'x') + "</p>"), std::string::npos);
+    const std::string& second = files.at("Rundgang_slide0002.htm");
+    EXPECT_NE(second.find("alt=\"Folie 2 von 3\""), std::string::npos);
+    EXPECT_NE(second.find("<p>Der ganze Text der Folie</p>"), std::string::npos);
+}
+
+// The pages say the deck's language, and none where it is unknown or not a
+// language tag; the player's own German texts say theirs. No terminal
+// browser is to offer a translation of the show.
+TEST(PlayerFilesTest, PagesSayTheDecksLanguageAndTheShowIsNotTranslated) {
+    const struct {
+        const char* language;
+        const char* html;
+    } cases[] = {
+        {"de-DE", "<html lang=\"de-DE\""},
+        {"en", "<html lang=\"en\""},
+        {"", "<html"},
+        {"en\" onload=\"x", "<html"},
+        {"-", "<html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        PlayerShow show = ThreeSlides();
+        show.Language = c.language;
+        const auto files = ByName(PlayerFiles(show));
+        const std::string& main = files.at("Rundgang.htm");
+        const std::string& plain = files.at("Rundgang_slide0001.htm");
+        EXPECT_NE(main.find(std::string(c.html) + " translate=\"no\">"), std::string::npos);
+        EXPECT_NE(plain.find(std::string(c.html) + ">"), std::string::npos);
+        EXPECT_NE(main.find("<meta name=\"google\" content=\"notranslate\">"), std::string::npos);
+        EXPECT_NE(main.find("<div id=\"controls\" lang=\"de\""), std::string::npos);
+        EXPECT_NE(plain.find("<nav lang=\"de\">"), std::string::npos);
+        EXPECT_EQ(main.find("onload=\""), std::string::npos);
     }
 }
 
@@ -139,7 +243,7 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
         "line\nbreak\r\nand\xE2\x80\xA8separator\xE2\x80\xA9",
         "<!-- comment --> ]]> <![CDATA[",
         "Pr\xC3\xA4sentation \xF0\x9F\x98\x80",  // UTF-8 umlaut and an emoji
-        "broken \xC3 utf-8 \xFF\x80",             // bytes that are not UTF-8
+        "broken \xC3 utf-8 \xFF\x80",            // bytes that are not UTF-8
         std::string("nul \0 and \x1B escape", 19),
     };
     for (const auto& text : hostile) {
@@ -147,11 +251,17 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
         PlayerShow show = ThreeSlides("Show & \"Tell\" </script>");
         show.Slides[0].Text = text;
         show.Slides[1].Text = text;
+        show.Slides[1].Title = text;
+        show.Slides[2].Title = text;
         show.Slides[1].PictureFile = "Show_\"><script>x</script>.png";
+        show.Slides[1].Transition = {text, text, 0};
+        show.Slides[1].Media = {{text, text}};
+        show.Language = text;
         for (const auto& file : PlayerFiles(show)) {
             SCOPED_TRACE(file.FileName);
             for (unsigned char byte : file.Bytes) {
-                ASSERT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F)) << int(byte);
+                ASSERT_TRUE(byte == '\n' || byte == '\t' || (byte >= 0x20 && byte < 0x7F))
+                    << int(byte);
             }
             EXPECT_EQ(file.Bytes.find("alert(1)</script>"), std::string::npos);
             EXPECT_EQ(file.Bytes.find("onerror=\""), std::string::npos);
@@ -173,7 +283,7 @@ TEST(PlayerFilesTest, PagesReachEveryFileByAPercentEncodedRelativeUrl) {
     const auto files = ByName(PlayerFiles(show));
     const std::string& main = files.at("Rundgang #1 100%.htm");
     EXPECT_NE(main.find("src=\"Rundgang%20%231%20100%25_slide001.png\""), std::string::npos);
-    EXPECT_NE(main.find("<script src=\"Rundgang%20%231%20100%25_script.js\"></script>"),
+    EXPECT_NE(main.find("<script data-player=\"Rundgang%20%231%20100%25_script.js\">"),
               std::string::npos);
     const std::string& second = files.at("Rundgang #1 100%_slide0002.htm");
     EXPECT_NE(second.find("href=\"Rundgang%20%231%20100%25_slide0001.htm\""), std::string::npos);

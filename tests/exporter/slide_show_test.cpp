@@ -17,6 +17,7 @@ DeckSlide Slide(std::optional<int> advanceMs, const std::string& text, bool hidd
     DeckSlide slide;
     slide.AdvanceMs = advanceMs;
     slide.Text = text;
+    slide.Title = text.substr(0, text.find('\n'));
     slide.Hidden = hidden;
     return slide;
 }
@@ -24,22 +25,31 @@ DeckSlide Slide(std::optional<int> advanceMs, const std::string& text, bool hidd
 // Hidden slides are in the deck but not among the pages.
 TEST(SlideShow, DeckTimingsTextsAndLoopGoWithTheirPictures) {
     Deck deck;
-    deck.Slides = {Slide(3000, "Eins"), Slide(2000, "Versteckt", true), Slide(std::nullopt, "Zwei"),
-                   Slide(4976, ""), Slide(86400000, "Lang")};
+    deck.Slides = {Slide(3000, "Eins\nmehr"), Slide(2000, "Versteckt", true),
+                   Slide(std::nullopt, "Zwei"), Slide(4976, ""), Slide(86400000, "Lang")};
+    deck.Slides[2].Transition = {"push", "left", 2000, ""};
     deck.Endless = true;
+    deck.Language = "de-AT";
     const PlayerShow show = SlideShowOf("Messe", deck, Pages(4), 12);
     EXPECT_EQ(show.Name, "Messe");
     EXPECT_TRUE(show.Endless);
+    EXPECT_EQ(show.Language, "de-AT");
     ASSERT_EQ(show.Slides.size(), 4u);
-    const int seconds[] = {3, 12, 5, 86400};
-    const char* texts[] = {"Eins", "Zwei", "", "Lang"};
+    const int milliseconds[] = {3000, 12000, 4976, 86400000};
+    const char* texts[] = {"Eins\nmehr", "Zwei", "", "Lang"};
+    const char* titles[] = {"Eins", "Zwei", "", "Lang"};
+    const char* transitions[] = {"cut", "push", "cut", "cut"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(show.Slides[i].PictureFile, "Messe_slide000" + std::to_string(i + 1) + ".png");
         EXPECT_EQ(show.Slides[i].WidthPx, 1920);
         EXPECT_EQ(show.Slides[i].HeightPx, 1080);
-        EXPECT_EQ(show.Slides[i].AdvanceSeconds, seconds[i]);
+        EXPECT_EQ(show.Slides[i].AdvanceMs, milliseconds[i]);
         EXPECT_EQ(show.Slides[i].Text, texts[i]);
+        EXPECT_EQ(show.Slides[i].Title, titles[i]);
+        EXPECT_EQ(show.Slides[i].Transition.Type, transitions[i]);
     }
+    EXPECT_EQ(show.Slides[1].Transition.Direction, "left");
+    EXPECT_EQ(show.Slides[1].Transition.DurationMs, 2000);
 }
 
 TEST(SlideShow, AnAuthorWhoAdvancesByHandGetsTheDefaultEverywhere) {
@@ -47,8 +57,8 @@ TEST(SlideShow, AnAuthorWhoAdvancesByHandGetsTheDefaultEverywhere) {
     deck.Slides = {Slide(3000, "Eins"), Slide(std::nullopt, "Zwei")};
     deck.ManualAdvance = true;
     const PlayerShow show = SlideShowOf("Messe", deck, Pages(2), 7);
-    EXPECT_EQ(show.Slides[0].AdvanceSeconds, 7);
-    EXPECT_EQ(show.Slides[1].AdvanceSeconds, 7);
+    EXPECT_EQ(show.Slides[0].AdvanceMs, 7000);
+    EXPECT_EQ(show.Slides[1].AdvanceMs, 7000);
     EXPECT_EQ(show.Slides[0].Text, "Eins");
 }
 
@@ -59,9 +69,11 @@ TEST(SlideShow, WithoutAMatchingDeckEverySlideGetsTheDefault) {
     for (const std::optional<Deck>& deck : {std::optional<Deck>(), std::optional(shorter)}) {
         const PlayerShow show = SlideShowOf("Handout", deck, Pages(2), 7);
         ASSERT_EQ(show.Slides.size(), 2u);
-        EXPECT_EQ(show.Slides[0].AdvanceSeconds, 7);
-        EXPECT_EQ(show.Slides[1].AdvanceSeconds, 7);
+        EXPECT_EQ(show.Slides[0].AdvanceMs, 7000);
+        EXPECT_EQ(show.Slides[1].AdvanceMs, 7000);
         EXPECT_EQ(show.Slides[1].Text, "page 2");
+        // No deck that goes with the pages says how they change.
+        EXPECT_EQ(show.Slides[1].Transition.Type, "");
         // The loop is the deck's to say, whether or not its slides match.
         EXPECT_EQ(show.Endless, deck.has_value());
     }

@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/http_file_server.h"
+#include "support/started_program.h"
+#include "support/test_files.h"
 
 // Real browsers driven headless for the player's tests: Debian's Chromium
 // and Firefox ESR, each run with a fresh profile of its own that goes with
@@ -31,10 +35,12 @@ struct RgbImage {
 };
 
 // Writes a PNG of one colour.
-void WriteSolidPng(const std::filesystem::path& path, int width, int height, RgbImage::Pixel colour);
+void WriteSolidPng(const std::filesystem::path& path, int width, int height,
+                   RgbImage::Pixel colour);
 
 // The PNG decoded, or nothing when it cannot be read.
 std::optional<RgbImage> ReadPng(const std::filesystem::path& path);
+std::optional<RgbImage> DecodePng(const std::string& bytes);
 
 // True when every pixel has the same colour: a page that shows nothing.
 bool PngIsBlank(const RgbImage& image);
@@ -44,11 +50,11 @@ bool PngIsBlank(const RgbImage& image);
 std::string FileUrl(const std::filesystem::path& path);
 
 // The page's DOM as Chromium serialises it after running the page's timers
-// for budgetMs of virtual time.
+// for budgetMs of virtual time (a ChromiumSession's, in its slices).
 std::string ChromiumDumpDom(const std::string& url, int budgetMs);
 
-// A screenshot of the page after budgetMs of virtual time, window
-// width x height; nothing when Chromium wrote none.
+// A screenshot of the page after budgetMs of virtual time, its window
+// width x height. A browser that hangs is tried again, twice.
 std::optional<RgbImage> ChromiumScreenshot(const std::string& url, int budgetMs, int width,
                                            int height);
 
@@ -62,27 +68,27 @@ std::vector<std::string> ChromiumOpenPages(const std::string& url,
                                            const std::vector<std::string>& extraFlags,
                                            const std::string& waitFor, int waitSeconds);
 
-// A plain HTTP/1.0 file server on 127.0.0.1, for pages that must also play
-// over http: GET of a file in the folder (percent-encoded paths, no
-// subfolders), nothing else. Serves from a thread of its own until the
-// object goes.
-class LocalFileServer {
-  public:
-    explicit LocalFileServer(std::filesystem::path folder);
-    ~LocalFileServer();
-    LocalFileServer(const LocalFileServer&) = delete;
-    LocalFileServer& operator=(const LocalFileServer&) = delete;
+// The file server's earlier name here, for tests written against it.
+using LocalFileServer = HttpFileServer;
 
-    // "http://127.0.0.1:PORT/" followed by the file's name, percent-encoded.
-    std::string Url(const std::string& fileName) const;
+// Firefox headless on a page, a fresh profile of its own, until the object
+// goes; what the page does is seen through what it asks an HttpFileServer.
+class FirefoxPage {
+  public:
+    FirefoxPage(const std::string& url, int width, int height);
+    ~FirefoxPage();
+    FirefoxPage(const FirefoxPage&) = delete;
+    FirefoxPage& operator=(const FirefoxPage&) = delete;
 
   private:
-    void Serve();
-    std::filesystem::path folder_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
+    TempFolder home_;
+    std::unique_ptr<StartedProgram> program_;
 };
+
+// The flags and environment every start of Chromium here gets: headless, no
+// network services, the profile and home folders given.
+std::vector<std::string> ChromiumFlags(const std::filesystem::path& profile);
+std::vector<std::string> BrowserEnvironment(const std::filesystem::path& home);
 
 // The value of an attribute of the serialised DOM's <body> element; nothing
 // when the body does not carry it.

@@ -19,8 +19,6 @@
 
 namespace testing_support {
 
-namespace {
-
 // Chromium as root refuses to start without --no-sandbox; the rest keeps a
 // run from reaching out to the network or reusing anything of an earlier one.
 std::vector<std::string> ChromiumFlags(const std::filesystem::path& profile) {
@@ -40,10 +38,12 @@ std::vector<std::string> ChromiumFlags(const std::filesystem::path& profile) {
 
 // TMPDIR too: Chromium keeps its singleton socket in a folder there, which a
 // browser that had to be killed would leave behind.
-std::vector<std::string> Environment(const std::filesystem::path& home) {
+std::vector<std::string> BrowserEnvironment(const std::filesystem::path& home) {
     return {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
             "XDG_CACHE_HOME=" + (home / ".cache").string(), "TMPDIR=" + home.string()};
 }
+
+namespace {
 
 // A headless browser now and then hangs at its start or at the end of its
 // virtual time on a loaded machine, whatever the page does (seen with
@@ -60,7 +60,7 @@ BinaryRun RunBrowser(
         const std::filesystem::path folder = home / ("try" + std::to_string(attempt));
         std::filesystem::create_directories(folder);
         StartOptions options;
-        options.extraEnvironment = Environment(folder);
+        options.extraEnvironment = BrowserEnvironment(folder);
         options.killAfterSeconds = 45;
         StartedProgram started(browser, argsFor(folder), folder, options);
         run = started.Wait();
@@ -116,10 +116,9 @@ void WriteSolidPng(const std::filesystem::path& path, int width, int height,
         throw std::runtime_error("cannot write " + path.string());
 }
 
-std::optional<RgbImage> ReadPng(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+namespace {
+
+std::optional<RgbImage> FinishPng(png_image& image) {
     image.format = PNG_FORMAT_RGB;
     RgbImage result;
     result.width = static_cast<int>(image.width);
@@ -132,6 +131,22 @@ std::optional<RgbImage> ReadPng(const std::filesystem::path& path) {
     return result;
 }
 
+}  // namespace
+
+std::optional<RgbImage> ReadPng(const std::filesystem::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    return FinishPng(image);
+}
+
+std::optional<RgbImage> DecodePng(const std::string& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+    return FinishPng(image);
+}
+
 bool PngIsBlank(const RgbImage& image) {
     for (std::size_t i = 3; i + 2 < image.rgb.size(); i += 3) {
         if (image.rgb[i] != image.rgb[0] || image.rgb[i + 1] != image.rgb[1] ||
@@ -141,153 +156,8 @@ bool PngIsBlank(const RgbImage& image) {
     return true;
 }
 
-namespace {
-
-std::string PercentEncoded(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url;
-    for (unsigned char byte : text) {
-        if (std::isalnum(byte) || byte == '/' || byte == '-' || byte == '.' || byte == '_' ||
-            byte == '~') {
-            url += static_cast<char>(byte);
-        } else {
-            url += '%';
-            url += kHex[byte >> 4];
-            url += kHex[byte & 0x0F];
-        }
-    }
-    return url;
-}
-
-std::string PercentDecoded(const std::string& text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
-
-std::string ContentType(const std::filesystem::path& file) {
-    const std::string extension = file.extension().string();
-    if (extension == ".htm" || extension == ".html") return "text/html";
-    if (extension == ".js") return "text/javascript";
-    if (extension == ".png") return "image/png";
-    if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
-    return "application/octet-stream";
-}
-
-}  // namespace
-
 std::string FileUrl(const std::filesystem::path& path) {
-    return "file://" + PercentEncoded(std::filesystem::absolute(path).string());
-}
-
-LocalFileServer::LocalFileServer(std::filesystem::path folder) : folder_(std::move(folder)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener_, 16) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-}
-
-LocalFileServer::~LocalFileServer() {
-    // Wakes the accept call; the thread then ends.
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-}
-
-std::string LocalFileServer::Url(const std::string& fileName) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + PercentEncoded(fileName);
-}
-
-void LocalFileServer::Serve() {
-    for (;;) {
-        const int client = accept(listener_, nullptr, nullptr);
-        if (client < 0) return;
-        const timeval timeout{5, 0};
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        std::string request;
-        char buffer[4096];
-        ssize_t got;
-        while (request.find("\r\n\r\n") == std::string::npos &&
-               (got = read(client, buffer, sizeof buffer)) > 0)
-            request.append(buffer, got);
-        std::string answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-        if (request.starts_with("GET /")) {
-            std::string path = request.substr(5, request.find(' ', 5) - 5);
-            path = PercentDecoded(path.substr(0, path.find_first_of("?#")));
-            const std::filesystem::path file = folder_ / path;
-            if (!path.empty() && path.find('/') == std::string::npos && path != ".." &&
-                std::filesystem::is_regular_file(file)) {
-                const std::string body = ReadBytes(file);
-                answer = "HTTP/1.0 200 OK\r\nContent-Type: " + ContentType(file) +
-                         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-            }
-        }
-        std::size_t sent = 0;
-        while (sent < answer.size()) {
-            // A browser that hangs up early must not end the test with SIGPIPE.
-            const ssize_t wrote =
-                send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-            if (wrote <= 0) break;
-            sent += static_cast<std::size_t>(wrote);
-        }
-        close(client);
-    }
-}
-
-std::string ChromiumDumpDom(const std::string& url, int budgetMs) {
-    TempFolder home;
-    const BinaryRun run = RunBrowser(
-        kChromium, home.Path(),
-        [&](const std::filesystem::path& folder) {
-            std::vector<std::string> args = ChromiumFlags(folder / "profile");
-            args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
-            args.push_back("--dump-dom");
-            args.push_back(url);
-            return args;
-        },
-        [](const BinaryRun& done, const std::filesystem::path&) {
-            return done.out.find("</html>") != std::string::npos;
-        });
-    return run.out;
-}
-
-std::optional<RgbImage> ChromiumScreenshot(const std::string& url, int budgetMs, int width,
-                                           int height) {
-    TempFolder home;
-    std::filesystem::path shot;
-    RunBrowser(
-        kChromium, home.Path(),
-        [&](const std::filesystem::path& folder) {
-            shot = folder / "shot.png";
-            std::vector<std::string> args = ChromiumFlags(folder / "profile");
-            args.push_back("--virtual-time-budget=" + std::to_string(budgetMs));
-            args.push_back("--window-size=" + std::to_string(width) + "," + std::to_string(height));
-            // Without it the compositor runs CSS transitions on real time
-            // while the page's timers run on virtual time: a screenshot right
-            // after a slide change would still show the slide before.
-            args.push_back("--run-all-compositor-stages-before-draw");
-            args.push_back("--screenshot=" + shot.string());
-            args.push_back(url);
-            return args;
-        },
-        [&](const BinaryRun&, const std::filesystem::path&) { return ReadPng(shot).has_value(); });
-    return ReadPng(shot);
+    return "file://" + UrlPath(std::filesystem::absolute(path).string());
 }
 
 std::optional<RgbImage> FirefoxScreenshot(const std::string& url, int width, int height) {
@@ -313,6 +183,26 @@ std::optional<RgbImage> FirefoxScreenshot(const std::string& url, int width, int
     return ReadPng(shot);
 }
 
+FirefoxPage::FirefoxPage(const std::string& url, int width, int height) {
+    const std::filesystem::path profile = home_.Path() / "profile";
+    std::filesystem::create_directories(profile);
+    StartOptions options;
+    options.extraEnvironment = BrowserEnvironment(home_.Path());
+    // From the end of the test on: Firefox gets that long to close.
+    options.killAfterSeconds = 10;
+    program_ = std::make_unique<StartedProgram>(
+        kFirefox,
+        std::vector<std::string>{
+            "--headless", "--no-remote", "-profile", profile.string(),
+            "--window-size=" + std::to_string(width) + "," + std::to_string(height), url},
+        home_.Path(), options);
+}
+
+FirefoxPage::~FirefoxPage() {
+    program_->Signal(SIGTERM);
+    program_->Wait();
+}
+
 std::vector<std::string> ChromiumOpenPages(const std::string& url,
                                            const std::vector<std::string>& extraFlags,
                                            const std::string& waitFor, int waitSeconds) {
@@ -324,7 +214,7 @@ std::vector<std::string> ChromiumOpenPages(const std::string& url,
     args.push_back("--remote-debugging-port=0");
     args.push_back(url);
     StartOptions options;
-    options.extraEnvironment = Environment(home.Path());
+    options.extraEnvironment = BrowserEnvironment(home.Path());
     options.killAfterSeconds = waitSeconds + 30;
     StartedProgram browser(kChromium, args, home.Path(), options);
 

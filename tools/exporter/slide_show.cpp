@@ -1,17 +1,6 @@
 #include "slide_show.h"
 
-#include <cmath>
-
 #include "export_names.h"
-
-namespace {
-
-// The player counts whole seconds; a fraction goes to the nearer one.
-int WholeSeconds(int milliseconds) {
-    return static_cast<int>(std::lround(milliseconds / 1000.0));
-}
-
-}  // namespace
 
 PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
                        const std::vector<PagePicture>& pages, int defaultSeconds) {
@@ -25,18 +14,21 @@ PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
     PlayerShow show;
     show.Name = name;
     show.Endless = deck && deck->Endless;
+    if (deck) show.Language = deck->Language;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         PlayerSlide slide;
         slide.PictureFile = PictureFileName(name, static_cast<int>(i) + 1);
         slide.WidthPx = pages[i].WidthPx;
         slide.HeightPx = pages[i].HeightPx;
-        slide.AdvanceSeconds = defaultSeconds;
+        slide.AdvanceMs = defaultSeconds * 1000;
         slide.Text = pages[i].Text;
         if (matched) {
             const DeckSlide& from = *visible[i];
-            if (from.AdvanceMs && !deck->ManualAdvance)
-                slide.AdvanceSeconds = WholeSeconds(*from.AdvanceMs);
+            if (from.AdvanceMs && !deck->ManualAdvance) slide.AdvanceMs = *from.AdvanceMs;
+            slide.Title = from.Title;
             slide.Text = from.Text;
+            slide.Transition = {from.Transition.Type, from.Transition.Direction,
+                                from.Transition.DurationMs};
         }
         show.Slides.push_back(std::move(slide));
     }

@@ -1,6 +1,8 @@
 #include "player/player.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
@@ -163,8 +165,50 @@ std::string SlideOf(int number, int count) {
 
 // A slide that the document shows for no time at all would make the
 // unattended show spin; a second is the shortest a terminal shows.
-int ShownSeconds(const PlayerSlide& slide) {
-    return std::max(slide.AdvanceSeconds, 1);
+int ShownMs(const PlayerSlide& slide) {
+    return std::max(slide.AdvanceMs, 1000);
+}
+
+// A transition longer than a minute is no deck's intent; a negative one is
+// the type's default.
+int TransitionMs(const PlayerTransition& transition) {
+    return std::clamp(transition.DurationMs, 0, 60000);
+}
+
+// The slide's alternative text: its title, or where it has none its number,
+// so a screen reader never meets a nameless picture.
+std::string AltText(const PlayerShow& show, std::size_t index) {
+    const PlayerSlide& slide = show.Slides[index];
+    if (slide.Title.find_first_not_of(" \t\r\n") != std::string::npos)
+        return HtmlText(FromUtf8(slide.Title));
+    return Message(SlideOf(static_cast<int>(index) + 1, static_cast<int>(show.Slides.size())));
+}
+
+// ' lang="xx-YY"', or nothing where the deck names no language or names it
+// in a form no BCP 47 tag has.
+std::string LangAttribute(const std::string& language) {
+    const bool wellFormed = !language.empty() && language.size() <= 64 && language.front() != '-' &&
+                            language.back() != '-' &&
+                            std::all_of(language.begin(), language.end(), [](char c) {
+                                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                       (c >= '0' && c <= '9') || c == '-';
+                            });
+    return wellFormed ? " lang=\"" + language + "\"" : std::string();
+}
+
+// A file the player may fetch: a plain name in the transfer folder, never
+// one that leads out of it.
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+// A fraction in the script's data: the shortest form that reads back as the
+// same number.
+std::string JsNumber(double value) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
 }
 
 struct TemplateValue {
@@ -207,32 +251,46 @@ std::string SlidePageName(const std::string& name, std::size_t index) {
     return name + "_slide" + number + ".htm";
 }
 
+// The first slide's picture as the page's own layer, so it is on screen
+// before the script runs, and without it. Its frame takes the picture's
+// shape where the exporter knows it.
+std::string FirstLayer(const PlayerShow& show) {
+    const PlayerSlide& first = show.Slides.front();
+    std::string ratio;
+    if (first.WidthPx > 0 && first.HeightPx > 0) {
+        ratio =
+            " style=\"--ratio: " + JsNumber(static_cast<double>(first.WidthPx) / first.HeightPx) +
+            "\"";
+    }
+    return "<div class=\"layer\" id=\"first\"><div class=\"frame\"" + ratio + "><img src=\"" +
+           UrlOfFile(first.PictureFile) + "\" alt=\"" + AltText(show, 0) +
+           "\" draggable=\"false\"></div></div>";
+}
+
 std::string MainPage(const PlayerShow& show) {
     const int count = static_cast<int>(show.Slides.size());
-    // Slide 1 stands in the page itself, so it is on screen before the
-    // script runs, and without it.
-    std::string firstPicture = "<img id=\"picture-a\" alt=\"\">";
+    std::string firstLayer;
     std::string noscript;
     if (!show.Slides.empty()) {
-        const PlayerSlide& first = show.Slides.front();
-        firstPicture = "<img id=\"picture-a\" class=\"shown\" src=\"" +
-                       UrlOfFile(first.PictureFile) + "\" alt=\"" + HtmlText(FromUtf8(first.Text)) +
-                       "\">";
-        noscript = "<noscript><p class=\"noscript\">" + Message(kPlayerNoScript) + "<a href=\"" +
+        firstLayer = FirstLayer(show);
+        noscript = "<noscript><p class=\"noscript\" lang=\"" + std::string(kPlayerLanguage) +
+                   "\">" + Message(kPlayerNoScript) + "<a href=\"" +
                    UrlOfFile(SlidePageName(show.Name, 0)) + "\">" + Message(SlideOf(1, count)) +
                    "</a></p></noscript>\n";
     }
     return FilledTemplate(kShowHtml,
-                          {{"LANGUAGE", kPlayerLanguage},
+                          {{"LANG", LangAttribute(show.Language)},
+                           {"PLAYER_LANGUAGE", kPlayerLanguage},
                            {"TITLE", HtmlText(FromUtf8(show.Name))},
                            {"STYLE", std::string(kShowCss)},
-                           {"FIRST_PICTURE", firstPicture},
+                           {"SCRIPT", UrlOfFile(show.Name + "_script.js")},
+                           {"LOADER", std::string(kLoaderJs)},
+                           {"FIRST_LAYER", firstLayer},
                            {"PREVIOUS", Message(kPlayerPrevious)},
                            {"SLIDE_OF", Message(SlideOf(1, count))},
                            {"NEXT", Message(kPlayerNext)},
                            {"ENDED", Message(show.Endless ? kPlayerEndedEndless : kPlayerEnded)},
-                           {"NOSCRIPT", noscript},
-                           {"SCRIPT", UrlOfFile(show.Name + "_script.js")}});
+                           {"NOSCRIPT", noscript}});
 }
 
 std::string SlidePage(const PlayerShow& show, std::size_t index) {
@@ -240,7 +298,7 @@ std::string SlidePage(const PlayerShow& show, std::size_t index) {
     const int count = static_cast<int>(show.Slides.size());
     const int number = static_cast<int>(index) + 1;
     const std::u32string text = FromUtf8(slide.Text);
-    std::string nav = "<nav>";
+    std::string nav = "<nav lang=\"" + std::string(kPlayerLanguage) + "\">";
     if (index > 0) {
         nav += "<a href=\"" + UrlOfFile(SlidePageName(show.Name, index - 1)) + "\" rel=\"prev\">" +
                Message(kPlayerPrevious) + "</a>";
@@ -273,18 +331,47 @@ std::string SlidePage(const PlayerShow& show, std::size_t index) {
         }
         start = end + 1;
     }
-    return FilledTemplate(kSlideHtml,
-                          {{"LANGUAGE", kPlayerLanguage},
-                           {"TITLE", HtmlText(FromUtf8(show.Name)) + " - " +
-                                         Message(SlideOf(number, count))},
-                           {"STYLE", std::string(kSlideCss)},
-                           {"NAV", nav},
-                           {"PICTURE", UrlOfFile(slide.PictureFile)},
-                           {"SIZE", size},
-                           {"ALT", HtmlText(text)},
-                           {"TEXT", paragraphs}});
+    return FilledTemplate(kSlideHtml, {{"LANG", LangAttribute(show.Language)},
+                                       {"TITLE", HtmlText(FromUtf8(show.Name)) + " - " +
+                                                     Message(SlideOf(number, count))},
+                                       {"STYLE", std::string(kSlideCss)},
+                                       {"NAV", nav},
+                                       {"PICTURE", UrlOfFile(slide.PictureFile)},
+                                       {"SIZE", size},
+                                       {"ALT", AltText(show, index)},
+                                       {"TEXT", paragraphs}});
 }
 
+std::string TransitionData(const PlayerTransition& transition) {
+    return "{type: " + JsString(FromUtf8(transition.Type)) +
+           ", direction: " + JsString(FromUtf8(transition.Direction)) +
+           ", ms: " + std::to_string(TransitionMs(transition)) + "}";
+}
+
+// The slide's videos; one whose name or frame the player could not use is
+// left out, and the slide's picture shows in its place.
+std::string MediaData(const std::vector<PlayerMedia>& media) {
+    std::string data = "[";
+    for (const PlayerMedia& item : media) {
+        const double frame[] = {item.Left, item.Top, item.Width, item.Height};
+        if (!IsPlainFileName(item.File) ||
+            !std::all_of(std::begin(frame), std::end(frame),
+                         [](double v) { return std::isfinite(v); }) ||
+            item.Width <= 0 || item.Height <= 0)
+            continue;
+        if (data.size() > 1) data += ", ";
+        data += "{file: " + JsString(FromUtf8(UrlOfFile(item.File))) +
+                ", type: " + JsString(FromUtf8(item.MimeType)) + ", left: " + JsNumber(item.Left) +
+                ", top: " + JsNumber(item.Top) + ", width: " + JsNumber(item.Width) +
+                ", height: " + JsNumber(item.Height) +
+                ", ms: " + std::to_string(std::max(item.DurationMs, 0)) + "}";
+    }
+    return data + "]";
+}
+
+// The show's data, as the script's first lines. Only the short title goes
+// into the script, which every terminal downloads; the whole text is the
+// plain pages'.
 std::string PlayerScript(const PlayerShow& show) {
     std::string data = "var g_slides = [\n";
     for (std::size_t i = 0; i < show.Slides.size(); ++i) {
@@ -292,8 +379,10 @@ std::string PlayerScript(const PlayerShow& show) {
         data += "  {picture: " + JsString(FromUtf8(UrlOfFile(slide.PictureFile))) +
                 ", width: " + std::to_string(slide.WidthPx) +
                 ", height: " + std::to_string(slide.HeightPx) +
-                ", seconds: " + std::to_string(ShownSeconds(slide)) +
-                ", text: " + JsString(FromUtf8(slide.Text)) + "}" +
+                ", ms: " + std::to_string(ShownMs(slide)) +
+                ", title: " + JsString(FromUtf8(slide.Title)) +
+                ",\n   transition: " + TransitionData(slide.Transition) +
+                ",\n   media: " + MediaData(slide.Media) + "}" +
                 (i + 1 < show.Slides.size() ? "," : "") + "\n";
     }
     data += "];\n";

@@ -7,25 +7,66 @@
 // presentation's slide pictures in any current browser. The exporter decides
 // what the slides are; the player decides how they are shown.
 
+// How a slide comes in.
+struct PlayerTransition {
+    // Empty: the deck says nothing (a PDF): a 1 s cross-fade when the
+    // installer's g_hasTrans is true, else a cut. "cut": none, in both modes.
+    // Known types: "fade", "push", "wipe", "cover", "uncover", "split",
+    // "zoom", "blinds", "strips", "checker", "comb", "circle", "diamond",
+    // "plus", "wedge", "wheel", "dissolve", "random-bars"; any other plays as
+    // a fade of its duration.
+    std::string Type;
+    // Empty where the type has none. Movement directions "left", "right",
+    // "up", "down", "left-up", "right-up", "left-down", "right-down" (a push
+    // "left": the slides move to the left, the new one comes in from the
+    // right); "in", "out"; "horizontal", "vertical"; for split
+    // "horizontal-in", "horizontal-out", "vertical-in", "vertical-out"; for
+    // fade "black" (through black); for wheel the number of spokes ("1",
+    // "2", "3", "4", "8"). One the type does not know plays as its default.
+    std::string Direction;
+    // 0 with a type: the type's default (PowerPoint's medium, 0.75 s).
+    int DurationMs = 0;
+};
+
+// A video played in place over the slide's picture.
+struct PlayerMedia {
+    // "<name>_media001.mp4" ... in the transfer folder; a name that is not a
+    // plain file name there ("", ".", "..", one with a slash) is left out.
+    std::string File;
+    std::string MimeType;  // "video/mp4", "video/webm", "video/ogg"
+    // The video's frame on the slide, as fractions of the slide's width and
+    // height.
+    double Left = 0, Top = 0, Width = 1, Height = 1;
+    int DurationMs = 0;  // the video's length; 0 when unknown
+};
+
 // One slide as the player presents it.
 struct PlayerSlide {
     // The slide's picture: a file name in the transfer folder, "<name>_*.*".
     std::string PictureFile;
     int WidthPx = 0;
     int HeightPx = 0;
-    // How long the slide stays when the show runs by itself; a slide that
-    // the document advances on click has the exporter's default here. Less
-    // than a second is shown for a second.
-    int AdvanceSeconds = 10;
-    // The slide's text, UTF-8, for the plain page and the picture's
-    // alternative text; may be empty.
+    // How long the slide stays when the show runs by itself, counted from
+    // the end of its transition, in milliseconds; a slide that the document
+    // advances on click has the exporter's default here. Less than a second
+    // is shown for a second.
+    int AdvanceMs = 10000;
+    // Short: the slide's title or first line, UTF-8; the picture's
+    // alternative text. May be empty.
+    std::string Title;
+    // The slide's whole visible text, UTF-8, for the plain page; may be empty.
     std::string Text;
+    PlayerTransition Transition;
+    std::vector<PlayerMedia> Media;
 };
 
 struct PlayerShow {
     std::string Name;  // the export's name: "<name>.htm", "<name>_script.js", ...
     std::vector<PlayerSlide> Slides;
     bool Endless = false;  // the document asks to start again after its last slide
+    // The deck's language, BCP 47 ("de-DE", "en"); empty when unknown: the
+    // pages then name none.
+    std::string Language;
 };
 
 // A file of the player: its name in the transfer folder and its bytes.
@@ -36,7 +77,7 @@ struct PlayerFile {
 
 // Every page and script of the player: "<name>.htm", "<name>_script.js" and
 // the plain page of each slide, "<name>_slide0001.htm" and on (more digits
-// past 9999), in this order. The pictures are the exporter's. Every file is
-// ASCII with LF line ends: what comes from the document is written as
-// character references, escapes and percent-encoded URLs.
+// past 9999), in this order. The pictures and videos are the exporter's.
+// Every file is ASCII with LF line ends: what comes from the document is
+// written as character references, escapes and percent-encoded URLs.
 std::vector<PlayerFile> PlayerFiles(const PlayerShow& show);

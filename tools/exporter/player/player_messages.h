@@ -5,6 +5,8 @@
 // character reference (pages) or an escape (script), so its files are plain
 // ASCII and read the same whatever encoding a browser assumes.
 
+// The language of these texts: the pages mark the player's own controls and
+// messages with it, whatever language the deck's slides are in.
 inline constexpr char kPlayerLanguage[] = "de";
 inline constexpr char kPlayerPrevious[] = "Zur\xFC" "ck";
 inline constexpr char kPlayerNext[] = "Weiter";
