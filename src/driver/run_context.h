@@ -18,7 +18,7 @@ struct RunContext {
     // 2000 or 2003 once detection succeeded. Qualified: the member has the
     // type's name.
     ::ExportVersion ExportVersion = ::ExportVersion::None;
-    std::string ArchiveCommand;      // the archiver's complete command line
+    std::string ArchiveCommand;  // the archiver's complete command line
     // Result of the last stage that gives one (connect, existence check,
     // preparation, archiver, registration). After the last stage it is the
     // exit code; a run that ends earlier with a code of the driver's own

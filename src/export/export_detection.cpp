@@ -5,7 +5,7 @@
 #include "platform/paths.h"
 
 ExportVersion DetectExportVersion(std::string_view transferFolder, std::string_view presName,
-                                 std::string& scriptPath) {
+                                  std::string& scriptPath) {
     scriptPath = PathInFolder(transferFolder, presName, kScriptSuffix2003);
     if (FileCanBeRead(scriptPath)) return ExportVersion::Layout2003;
     scriptPath = PathInFolder(transferFolder, ExportFolderName(presName), kScriptInExportFolder);

@@ -27,4 +27,4 @@ inline constexpr std::string_view kScriptInExportFolder = "\\script.js";
 // (the transfer folder followed by the script's name): the "_script.js" path
 // for 2003, the "-Dateien\script.js" path for 2000 and for none.
 ExportVersion DetectExportVersion(std::string_view transferFolder, std::string_view presName,
-                                 std::string& scriptPath);
+                                  std::string& scriptPath);

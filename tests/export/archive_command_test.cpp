@@ -19,10 +19,12 @@ std::string ArchiveOf(const std::string& name) {
 }
 
 TEST(BuildArchiveCommand, NamesArchiveLauncherDescriptorMainPageAndTheLayoutsFiles) {
-    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang", ExportVersion::Layout2003),
+    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang",
+                                  ExportVersion::Layout2003),
               "..\\..\\cgi-bin\\zip.exe -q -m \"..\\..\\Zusatzmodule\\ExternePraesentationen\\"
               "Rundgang.exc\" \"start.html\" \"ExtPres.Orv\" \"Rundgang.htm\" \"Rundgang_*.*\"");
-    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang", ExportVersion::Layout2000),
+    EXPECT_EQ(BuildArchiveCommand(kArchiver, ArchiveOf("Rundgang"), "Rundgang",
+                                  ExportVersion::Layout2000),
               "..\\..\\cgi-bin\\zip.exe -q -m \"..\\..\\Zusatzmodule\\ExternePraesentationen\\"
               "Rundgang.exc\" \"start.html\" \"ExtPres.Orv\" \"Rundgang.htm\" "
               "\"Rundgang-Dateien\\*.*\"");
@@ -56,9 +58,8 @@ TEST(BuildArchiveCommand, LongNamesAreCarriedWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.name.size()) + " " + std::to_string(c.layout));
-        const std::string command =
-            BuildArchiveCommand(kArchiver, ArchiveOf(c.name), c.name,
-                                static_cast<ExportVersion>(c.layout));
+        const std::string command = BuildArchiveCommand(kArchiver, ArchiveOf(c.name), c.name,
+                                                        static_cast<ExportVersion>(c.layout));
         EXPECT_EQ(command.size(), c.commandLength);
         EXPECT_EQ(command, ExpectedArchiveCommand(c.name, c.layout));
     }

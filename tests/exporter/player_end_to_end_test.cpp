@@ -27,8 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-const fs::path kDeck =
-    fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" / "deck" / "Messe.fodp";
+const fs::path kDeck = fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" / "deck" / "Messe.fodp";
 
 const RgbImage::Pixel kRed{0xC0, 0, 0};
 const RgbImage::Pixel kGreen{0, 0xA0, 0};

@@ -211,8 +211,7 @@ void PostgresTestDatabase::StartServer() const {
         throw std::runtime_error("starting the test database failed: " + run.err);
 }
 
-void WriteConnectionSettings(const std::filesystem::path& file,
-                             const ConnectionValues& settings) {
+void WriteConnectionSettings(const std::filesystem::path& file, const ConnectionValues& settings) {
     std::string content;
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string&>{"LOGIN", settings.Login},
