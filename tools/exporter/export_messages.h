@@ -52,6 +52,13 @@ inline constexpr char kNameBeyondLatin1[] =
     "euro sign): the installer refuses it (exit 97) where the catalogue's data source reads "
     "Latin-1\n";
 
+// Warnings of a deck's links to outside it, which LibreOffice is kept from
+// fetching.
+inline constexpr char kLinkLeftOut[] =
+    "slidepub-export: warning: slide %d: linked %s %s left out\n";
+inline constexpr char kLinkOfLayoutLeftOut[] =
+    "slidepub-export: warning: linked %s %s of a master, layout or style left out\n";
+
 inline constexpr char kNoFolder[] =
     "slidepub-export: no transfer folder %s (start it in the installer's working directory, "
     "or give --into)\n";
@@ -77,6 +84,11 @@ inline constexpr char kLibreOfficeTimedOut[] =
     "slidepub-export: LibreOffice did not finish %s within %d seconds and was stopped\n";
 inline constexpr char kLibreOfficeFailed[] =
     "slidepub-export: LibreOffice could not be started or ended abnormally on %s\n";
+inline constexpr char kLibreOfficeOutOfMemory[] =
+    "slidepub-export: LibreOffice needed more than the %llu MiB of memory it may use for %s and "
+    "was stopped\n";
+inline constexpr char kTemporaryFolderFull[] =
+    "slidepub-export: cannot write into the temporary folder %s (disk full?)\n";
 inline constexpr char kEmptyFile[] = "slidepub-export: %s is empty\n";
 inline constexpr char kDeckTruncated[] =
     "slidepub-export: %s is damaged: its zip directory is missing or cut off\n";

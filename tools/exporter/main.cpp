@@ -23,16 +23,20 @@
 #include <vector>
 
 #include "deck.h"
+#include "deck_notes.h"
 #include "driver/product_folders.h"
 #include "export_messages.h"
 #include "export_names.h"
 #include "export_writer.h"
 #include "libreoffice.h"
+#include "link_free_copy.h"
 #include "odf_deck.h"
+#include "office_profile.h"
 #include "pdf_pictures.h"
 #include "platform/paths.h"
 #include "player/player.h"
 #include "slide_show.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -123,30 +127,6 @@ int ParseArguments(int argc, char* argv[], Options& options) {
     return 0;
 }
 
-// The exporter's private folder: LibreOffice's profile, the converted
-// files, the pictures. Gone with the object, whatever the run's end.
-class WorkFolder {
-  public:
-    WorkFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-        std::string pattern = base + "/slidepub-export-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        base_ = base;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    const std::string& Base() const { return base_; }
-
-  private:
-    std::string path_, base_;
-};
-
 bool LooksLikePdf(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     char head[5] = {};
@@ -161,13 +141,21 @@ std::string ReadAll(const std::string& file) {
     return bytes.str();
 }
 
-int ReportConversion(ConversionOutcome outcome, const Options& options) {
+int ReportConversion(ConversionOutcome outcome, const Options& options, const WorkFolder& work) {
     const char* file = options.presentation.c_str();
     switch (outcome) {
         case ConversionOutcome::Converted:
             return 0;
+        case ConversionOutcome::NoRoom:
+            return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
         case ConversionOutcome::Refused:
+            // What LibreOffice could not write looks like a deck it could not read.
+            if (WorkFolderIsFull(work.Path()))
+                return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
             return Fail(kExitUnreadable, kLibreOfficeRefused, file);
+        case ConversionOutcome::OutOfMemory:
+            return Fail(kExitLibreOfficeFailed, kLibreOfficeOutOfMemory, file,
+                        static_cast<unsigned long long>(kOfficeAddressSpaceBytes >> 20));
         case ConversionOutcome::TimedOut:
             return Fail(kExitLibreOfficeFailed, kLibreOfficeTimedOut, file,
                         options.timeLimitSeconds);
@@ -203,6 +191,33 @@ int ReportDeckProblem(const PackageProblem& problem, const Options& options) {
     return 0;
 }
 
+// A zipped OpenDocument deck (or another zip package that LibreOffice
+// alone reads) goes to LibreOffice without its links to outside it, as a
+// copy in the work folder; `document` then names the copy.
+int LinkFreeDocument(DeckFormat format, const Options& options, const WorkFolder& work,
+                     std::string& document) {
+    if (format != DeckFormat::Odf && format != DeckFormat::Other) return 0;
+    const std::string copy =
+        work.Path() + "/deck-without-links" + PlainExtension(options.presentation);
+    const LinkFreeCopy made = WriteLinkFreeCopy(options.presentation, copy);
+    switch (made.Outcome) {
+        case LinkFreeOutcome::NotNeeded:
+            return 0;
+        case LinkFreeOutcome::Written:
+            document = copy;
+            return 0;
+        case LinkFreeOutcome::WriteFailed:
+            return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
+        case LinkFreeOutcome::NotAPackage:
+            break;
+    }
+    // What is no zip at all (.ppt) has no parts to link from; a package too
+    // large to look through is refused as one read here would be.
+    if (format == DeckFormat::Odf || made.Problem.Fault == PackageFault::TooLarge)
+        return ReportDeckProblem(made.Problem, options);
+    return 0;
+}
+
 // stopSignal: the stop signal that came while LibreOffice ran, after which
 // the run ends at once and says nothing; 0 when none came.
 int Export(const Options& options, int& stopSignal) {
@@ -210,6 +225,9 @@ int Export(const Options& options, int& stopSignal) {
     if (!IsAcceptableExportName(options.name))
         return Fail(kExitUsage, kBadName, options.name.c_str());
     const std::string shownFolder = NativePath(folder);
+    // What a killed run left in the temporary folder goes before this run
+    // adds its own.
+    RemoveAbandonedWorkFolders(TemporaryFolder());
     // The operator's folder may be a link to another disk; only its absence counts.
     std::error_code statError;
     if (!fs::is_directory(shownFolder, statError))
@@ -250,12 +268,21 @@ int Export(const Options& options, int& stopSignal) {
     }
     WorkFolder work;
     if (work.Path().empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
+    std::vector<std::string> officeEnvironment;
+    if (!pdf) {
+        officeEnvironment = PrepareOfficeEnvironment(work.Path());
+        if (officeEnvironment.empty())
+            return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
+    }
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
 
     std::string pdfFile = options.presentation;
     if (!pdf) {
-        const std::string document = DocumentForLibreOffice(options.presentation, work.Path());
+        std::string document = DocumentForLibreOffice(options.presentation, work.Path());
         if (document.empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
+        if (const int status = LinkFreeDocument(reading.Format, options, work, document);
+            status != 0)
+            return status;
         // What the exporter cannot read, LibreOffice writes as flat XML too.
         const bool readHere = deck.has_value();
         const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
@@ -264,12 +291,13 @@ int Export(const Options& options, int& stopSignal) {
         Conversion xml{ConversionOutcome::Converted, {}};
         auto convertXml = [&] {
             xml = ConvertDocument(soffice, document, "fodp", work.Path() + "/xml",
-                                  work.Path() + "/profile-xml", limitMs);
+                                  work.Path() + "/profile-xml", officeEnvironment, limitMs);
         };
         std::thread xmlConversion;
         if (!readHere && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
-        const Conversion pdfConversion = ConvertDocument(
-            soffice, document, "pdf", work.Path() + "/pdf", work.Path() + "/profile-pdf", limitMs);
+        const Conversion pdfConversion =
+            ConvertDocument(soffice, document, "pdf", work.Path() + "/pdf",
+                            work.Path() + "/profile-pdf", officeEnvironment, limitMs);
         if (xmlConversion.joinable()) {
             xmlConversion.join();
         } else if (!readHere && pdfConversion.StopSignal == 0 &&
@@ -288,9 +316,10 @@ int Export(const Options& options, int& stopSignal) {
         }
         // The worse outcome speaks: a time limit before a refusal.
         for (ConversionOutcome outcome :
-             {ConversionOutcome::Failed, ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
+             {ConversionOutcome::NoRoom, ConversionOutcome::OutOfMemory, ConversionOutcome::Failed,
+              ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
             if (pdfConversion.Outcome == outcome || xml.Outcome == outcome)
-                return ReportConversion(outcome, options);
+                return ReportConversion(outcome, options, work);
         }
         if (!deck) return Fail(kExitUnreadable, kLibreOfficeRefused, options.presentation.c_str());
         pdfFile = pdfConversion.File;
@@ -348,6 +377,7 @@ int Export(const Options& options, int& stopSignal) {
             return Fail(kExitWriteFailed, kWriteFailed, shownFolder.c_str());
     }
     WarnOfNameRisks(options.name);
+    if (deck) WarnOfLeftOutLinks(*deck);
     std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()),
                 show.Endless ? kEndlessNote : "", shownFolder.c_str());
     return kExitWritten;
