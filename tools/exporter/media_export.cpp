@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "deck_package.h"
 #include "export_messages.h"
@@ -47,16 +48,22 @@ FfmpegRun RunFfmpeg(const std::string& ffmpeg, const std::vector<std::string>& a
     return run;
 }
 
-// The streams a slide plays: the first moving picture and the first sound.
-// Subtitles, data, chapters and the file's metadata (a phone's place and
-// time of recording) stay behind.
-const std::vector<std::string> kStreams = {"-map", "0:v:0",         "-map", "0:a:0?",        "-sn",
-                                           "-dn",  "-map_metadata", "-1",   "-map_chapters", "-1"};
+// The streams a slide plays: the moving picture and the sound ffprobe
+// found first (a cover picture is no moving picture). Subtitles, data,
+// chapters and the file's metadata (a phone's place and time of recording)
+// stay behind.
+std::vector<std::string> InputAndStreams(const std::string& in, const VideoFacts& facts) {
+    std::vector<std::string> arguments = {"-i", "file:" + in, "-map",
+                                          "0:" + std::to_string(std::max(facts.VideoStream, 0))};
+    if (facts.AudioStream >= 0)
+        arguments.insert(arguments.end(), {"-map", "0:" + std::to_string(facts.AudioStream)});
+    arguments.insert(arguments.end(), {"-sn", "-dn", "-map_metadata", "-1", "-map_chapters", "-1"});
+    return arguments;
+}
 
-std::vector<std::string> RewrapArguments(const std::string& in, VideoContainer container,
-                                         const std::string& out) {
-    std::vector<std::string> arguments = {"-i", "file:" + in};
-    arguments.insert(arguments.end(), kStreams.begin(), kStreams.end());
+std::vector<std::string> RewrapArguments(const std::string& in, const VideoFacts& facts,
+                                         VideoContainer container, const std::string& out) {
+    std::vector<std::string> arguments = InputAndStreams(in, facts);
     arguments.insert(arguments.end(), {"-c", "copy"});
     if (container == VideoContainer::Mp4) {
         // The index first: a terminal that fetches over http starts at once.
@@ -73,11 +80,10 @@ std::vector<std::string> RewrapArguments(const std::string& in, VideoContainer c
 // fifteen times as long for a picture no one tells apart on a screen across
 // a room. Constant quality, no wider than the slide pictures, 4:2:0 (what
 // every browser decodes); Opus in stereo.
-std::vector<std::string> ConversionArguments(const std::string& in, int widthPx,
-                                             const std::string& out) {
+std::vector<std::string> ConversionArguments(const std::string& in, const VideoFacts& facts,
+                                             int widthPx, const std::string& out) {
     const std::string width = std::to_string(std::max(widthPx, 16));
-    std::vector<std::string> arguments = {"-i", "file:" + in};
-    arguments.insert(arguments.end(), kStreams.begin(), kStreams.end());
+    std::vector<std::string> arguments = InputAndStreams(in, facts);
     arguments.insert(
         arguments.end(),
         {"-vf",        "scale=w='trunc(min(iw," + width + ")/2)*2':h=-2,format=yuv420p",
@@ -170,8 +176,8 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
     const VideoContainer rewrapped = PlayableContainer(video.From);
     if (rewrapped != VideoContainer::Other) {
         const std::string file = out + ExtensionOf(rewrapped);
-        const FfmpegRun run =
-            RunFfmpeg(ffmpeg_, RewrapArguments(in, rewrapped, file), settings_.TimeLimitMs);
+        const FfmpegRun run = RunFfmpeg(ffmpeg_, RewrapArguments(in, video.From, rewrapped, file),
+                                        settings_.TimeLimitMs);
         if (Stopped(run.StopSignal)) return false;
         if (run.Made && madePlayable(file, rewrapped)) {
             video.Action = VideoAction::Rewrapped;
@@ -186,7 +192,8 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
 
     const std::string file = out + ExtensionOf(VideoContainer::WebM);
     const FfmpegRun run =
-        RunFfmpeg(ffmpeg_, ConversionArguments(in, settings_.WidthPx, file), settings_.TimeLimitMs);
+        RunFfmpeg(ffmpeg_, ConversionArguments(in, video.From, settings_.WidthPx, file),
+                  settings_.TimeLimitMs);
     if (Stopped(run.StopSignal)) return false;
     video.WorkMs = ElapsedMs(start);
     const std::uintmax_t size = fs::file_size(file, ignored);
@@ -312,6 +319,17 @@ MediaExport MediaExporter::Run(const Deck& deck) {
     return std::move(result_);
 }
 
+// A member's name or a link as a line of the run may show it: a control
+// character of a hostile deck ("\n" in a link) would break the line or
+// the terminal.
+std::string Shown(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return shown;
+}
+
 std::string NumberList(const std::vector<int>& numbers) {
     std::string list;
     for (int number : numbers) {
@@ -361,27 +379,26 @@ std::string SoundNote(const MediaExport& media) {
 void ReportVideos(const MediaExport& media, std::FILE* out) {
     for (const ExportedVideo& video : media.Videos) {
         const char* slideTime = video.SetsSlideTime ? kVideoSetsSlideTime : "";
+        const std::string source = Shown(video.Source);
         const std::string length = SecondsText(video.DurationMs);
         const std::string from = DescribeVideo(video.From);
         const std::string to = DescribeVideo(video.To);
         const std::string work = SecondsText(video.WorkMs);
         switch (video.Action) {
             case VideoAction::Copied:
-                std::fprintf(out, kVideoCopied, video.Slide, video.Source.c_str(),
-                             video.File.c_str(), from.c_str(), length.c_str(), slideTime);
+                std::fprintf(out, kVideoCopied, video.Slide, source.c_str(), video.File.c_str(),
+                             from.c_str(), length.c_str(), slideTime);
                 break;
             case VideoAction::Rewrapped:
-                std::fprintf(out, kVideoRewrapped, video.Slide, video.Source.c_str(),
-                             video.File.c_str(), work.c_str(), from.c_str(), to.c_str(),
-                             length.c_str(), slideTime);
+                std::fprintf(out, kVideoRewrapped, video.Slide, source.c_str(), video.File.c_str(),
+                             work.c_str(), from.c_str(), to.c_str(), length.c_str(), slideTime);
                 break;
             case VideoAction::Converted:
-                std::fprintf(out, kVideoConverted, video.Slide, video.Source.c_str(),
-                             video.File.c_str(), work.c_str(), from.c_str(), to.c_str(),
-                             length.c_str(), slideTime);
+                std::fprintf(out, kVideoConverted, video.Slide, source.c_str(), video.File.c_str(),
+                             work.c_str(), from.c_str(), to.c_str(), length.c_str(), slideTime);
                 break;
             case VideoAction::Reused:
-                std::fprintf(out, kVideoReused, video.Slide, video.Source.c_str(), video.ReusedFrom,
+                std::fprintf(out, kVideoReused, video.Slide, source.c_str(), video.ReusedFrom,
                              video.File.c_str(), length.c_str(), slideTime);
                 break;
             default:
@@ -393,7 +410,8 @@ void ReportVideos(const MediaExport& media, std::FILE* out) {
 void WarnOfVideosLeftOut(const MediaExport& media, std::uint32_t timeLimitMs) {
     const int seconds = static_cast<int>(timeLimitMs / 1000);
     for (const ExportedVideo& video : media.Videos) {
-        const char* source = video.Source.c_str();
+        const std::string shown = Shown(video.Source);
+        const char* source = shown.c_str();
         const std::string from = DescribeVideo(video.From);
         switch (video.Action) {
             case VideoAction::Linked:

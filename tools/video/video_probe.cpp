@@ -112,6 +112,13 @@ std::string CodecName(const std::string& codec) {
     return Upper(codec);
 }
 
+int StreamIndex(const std::string& text) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(text);
+}
+
 // ffprobe's "default" writer: [STREAM] ... [/STREAM] and [FORMAT] ...
 // [/FORMAT] sections of key=value lines.
 VideoFacts ReadProbe(std::istream& in, const std::string& file, bool& anyStream) {
@@ -126,8 +133,10 @@ VideoFacts ReadProbe(std::istream& in, const std::string& file, bool& anyStream)
             facts.VideoCodec.empty()) {
             facts.VideoCodec = stream["codec_name"];
             facts.PixelFormat = stream["pix_fmt"];
+            facts.VideoStream = StreamIndex(stream["index"]);
         } else if (type == "audio" && facts.AudioCodec.empty()) {
             facts.AudioCodec = stream["codec_name"];
+            facts.AudioStream = StreamIndex(stream["index"]);
         }
         stream.clear();
     };
@@ -195,7 +204,7 @@ VideoProbe ProbeVideo(const std::string& ffprobe, const std::string& file,
         "-loglevel",
         "error",
         "-show_entries",
-        "format=format_name,duration:stream=codec_type,codec_name,pix_fmt:"
+        "format=format_name,duration:stream=index,codec_type,codec_name,pix_fmt:"
         "stream_disposition=attached_pic",
         "-of",
         "default",

@@ -32,7 +32,8 @@ struct VideoFacts {
     std::string VideoCodec;
     std::string PixelFormat;
     std::string AudioCodec;
-    int DurationMs = 0;  // 0 when the file does not say
+    int VideoStream = -1, AudioStream = -1;  // their indexes in the file; -1 for none
+    int DurationMs = 0;                      // 0 when the file does not say
 };
 
 enum class ProbeOutcome {
