@@ -104,9 +104,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS zip)
 # too), and unixODBC's isql, with which the troubleshooting tries the
 # connection by hand. slidepub-export starts LibreOffice for every
 # presentation that is not a PDF, and a deck made with Microsoft Office's
-# fonts needs their metric-compatible stand-ins to keep its line breaks.
+# fonts needs their metric-compatible stand-ins to keep its line breaks; it
+# probes a deck's videos with ffprobe and converts those no browser plays
+# with ffmpeg.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2")
+    "odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2, ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

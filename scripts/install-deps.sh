@@ -18,8 +18,8 @@ packages=(
     # zlib's header for its pictures; LibreOffice and the fonts it converts
     # with; poppler-utils for the bench
     libpoppler-cpp-dev libpugixml-dev zlib1g-dev
-    # the exporter reads OOXML and ODF packages itself; the tests make the
-    # video and sound of their decks with ffmpeg
+    # the exporter reads OOXML and ODF packages itself, and probes and
+    # converts their videos with ffmpeg, with which the tests make them
     libzip-dev ffmpeg
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils

@@ -86,7 +86,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 recommends="odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito"
-recommends+=", fonts-crosextra-caladea, fonts-liberation2"
+recommends+=", fonts-crosextra-caladea, fonts-liberation2, ffmpeg"
 [ "$(field Recommends)" = "$recommends" ] || fail "Recommends: $(field Recommends)"
 for name in Section Priority Maintainer Description; do
     [ -n "$(field "$name")" ] || fail "no $name field"
