@@ -1,15 +1,16 @@
 // The terminal's kiosk as the deployment guide sets it up, on a real X
 // server: Xvfb, the shipped session script doc/kiosk/slidepub-kiosk-session
-// (its window manager and its Chromium flags) and the shipped Chromium
-// policy, on a show whose name has an umlaut, exported by the real
-// slidepub-export, installed by the real installer against the throwaway
-// PostgreSQL, unpacked as a terminal receives it and opened through its
-// start.html. A screenshot of the whole X screen shows the show filling it,
-// with no address bar, and moving on to its next slide.
+// (its window manager and its Chromium flags) with the shipped Chromium
+// policy, and Firefox ESR in kiosk mode with the shipped Firefox policy, on
+// a show whose name has an umlaut, exported by the real slidepub-export,
+// installed by the real installer against the throwaway PostgreSQL,
+// unpacked as a terminal receives it and opened through its start.html. A
+// screenshot of the whole X screen shows the show filling it, with no
+// address bar, and moving on to its next slide.
 //
-// Chromium reads its policies from /etc/chromium/policies alone; the session
-// runs in a mount namespace of its own in which the test's copy of the
-// policy is bound there, so the machine's /etc never changes. That needs
+// The browsers read their policies from /etc alone; each kiosk runs in a
+// mount namespace of its own in which the test's copy of the policy stands
+// where the browser looks, so the machine's /etc never changes. That needs
 // root, as CI is.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -231,106 +232,154 @@ class XServer {
     std::string display_;
 };
 
+// The installed show and the whole way to a screen: the export of a deck of
+// two colours, installed and unpacked as a terminal receives it, an X
+// server, and a kiosk started on the show's start.html in a namespace of
+// its own, whose view of /etc a command line given prepares.
 class KioskSession : public ::testing::Test {
   protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "binding the test's policy in place needs root";
         for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/xwd", "/usr/bin/openbox",
-                                    "/usr/bin/unshare", "/usr/bin/unzip", kChromium})
+                                    "/usr/bin/unshare", "/usr/bin/unzip", kChromium, kFirefox})
             if (!IsExecutable(program)) GTEST_SKIP() << "no " << program;
+
+        const PostgresTestDatabase& db = TestDatabase::Get();
+        ProductTree tree;
+        tree.InstallRealArchiver();
+        WriteConnectionSettings(tree.SettingsFile(), db.Settings());
+        WriteBytes(tree.Presentations() / "_Eigene.gif", "GIF89a preview");
+        const std::string rows =
+            "FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = 'KIO' AND TrdMnd = '1'";
+        db.Query("DELETE " + rows);
+
+        const RgbImage::Pixel orange{230, 120, 20}, teal{20, 120, 200};
+        const fs::path deck = scratch_.Path() / "deck.pdf";
+        WriteBytes(deck, TwoColourPdf(orange, teal));
+        const BinaryRun exported = RunProgram(
+            SLIDEPUB_EXPORT_TOOL,
+            {"--width", std::to_string(kScreenWidth), "--seconds", "3", deck.string(), kSpring},
+            tree.WorkDir(), {"TMPDIR=" + scratch_.Path().string()});
+        ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+        const BinaryRun installed =
+            tree.Run({"operator", kSpring, "KIO", "1"}, db.OdbcEnvironment());
+        db.Query("DELETE " + rows);
+        ASSERT_EQ(installed.exitStatus, 0) << installed.out << tree.ReadLog();
+        const BinaryRun unpacked = RunProgram(
+            "/usr/bin/unzip",
+            {"-q", (tree.Presentations() / (kSpring + ".exc")).string(), "-d", Terminal().string()},
+            scratch_.Path());
+        ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.err;
+
+        // The colours as the slides' pictures hold them.
+        const auto first = ReadPng(Terminal() / (kSpring + "_slide0001.png"));
+        const auto second = ReadPng(Terminal() / (kSpring + "_slide0002.png"));
+        ASSERT_TRUE(first && second);
+        firstColour_ = first->Centre();
+        secondColour_ = second->Centre();
+        ASSERT_FALSE(Near(firstColour_, secondColour_));
+        fs::create_directories(Home());
     }
+
+    fs::path Terminal() const { return scratch_.Path() / "terminal"; }
+    fs::path Home() const { return scratch_.Path() / "home"; }
+    fs::path Scratch() const { return scratch_.Path(); }
+
+    // Starts "sh -c script" with the arguments in a mount and PID namespace
+    // of its own on the X server: when its first process ends, the kernel
+    // ends every process it started, window manager and browser. Then
+    // waits for the show to fill the screen with its first slide, and
+    // then with its second.
+    void ExpectTheShowOnTheWholeScreen(const std::string& script,
+                                       const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& environment) {
+        XServer x;
+        ASSERT_TRUE(x.Running()) << "no free display for Xvfb";
+        StartOptions options;
+        options.killAfterSeconds = 900;
+        options.extraEnvironment = BrowserEnvironment(Home());
+        options.extraEnvironment.push_back("DISPLAY=" + x.Display());
+        options.extraEnvironment.insert(options.extraEnvironment.end(), environment.begin(),
+                                        environment.end());
+        std::vector<std::string> args{
+            "--mount",      "--propagation", "private", "--pid", "--fork", "--kill-child",
+            "--mount-proc", "/bin/sh",       "-c",      script,  "sh"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        StartedProgram session("/usr/bin/unshare", args, Home(), options);
+
+        // Waits for a screen that the colour fills, and reports the last one
+        // seen otherwise.
+        std::string last = "no screenshot";
+        auto awaitFilled = [&](RgbImage::Pixel colour, Clock::time_point deadline) {
+            while (Clock::now() < deadline && !session.HasEnded()) {
+                if (const auto screen = x.Screenshot()) {
+                    const Coverage coverage = CoverageOf(*screen, colour);
+                    if (coverage.whole >= 0.98 && coverage.top >= 0.98) return true;
+                    std::ostringstream seen;
+                    seen << coverage.whole * 100 << " % of the screen and " << coverage.top * 100
+                         << " % of its top band in the slide's colour (" << Describe(*screen)
+                         << ")";
+                    last = seen.str();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+            return false;
+        };
+        // Generous: a loaded machine starts a browser slowly, and the slides
+        // take 3 s each (4 with the fade).
+        const bool shown = awaitFilled(firstColour_, Clock::now() + std::chrono::seconds(180));
+        EXPECT_TRUE(shown) << "the first slide never filled the screen: " << last;
+        if (shown) {
+            EXPECT_TRUE(awaitFilled(secondColour_, Clock::now() + std::chrono::seconds(60)))
+                << "the show did not move on to its second slide: " << last;
+        }
+        EXPECT_FALSE(session.HasEnded()) << session.Wait().err;
+
+        // unshare ignores SIGTERM while it waits; its end takes the
+        // namespace's processes along.
+        session.Signal(SIGKILL);
+        session.Wait();
+    }
+
+  private:
+    TempFolder scratch_;
+    RgbImage::Pixel firstColour_{}, secondColour_{};
 };
 
-TEST_F(KioskSession, ShowsAnInstalledShowThroughItsLauncherOnTheWholeScreenAndPlaysIt) {
-    const PostgresTestDatabase& db = TestDatabase::Get();
-    ProductTree tree;
-    TempFolder scratch;
-    tree.InstallRealArchiver();
-    WriteConnectionSettings(tree.SettingsFile(), db.Settings());
-    WriteBytes(tree.Presentations() / "_Eigene.gif", "GIF89a preview");
-    db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = 'KIO' AND TrdMnd = '1'");
-
-    const RgbImage::Pixel orange{230, 120, 20}, teal{20, 120, 200};
-    const fs::path deck = scratch.Path() / "deck.pdf";
-    WriteBytes(deck, TwoColourPdf(orange, teal));
-    const BinaryRun exported = RunProgram(
-        SLIDEPUB_EXPORT_TOOL,
-        {"--width", std::to_string(kScreenWidth), "--seconds", "3", deck.string(), kSpring},
-        tree.WorkDir(), {"TMPDIR=" + scratch.Path().string()});
-    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
-    const BinaryRun installed = tree.Run({"operator", kSpring, "KIO", "1"}, db.OdbcEnvironment());
-    ASSERT_EQ(installed.exitStatus, 0) << installed.out << tree.ReadLog();
-    const fs::path terminal = scratch.Path() / "terminal";
-    const BinaryRun unpacked = RunProgram(
-        "/usr/bin/unzip",
-        {"-q", (tree.Presentations() / (kSpring + ".exc")).string(), "-d", terminal.string()},
-        scratch.Path());
-    ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.err;
-    db.Query("DELETE FROM Ovsystem.O2006TrmDatei WHERE TrdLiz = 'KIO' AND TrdMnd = '1'");
-
-    // The colours as the slides' pictures hold them.
-    const auto first = ReadPng(terminal / (kSpring + "_slide0001.png"));
-    const auto second = ReadPng(terminal / (kSpring + "_slide0002.png"));
-    ASSERT_TRUE(first && second);
-    const RgbImage::Pixel firstColour = first->Centre(), secondColour = second->Centre();
-    ASSERT_FALSE(Near(firstColour, secondColour));
-
-    // The policy where Chromium reads it, in the session's own view of /etc.
-    const fs::path etcChromium = scratch.Path() / "etc-chromium";
+// The shipped session script and Chromium policy: the launcher's pop-up
+// opens, and the show fills the screen by itself, without an address bar.
+TEST_F(KioskSession, ChromiumShowsAnInstalledShowThroughItsLauncherOnTheWholeScreen) {
+    const fs::path etcChromium = Scratch() / "etc-chromium";
     fs::create_directories(etcChromium / "policies" / "managed");
     fs::copy_file(kKioskFolder / "chromium-policy.json",
                   etcChromium / "policies" / "managed" / "slidepub-kiosk.json");
+    ExpectTheShowOnTheWholeScreen(
+        "mount --bind \"$1\" /etc/chromium && exec \"$2\"",
+        {etcChromium.string(), (kKioskFolder / "slidepub-kiosk-session").string()},
+        {"SLIDEPUB_KIOSK_URL=" + FileUrl(Terminal() / "start.html"),
+         "SLIDEPUB_KIOSK_PROFILE=" + (Home() / "profile").string(),
+         // Root's Chromium runs only without its sandbox; Xvfb has no GPU.
+         "SLIDEPUB_KIOSK_FLAGS=--no-sandbox --disable-gpu"});
+}
 
-    XServer x;
-    ASSERT_TRUE(x.Running()) << "no free display for Xvfb";
-    const fs::path home = scratch.Path() / "home";
-    fs::create_directories(home);
-    StartOptions options;
-    options.killAfterSeconds = 900;
-    options.extraEnvironment = BrowserEnvironment(home);
-    options.extraEnvironment.push_back("DISPLAY=" + x.Display());
-    options.extraEnvironment.push_back("SLIDEPUB_KIOSK_URL=" + FileUrl(terminal / "start.html"));
-    options.extraEnvironment.push_back("SLIDEPUB_KIOSK_PROFILE=" + (home / "profile").string());
-    // Root's Chromium runs only without its sandbox; Xvfb has no GPU.
-    options.extraEnvironment.push_back("SLIDEPUB_KIOSK_FLAGS=--no-sandbox --disable-gpu");
-    // A PID namespace too: when the session's first process ends, the
-    // kernel ends every process it started, window manager and browser.
-    StartedProgram session(
-        "/usr/bin/unshare",
-        {"--mount", "--propagation", "private", "--pid", "--fork", "--kill-child", "--mount-proc",
-         "/bin/sh", "-c", "mount --bind \"$1\" /etc/chromium && exec \"$2\"", "sh",
-         etcChromium.string(), (kKioskFolder / "slidepub-kiosk-session").string()},
-        home, options);
-
-    // Waits for a screen that the colour fills, and reports the last one
-    // seen otherwise.
-    std::string last = "no screenshot";
-    auto awaitFilled = [&](RgbImage::Pixel colour, Clock::time_point deadline) {
-        while (Clock::now() < deadline && !session.HasEnded()) {
-            if (const auto screen = x.Screenshot()) {
-                const Coverage coverage = CoverageOf(*screen, colour);
-                if (coverage.whole >= 0.98 && coverage.top >= 0.98) return true;
-                std::ostringstream seen;
-                seen << coverage.whole * 100 << " % of the screen and " << coverage.top * 100
-                     << " % of its top band in the slide's colour (" << Describe(*screen) << ")";
-                last = seen.str();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    };
-    // Generous: a loaded machine starts a browser slowly, and the slides
-    // take 3 s each (4 with the fade).
-    ASSERT_TRUE(awaitFilled(firstColour, Clock::now() + std::chrono::seconds(180)))
-        << "the first slide never filled the screen: " << last;
-    EXPECT_TRUE(awaitFilled(secondColour, Clock::now() + std::chrono::seconds(60)))
-        << "the show did not move on to its second slide: " << last;
-    EXPECT_FALSE(session.HasEnded()) << session.Wait().err;
-
-    // unshare ignores SIGTERM while it waits; its end takes the namespace's
-    // processes along.
-    session.Signal(SIGKILL);
-    session.Wait();
+// The shipped Firefox ESR policy where Debian's Firefox reads it, in a view
+// of /etc of the test's own (an overlay, since the folder need not exist),
+// and Firefox in kiosk mode under the window manager: the launcher's
+// pop-up opens and fills the screen.
+TEST_F(KioskSession, FirefoxShowsAnInstalledShowThroughItsLauncherOnTheWholeScreen) {
+    const fs::path overlay = Scratch() / "etc-overlay";
+    fs::create_directories(overlay / "upper");
+    fs::create_directories(overlay / "work");
+    fs::create_directories(Home() / "profile");
+    ExpectTheShowOnTheWholeScreen(
+        "mount -t overlay overlay -o \"lowerdir=/etc,upperdir=$1/upper,workdir=$1/work\" /etc"
+        " && mkdir -p /etc/firefox/policies && cp \"$2\" /etc/firefox/policies/policies.json"
+        " && ready=\"$1/ready\" && { openbox --startup \"touch '$ready'\" & }"
+        " && while [ ! -e \"$ready\" ]; do sleep 0.1; done"
+        " && exec firefox-esr --kiosk --no-remote --profile \"$3\" \"$4\"",
+        {overlay.string(), (kKioskFolder / "firefox-policies.json").string(),
+         (Home() / "profile").string(), FileUrl(Terminal() / "start.html")},
+        {});
 }
 
 }  // namespace
