@@ -26,6 +26,9 @@ packages=(
     # the player's tests: real browsers, libpng to read their screenshots,
     # a JSON library to speak to Chromium's DevTools
     chromium firefox-esr libpng-dev nlohmann-json3-dev
+    # the kiosk recipe's test: a real X server, a window manager, xwd for the
+    # screenshot of the whole screen
+    xvfb openbox x11-apps
     # the lint gate (scripts/lint.sh): C++ layout, shell scripts, the player's
     # JavaScript
     clang-format shellcheck eslint

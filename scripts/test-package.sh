@@ -74,6 +74,13 @@ expected=(
     "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-check.1.gz"
     "-rwxr-xr-x root/root ./usr/bin/slidepub-export"
     "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-export.1.gz"
+    "drwxr-xr-x root/root ./usr/share/slidepub/"
+    "drwxr-xr-x root/root ./usr/share/slidepub/kiosk/"
+    "-rwxr-xr-x root/root ./usr/share/slidepub/kiosk/slidepub-kiosk-session"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/slidepub-kiosk.service"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/slidepub-kiosk.default"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/chromium-policy.json"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/firefox-policies.json"
 )
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort -k3) \
     <(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3); then
