@@ -70,6 +70,16 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_SOURCE_DIR}/
               ${slidepub_changelog}
         DESTINATION ${slidepub_doc_dir})
 
+# What a terminal needs to show the shows in a kiosk: the X session script,
+# its systemd unit and settings, and the browsers' policies, to be copied
+# into place as the deployment guide says.
+set(slidepub_kiosk_dir ${CMAKE_CURRENT_SOURCE_DIR}/doc/kiosk)
+install(PROGRAMS ${slidepub_kiosk_dir}/slidepub-kiosk-session
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/slidepub/kiosk)
+install(FILES ${slidepub_kiosk_dir}/slidepub-kiosk.service ${slidepub_kiosk_dir}/slidepub-kiosk.default
+              ${slidepub_kiosk_dir}/chromium-policy.json ${slidepub_kiosk_dir}/firefox-policies.json
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/slidepub/kiosk)
+
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME slidepub)
@@ -104,9 +114,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS zip)
 # too), and unixODBC's isql, with which the troubleshooting tries the
 # connection by hand. slidepub-export starts LibreOffice for every
 # presentation that is not a PDF, and a deck made with Microsoft Office's
-# fonts needs their metric-compatible stand-ins to keep its line breaks.
+# fonts needs their metric-compatible stand-ins to keep its line breaks; it
+# probes a deck's videos with ffprobe and converts those no browser plays
+# with ffmpeg.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2")
+    "odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2, ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

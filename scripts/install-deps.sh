@@ -18,14 +18,17 @@ packages=(
     # zlib's header for its pictures; LibreOffice and the fonts it converts
     # with; poppler-utils for the bench
     libpoppler-cpp-dev libpugixml-dev zlib1g-dev
-    # the exporter reads OOXML and ODF packages itself; the tests make the
-    # video and sound of their decks with ffmpeg
+    # the exporter reads OOXML and ODF packages itself, and probes and
+    # converts their videos with ffmpeg, with which the tests make them
     libzip-dev ffmpeg
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils
     # the player's tests: real browsers, libpng to read their screenshots,
     # a JSON library to speak to Chromium's DevTools
     chromium firefox-esr libpng-dev nlohmann-json3-dev
+    # the kiosk recipe's test: a real X server, a window manager, xwd for the
+    # screenshot of the whole screen
+    xvfb openbox x11-apps
     # the lint gate (scripts/lint.sh): C++ layout, shell scripts, the player's
     # JavaScript
     clang-format shellcheck eslint

@@ -74,6 +74,13 @@ expected=(
     "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-check.1.gz"
     "-rwxr-xr-x root/root ./usr/bin/slidepub-export"
     "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-export.1.gz"
+    "drwxr-xr-x root/root ./usr/share/slidepub/"
+    "drwxr-xr-x root/root ./usr/share/slidepub/kiosk/"
+    "-rwxr-xr-x root/root ./usr/share/slidepub/kiosk/slidepub-kiosk-session"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/slidepub-kiosk.service"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/slidepub-kiosk.default"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/chromium-policy.json"
+    "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/firefox-policies.json"
 )
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort -k3) \
     <(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3); then
@@ -86,7 +93,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 recommends="odbc-postgresql, unixodbc, libreoffice-impress-nogui, fonts-crosextra-carlito"
-recommends+=", fonts-crosextra-caladea, fonts-liberation2"
+recommends+=", fonts-crosextra-caladea, fonts-liberation2, ffmpeg"
 [ "$(field Recommends)" = "$recommends" ] || fail "Recommends: $(field Recommends)"
 for name in Section Priority Maintainer Description; do
     [ -n "$(field "$name")" ] || fail "no $name field"

@@ -41,5 +41,6 @@ CommandOutcome RunStoppableCommand(std::string_view commandLine, const FolderLoc
     ProcessOptions options;
     options.PassOnStopSignals = true;
     options.SharedLock = sharedLock;
+    options.OwnProcessGroup = true;
     return RunWithOptions(commandLine, timeLimitMs, options);
 }

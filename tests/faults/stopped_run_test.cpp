@@ -345,6 +345,40 @@ TEST_F(StoppedRun, ARunAfterAFailedArchiverStartsFromTheKeptOriginal) {
     }
 }
 
+// An archiver that is a wrapper around other programs: a stop ends the
+// wrapper's children with it, which hold the transfer folder's lock as
+// well, so the next run starts at once instead of waiting for them.
+TEST_F(StoppedRun, AStopEndsTheChildrenOfAWrapperArchiverToo) {
+    const std::string stopped = "FLT Huelle", next = "FLT Nach Huelle";
+    const fs::path childPid = tree.Base() / "child.pid";
+    PlaceExport(tree.Transfer(), stopped, kExportLayout2003);
+    PlaceExport(tree.Transfer(), next, kExportLayout2000);
+    // The child ignores nothing and waits for ever; the wrapper waits for it.
+    InstallArchiver(stopped,
+                    "  ( while :; do sleep 0.05; done ) &\n"
+                    "  echo $! > '" +
+                        childPid.string() +
+                        "'\n"
+                        "  wait");
+
+    auto run = Start(stopped, "5");
+    ASSERT_FALSE(AwaitArchiverPid(*run).empty()) << tree.ReadLog();
+    WaitWhileRunning(*run, [&] { return !ReadBytes(childPid).empty(); });
+    std::string child = ReadBytes(childPid);
+    while (!child.empty() && child.back() == '\n') child.pop_back();
+    ASSERT_FALSE(child.empty());
+    run->Signal(SIGTERM);
+    EXPECT_EQ(run->Wait().exitStatus, 128 + SIGTERM) << tree.ReadLog();
+
+    // A child left running would hold the lock: the next run would wait.
+    const bool childGone = ProcessGone(child);
+    if (!childGone) kill(std::stoi(child), SIGKILL);
+    ASSERT_TRUE(childGone);
+    const BinaryRun after = Run(next, "5");
+    EXPECT_EQ(after.exitStatus, 0) << tree.ReadLog();
+    EXPECT_EQ(tree.ReadLog().find(kWaitingLine), std::string::npos) << tree.ReadLog();
+}
+
 // An archiver that takes its time to end after the installer was killed
 // still holds the transfer folder: the next run waits for it, not only for
 // the installer.

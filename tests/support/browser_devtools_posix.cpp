@@ -104,7 +104,9 @@ ChromiumSession::ChromiumSession(int width, int height) {
 
     try {
         std::string target;
-        for (const auto& info : Command("Target.getTargets", {}, false)["targetInfos"])
+        // Kept by name: a range-for over a part of a temporary reads freed memory.
+        const nlohmann::json targets = Command("Target.getTargets", {}, false);
+        for (const auto& info : targets["targetInfos"])
             if (info["type"] == "page") target = info["targetId"];
         if (target.empty())
             target = Command("Target.createTarget", {{"url", "about:blank"}}, false)["targetId"];

@@ -187,7 +187,9 @@ inline constexpr char kUsageExport[] =
     "waiting in the transfer folder: its layout, its files, the lines the\n"
     "installer patches, and whether the installed show will run unattended,\n"
     "advance on its timings, start again after its last slide and play in any\n"
-    "browser (a warning for each way it falls short).\n";
+    "browser (a warning for each way it falls short); for an export of\n"
+    "slidepub-export, each slide's time, transition and videos, with a warning\n"
+    "for a video that cannot play.\n";
 inline constexpr char kUsageRemove[] =
     "\n"
     "slidepub-check --export NAME --remove [DIR] removes the export NAME waiting\n"
@@ -282,6 +284,34 @@ inline constexpr char kNameUrlSpecials[] =
     "writes the name as it stands opens nothing";
 
 inline constexpr char kExportNoTransferFolder[] = "no folder %s";
+
+// The show an export of slidepub-export plays, slide by slide, from its
+// player script's data: the slide's time (counted from the end of its
+// transition), how it comes in, and its videos.
+inline constexpr char kWhatSlides[] = "slides";
+inline constexpr char kWhatSlide[] = "slide %d";
+inline constexpr char kSlidesUnreadable[] =
+    "the player script's slide data (var g_slides) does not read as a player's data; the show "
+    "does not start";
+inline constexpr char kSlidesNone[] =
+    "the player script names no slide; the show has nothing to show";
+inline constexpr char kSlideNoTransition[] =
+    "%s, the deck names no transition: a cross-fade of 1 s "
+    "once installed";
+inline constexpr char kSlideCut[] = "%s, a cut";
+inline constexpr char kSlideTransition[] = "%s after a %s of %s";
+inline constexpr char kSlideTransitionAsFade[] = "%s after a %s of %s, played as a fade";
+inline constexpr char kSlideVideo[] = "; video %s (%s, %s)";
+inline constexpr char kSlideVideoUnprobed[] =
+    "; video %s (%s; its codecs unchecked: no ffprobe on PATH)";
+inline constexpr char kSlideVideoMissing[] =
+    "; video %s is not among the export's files: the slide shows its picture there";
+inline constexpr char kSlideVideoFormat[] =
+    "; video %s (%s): a format no browser plays; the slide shows its picture there";
+inline constexpr char kSlideVideoCodecs[] =
+    "; video %s: %s, which no browser plays as it is; the slide shows its picture there";
+inline constexpr char kSlideVideoUnreadable[] =
+    "; video %s: ffprobe finds no video it knows in it; the slide shows its picture there";
 
 // --export NAME --remove.
 inline constexpr char kWhatRemoval[] = "removed export %s";

@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "preflight_checks.h"
+#include "show_checks.h"
 #include "text/format_text.h"
 #include "text/utf8.h"
 
@@ -438,6 +439,7 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
         ReportPatch(report, kPatches[patch], lines[patch]);
     ReportShow(report, lines, FindBrowserTest(found, listing));
     ReportName(report, presName);
+    ReportShowSlides(report, script, listing.names);
 }
 
 }  // namespace

@@ -174,20 +174,16 @@ std::vector<std::string> DeckPackage::Members() const {
     return names;
 }
 
-bool DeckPackage::Inflate(std::uint64_t index, std::string* sink) {
+bool DeckPackage::Inflate(std::uint64_t index, const Sink* sink) {
     zip_t* zip = archive_->zip;
     const std::string name = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
-    zip_stat_t stat;
-    if (zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &stat) != 0) {
-        Fail(PackageFault::BadMember, name);
-        return false;
-    }
     zip_file_t* file = zip_fopen_index(zip, index, 0);
-    if (file == nullptr) {
+    zip_stat_t stat;
+    if (file == nullptr || zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+        if (file != nullptr) zip_fclose(file);
         Fail(PackageFault::BadMember, name);
         return false;
     }
-    if (sink != nullptr) sink->reserve(static_cast<std::size_t>(stat.size));
     // One byte past the declared size is asked for, so that a member that
     // inflates to more is seen at once and the read reaches the end, where
     // libzip compares the CRC.
@@ -206,7 +202,10 @@ bool DeckPackage::Inflate(std::uint64_t index, std::string* sink) {
             sound = false;
             break;
         }
-        if (sink != nullptr) sink->append(buffer, static_cast<std::size_t>(got));
+        if (sink != nullptr && !(*sink)(buffer, static_cast<std::size_t>(got))) {
+            zip_fclose(file);
+            return false;
+        }
     }
     if (zip_fclose(file) != 0) sound = false;
     if (!sound || inflated != stat.size) {
@@ -221,8 +220,16 @@ std::optional<std::string> DeckPackage::ReadIfPresent(std::string_view name) {
     if (!Sound()) return std::nullopt;
     const std::string stored = Find(name);
     if (stored.empty()) return std::nullopt;
+    const std::uint64_t index = index_.find(stored)->second;
     std::string bytes;
-    if (!Inflate(index_.find(stored)->second, &bytes)) return std::nullopt;
+    zip_stat_t stat;
+    if (zip_stat_index(archive_->zip, index, ZIP_FL_ENC_RAW, &stat) == 0)
+        bytes.reserve(static_cast<std::size_t>(stat.size));
+    const Sink append = [&bytes](const char* piece, std::size_t size) {
+        bytes.append(piece, size);
+        return true;
+    };
+    if (!Inflate(index, &append)) return std::nullopt;
     return bytes;
 }
 
@@ -233,6 +240,19 @@ std::optional<std::string> DeckPackage::Read(std::string_view name) {
         return std::nullopt;
     }
     return ReadIfPresent(name);
+}
+
+DeckPackage::Copy DeckPackage::CopyMember(std::string_view name, std::FILE* out) {
+    if (!Sound()) return Copy::Damaged;
+    const std::string stored = Find(name);
+    if (stored.empty()) return Copy::Missing;
+    bool written = true;
+    const Sink write = [&](const char* piece, std::size_t size) {
+        written = std::fwrite(piece, 1, size, out) == size;
+        return written;
+    };
+    if (Inflate(index_.find(stored)->second, &write)) return Copy::Copied;
+    return written ? Copy::Damaged : Copy::WriteFailed;
 }
 
 bool DeckPackage::VerifyRest() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,6 +85,13 @@ class DeckPackage {
     // keeping its bytes. False (and a problem) when one fails.
     bool VerifyRest();
 
+    // Writes the member's bytes to `out` piece by piece as they inflate, so
+    // that a video of hundreds of megabytes is never held in memory; its CRC
+    // is checked at the end. Missing and Damaged are problems of the
+    // package (Damaged is recorded as one); WriteFailed is the file's.
+    enum class Copy { Copied, Missing, Damaged, WriteFailed };
+    Copy CopyMember(std::string_view name, std::FILE* out);
+
     // A reader that finds a part unusable says so here.
     void Fail(PackageFault fault, std::string member = {});
 
@@ -90,8 +99,11 @@ class DeckPackage {
     struct Archive;
     DeckPackage();
     void CheckDirectory();
-    // Reads member `index` in pieces to `sink` (or nowhere); false on a problem.
-    bool Inflate(std::uint64_t index, std::string* sink);
+    // Reads member `index` in pieces to `sink` (or nowhere); false on a
+    // problem. A sink that answers false stops the read, and no problem is
+    // recorded: the fault is the sink's.
+    using Sink = std::function<bool(const char* bytes, std::size_t size)>;
+    bool Inflate(std::uint64_t index, const Sink* sink);
 
     std::unique_ptr<Archive> archive_;
     PackageProblem problem_;

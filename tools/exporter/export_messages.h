@@ -14,7 +14,8 @@ inline constexpr char kUsage[] =
     "  --seconds N     a slide that advances on click, and every PDF page, stays N\n"
     "                  seconds in the unattended show (default 10)\n"
     "  --width PX      the slide pictures' width in pixels (default 1920)\n"
-    "  --time-limit S  LibreOffice is stopped after S seconds (default 300)\n";
+    "  --time-limit S  LibreOffice, and ffprobe or ffmpeg on each video, is stopped\n"
+    "                  after S seconds (default 300)\n";
 
 // Exit statuses, as the manual page lists them.
 inline constexpr int kExitWritten = 0;
@@ -121,3 +122,42 @@ inline constexpr char kWaitingForLock[] =
 // The one line of a successful run, on standard output.
 inline constexpr char kWritten[] = "slidepub-export: %s: %d slides%s, written to %s\n";
 inline constexpr char kEndlessNote[] = ", endless";
+
+// The deck's videos and sound. The success line notes the sound left out;
+// each video in the export has a line of its own on standard output after
+// it; each video left out a warning on standard error before it.
+inline constexpr char kSoundLeftOutOne[] = ", sound left out on slide %s";
+inline constexpr char kSoundLeftOutMany[] = ", sound left out on slides %s";
+inline constexpr char kVideoCopied[] =
+    "slidepub-export: slide %d: video %s copied as %s (%s, %s)%s\n";
+inline constexpr char kVideoRewrapped[] =
+    "slidepub-export: slide %d: video %s rewrapped as %s in %s (%s to %s, streams unchanged, "
+    "%s)%s\n";
+inline constexpr char kVideoConverted[] =
+    "slidepub-export: slide %d: video %s converted to %s in %s (%s to %s, %s)%s\n";
+inline constexpr char kVideoReused[] =
+    "slidepub-export: slide %d: video %s as on slide %d, %s (%s)%s\n";
+inline constexpr char kVideoSetsSlideTime[] = "; the slide stays as long as the video";
+inline constexpr char kVideoLinked[] =
+    "slidepub-export: warning: slide %d: the video %s is linked, not embedded, and is not "
+    "fetched; the slide shows its picture\n";
+inline constexpr char kVideoNoFfmpeg[] =
+    "slidepub-export: warning: slide %d: the video %s is left out: ffprobe and ffmpeg are not on "
+    "PATH (install ffmpeg); the slide shows its picture\n";
+inline constexpr char kVideoUnreadable[] =
+    "slidepub-export: warning: slide %d: the video %s is left out: ffprobe finds no video it "
+    "knows in it; the slide shows its picture\n";
+inline constexpr char kVideoProbeTimedOut[] =
+    "slidepub-export: warning: slide %d: the video %s is left out: ffprobe did not read it within "
+    "%d seconds and was stopped; the slide shows its picture\n";
+inline constexpr char kVideoConversionFailed[] =
+    "slidepub-export: warning: slide %d: the video %s (%s) is left out: ffmpeg could not convert "
+    "it; the slide shows its picture\n";
+inline constexpr char kVideoConversionTimedOut[] =
+    "slidepub-export: warning: slide %d: the video %s (%s) is left out: ffmpeg did not convert it "
+    "within %d seconds and was stopped (--time-limit); the slide shows its picture\n";
+inline constexpr char kVideoTooLarge[] =
+    "slidepub-export: warning: slide %d: the video %s (%s) is left out: converted it grows beyond "
+    "%llu MiB; the slide shows its picture\n";
+inline constexpr char kMediaWriteFailed[] =
+    "slidepub-export: cannot write the videos into %s (disk full?)\n";

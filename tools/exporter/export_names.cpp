@@ -33,6 +33,12 @@ std::string PictureFileName(std::string_view name, int number) {
     return std::string(name) + suffix;
 }
 
+std::string MediaFileName(std::string_view name, int number, std::string_view extension) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_media%03d", number);
+    return std::string(name) + suffix + std::string(extension);
+}
+
 std::vector<std::string> WaitingExportFiles(std::string_view transferFolder,
                                             std::string_view name) {
     const std::vector<std::string> exports = WaitingExportNames(transferFolder);

@@ -18,6 +18,10 @@ std::string DefaultExportName(std::string_view presentationPath);
 // The picture of slide `number` (from 1): "<name>_slide0001.png".
 std::string PictureFileName(std::string_view name, int number);
 
+// The export's video `number` (from 1), numbered through the export, with
+// its extension (".mp4"): "<name>_media001.mp4" (more digits past 999).
+std::string MediaFileName(std::string_view name, int number, std::string_view extension);
+
 // The names in the transfer folder (a Windows path ending in a separator)
 // that belong to an export waiting under this name, of either layout:
 // "<name>.htm", "<name>_*" ("<name>_script.js", "<name>_files" among them)

@@ -30,6 +30,7 @@
 #include "export_writer.h"
 #include "libreoffice.h"
 #include "link_free_copy.h"
+#include "media_export.h"
 #include "odf_deck.h"
 #include "office_profile.h"
 #include "pdf_pictures.h"
@@ -349,10 +350,22 @@ int Export(const Options& options, int& stopSignal) {
         return Fail(kExitUnreadable, kPageCountDiffers, options.presentation.c_str(),
                     static_cast<int>(pictures.Pages.size()), deck->VisibleSlides());
 
-    const PlayerShow show = SlideShowOf(options.name, deck, pictures.Pages, options.seconds);
+    PlayerShow show = SlideShowOf(options.name, deck, pictures.Pages, options.seconds);
+    MediaExport media;
+    if (deck) {
+        media = ExportMedia(options.presentation, *deck,
+                            {options.name, work.Path(), options.widthPx,
+                             static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u});
+        stopSignal = media.StopSignal;
+        if (stopSignal != 0) return 0;
+        if (media.WriteFailed)
+            return Fail(kExitWriteFailed, kMediaWriteFailed, work.Base().c_str());
+        PlaceVideos(show, media);
+    }
     std::vector<ExportFile> files;
     for (std::size_t i = 0; i < show.Slides.size(); ++i)
         files.push_back({show.Slides[i].PictureFile, {}, pictures.Pages[i].File});
+    AddVideoFiles(media, files);
     const std::string script = options.name + "_script.js";
     std::optional<ExportFile> scriptFile;
     for (PlayerFile& file : PlayerFiles(show)) {
@@ -378,8 +391,11 @@ int Export(const Options& options, int& stopSignal) {
     }
     WarnOfNameRisks(options.name);
     if (deck) WarnOfLeftOutLinks(*deck);
-    std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()),
-                show.Endless ? kEndlessNote : "", shownFolder.c_str());
+    WarnOfVideosLeftOut(media, static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u);
+    const std::string notes = (show.Endless ? kEndlessNote : "") + SoundNote(media);
+    std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()), notes.c_str(),
+                shownFolder.c_str());
+    ReportVideos(media, stdout);
     return kExitWritten;
 }
 

@@ -5,8 +5,9 @@
 
 // Writes an 8-bit RGB picture as a PNG file. Slide pictures are mostly flat
 // colour and text: each row gets the filter that leaves it the smallest
-// differences, and deflate runs at a low level, which keeps the files about
-// as small as the usual encoders make them in a fraction of their time.
+// differences, and deflate looks for runs only, at a low level, which keeps
+// the files about as small as the usual encoders make them in a fraction of
+// their time.
 //
 // `rgb` holds `height` rows of `width` pixels, three bytes each (red, green,
 // blue), each row `stride` bytes from the last. True when every byte

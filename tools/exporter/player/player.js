@@ -9,7 +9,7 @@
 //   controls) and it ends after its last slide;
 // - g_showInBrowser = true: the show runs unattended, without controls,
 //   cursor or context menu; keys do not move it, nor does a click unless
-//   g_allowAdvOnClick; its videos play muted;
+//   g_allowAdvOnClick; its videos play muted; it asks to fill the screen;
 // - g_autoTrans = true: each slide advances after its time; g_transSecs 0
 //   means each slide's own time, any other value one time for all slides;
 // - g_hasTrans = true: a slide for which the deck names no transition (every
@@ -719,6 +719,18 @@ function Refuse(event) {
   event.preventDefault();
 }
 
+// A launcher opens the show in a window of its own, to which browsers give
+// an address bar. The unattended show asks to fill the screen instead; a
+// terminal's browser grants that without a click only where its policy
+// allows it for the show's address, and anywhere else the request is
+// refused and nothing changes.
+function AskForFullScreen() {
+  var root = document.documentElement;
+  if (document.fullscreenElement || typeof root.requestFullscreen !== "function") return;
+  var asked = root.requestFullscreen();
+  if (asked) asked.catch(function () {});
+}
+
 function StartShow() {
   var root = document.documentElement;
   // A copy of this script that arrived after another had started the show.
@@ -736,6 +748,7 @@ function StartShow() {
   if (g_showInBrowser) {
     body.classList.add("unattended");
     document.addEventListener("contextmenu", Refuse);
+    AskForFullScreen();
   } else {
     document.getElementById("controls").hidden = false;
     document.getElementById("previous").addEventListener("click", GoToPrevious);

@@ -1,0 +1,159 @@
+// slidepub-check --export NAME on an export of slidepub-export: one line per
+// slide with its time, its transition and its videos, read back from the
+// player script's data (written here by the player itself), and a warning
+// for each video a terminal's browser cannot play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "player/player.h"
+#include "show_data.h"
+#include "support/product_tree.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const fs::path kCheckTool = SLIDEPUB_CHECK_TOOL;
+
+// A Windows-1252 byte and a blank: the files' URLs in the script are
+// percent-encoded, and the report names the files as they lie.
+const std::string kName = "Messe M\xE4rz";
+
+struct Line {
+    std::string verdict, text;
+};
+
+// The report's lines about slides.
+std::vector<Line> SlideLines(const std::string& out) {
+    std::vector<Line> lines;
+    const std::regex line(R"((ok|warning) +(slides?( \d+)?: [^\n]*))");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator();
+         ++it)
+        lines.push_back({(*it)[1], (*it)[2]});
+    return lines;
+}
+
+class CheckExportShow : public testing::Test {
+  protected:
+    // Five slides: each way a slide comes in, and a video that plays, one
+    // of a format no browser plays and one missing from the export.
+    void SetUp() override {
+        PlayerShow show;
+        show.Name = kName;
+        const struct {
+            int ms;
+            PlayerTransition transition;
+            std::vector<PlayerMedia> media;
+        } slides[] = {
+            {2000, {}, {}},
+            {4976, {"cut", "", 0}, {}},
+            {3000,
+             {"push", "left", 750},
+             {{kName + "_media001.mp4", "video/mp4", 0, 0, 1, 1, 3000}}},
+            {4000, {"newsflash", "", 500}, {{kName + "_media002.ogv", "video/ogg", 0, 0, 1, 1, 0}}},
+            {800, {"wipe", "down", 0}, {{kName + "_media003.webm", "video/webm", 0, 0, 1, 1, 0}}},
+        };
+        for (std::size_t i = 0; i < std::size(slides); ++i) {
+            PlayerSlide slide;
+            slide.PictureFile = kName + "_slide000" + std::to_string(i + 1) + ".png";
+            WriteBytes(tree.Transfer() / slide.PictureFile, "PNG");
+            slide.AdvanceMs = slides[i].ms;
+            slide.Transition = slides[i].transition;
+            slide.Media = slides[i].media;
+            show.Slides.push_back(slide);
+        }
+        for (const PlayerFile& file : PlayerFiles(show))
+            WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+        WriteBytes(tree.Transfer() / (kName + "_media001.mp4"), "not really a film");
+        WriteBytes(tree.Transfer() / (kName + "_media002.ogv"), "not really a film");
+    }
+
+    BinaryRun Check(const std::string& path) const {
+        return RunProgram(kCheckTool, {"--export", kName}, tree.WorkDir(), {"PATH=" + path});
+    }
+
+    ProductTree tree;
+};
+
+TEST_F(CheckExportShow, EachSlideWithItsTimeTransitionAndVideos) {
+    // Without ffprobe the videos are judged by their names and types.
+    const BinaryRun run = Check("/nonexistent");
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    const std::string n = kName;
+    const std::vector<Line> lines = SlideLines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    const Line expected[] = {
+        {"ok", "slide 1: 2 s, the deck names no transition: a cross-fade of 1 s once installed"},
+        {"ok", "slide 2: 4.976 s, a cut"},
+        {"ok", "slide 3: 3 s after a push-left of 0.75 s; video " + n +
+                   "_media001.mp4 (video/mp4; its codecs unchecked: no ffprobe on PATH)"},
+        {"warning", "slide 4: 4 s after a newsflash of 0.5 s, played as a fade; video " + n +
+                        "_media002.ogv (video/ogg): a format no browser plays; the slide shows "
+                        "its picture there"},
+        // The player shows a slide a second at least.
+        {"warning", "slide 5: 1 s after a wipe-down of 0.75 s; video " + n +
+                        "_media003.webm is not among the export's files: the slide shows its "
+                        "picture there"},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].verdict, expected[i].verdict) << lines[i].text;
+        EXPECT_EQ(lines[i].text, expected[i].text);
+    }
+    EXPECT_NE(run.out.find("18 checks: 16 ok, 2 warning, 0 FAILED, 0 skipped"), std::string::npos)
+        << run.out;
+}
+
+// ffprobe looks into the files: a film that is no film cannot play, whatever
+// its name says.
+TEST_F(CheckExportShow, FfprobeJudgesTheVideosByWhatTheyHold) {
+    if (!fs::exists("/usr/bin/ffprobe")) GTEST_SKIP() << "no ffprobe";
+    const BinaryRun run = Check("/usr/bin:/bin");
+    const std::vector<Line> lines = SlideLines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[2].verdict, "warning");
+    EXPECT_EQ(lines[2].text, "slide 3: 3 s after a push-left of 0.75 s; video " + kName +
+                                 "_media001.mp4: ffprobe finds no video it knows in it; the slide "
+                                 "shows its picture there");
+}
+
+// Data that does not read as the player's is a show that never starts.
+TEST_F(CheckExportShow, UnreadableSlideDataIsAWarning) {
+    const fs::path script = tree.Transfer() / (kName + "_script.js");
+    std::string bytes = ReadBytes(script);
+    bytes.replace(bytes.find("transition: {"), 13, "transition: {{");
+    WriteBytes(script, bytes);
+    const BinaryRun run = Check("/nonexistent");
+    const std::vector<Line> lines = SlideLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0].verdict, "warning");
+    EXPECT_EQ(lines[0].text,
+              "slides: the player script's slide data (var g_slides) does not read as a player's "
+              "data; the show does not start");
+}
+
+// The check's list of the transitions the player plays as they are is the
+// player's own.
+TEST(ShowData, PlayedTransitionsAreThePlayers) {
+    const std::string player =
+        ReadBytes(fs::path(SLIDEPUB_SOURCE_DIR) / "tools" / "exporter" / "player" / "player.js");
+    const std::size_t start = player.find("\nvar kTransitions = {");
+    ASSERT_NE(start, std::string::npos);
+    const std::string table = player.substr(start, player.find("\n};", start) - start);
+    std::set<std::string> played;
+    const std::regex entry(R"re(\n  "([a-z-]+)": \{directions)re");
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        played.insert((*it)[1]);
+    EXPECT_EQ(played,
+              std::set<std::string>(std::begin(kPlayedTransitions), std::end(kPlayedTransitions)));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "show_checks.h"
+
+#include <algorithm>
+#include <csignal>
+#include <string_view>
+
+#include "check_messages.h"
+#include "driver/product_folders.h"
+#include "platform/paths.h"
+#include "show_data.h"
+#include "text/format_text.h"
+#include "video_probe.h"
+
+namespace {
+
+// ffprobe reads a file's head and its index; a minute is plenty even for a
+// video of a gigabyte on a slow disk.
+constexpr std::uint32_t kProbeLimitMs = 60000;
+
+std::string TransitionText(const ShowSlide& slide) {
+    const std::string time = SecondsText(slide.Ms);
+    const std::string& type = slide.TransitionType;
+    if (type.empty()) return FormatText(kSlideNoTransition, time.c_str());
+    if (type == "cut") return FormatText(kSlideCut, time.c_str());
+    std::string name = type;
+    if (!slide.TransitionDirection.empty()) name += "-" + slide.TransitionDirection;
+    const std::string length =
+        SecondsText(slide.TransitionMs > 0 ? slide.TransitionMs : kDefaultTransitionMs);
+    const bool played = std::any_of(std::begin(kPlayedTransitions), std::end(kPlayedTransitions),
+                                    [&](const char* known) { return type == known; });
+    return FormatText(played ? kSlideTransition : kSlideTransitionAsFade, time.c_str(),
+                      name.c_str(), length.c_str());
+}
+
+class VideoJudge {
+  public:
+    explicit VideoJudge(const std::vector<std::string>& exportFiles)
+        : files_(exportFiles), ffprobe_(FindProgramOnPath("ffprobe")) {}
+
+    // The video's part of the slide's line; false where it cannot play.
+    bool Judge(const ShowVideo& video, std::string& text) const {
+        const char* file = video.File.c_str();
+        if (std::find(files_.begin(), files_.end(), video.File) == files_.end()) {
+            text += FormatText(kSlideVideoMissing, file);
+            return false;
+        }
+        const std::size_t dot = video.File.find_last_of('.');
+        const std::string declared = !video.MimeType.empty()    ? video.MimeType
+                                     : dot != std::string::npos ? video.File.substr(dot)
+                                                                : std::string();
+        const VideoContainer named = ContainerByName(video.File, video.MimeType);
+        if (named == VideoContainer::Other) {
+            text += FormatText(kSlideVideoFormat, file, declared.c_str());
+            return false;
+        }
+        if (ffprobe_.empty()) {
+            text += FormatText(kSlideVideoUnprobed, file, declared.c_str());
+            return true;
+        }
+        const VideoProbe probe = ProbeVideo(
+            ffprobe_, NativePath(std::string(kTransferFolder) + video.File), kProbeLimitMs);
+        if (probe.StopSignal != 0) {
+            // The check ends as the signal would have ended it.
+            std::signal(probe.StopSignal, SIG_DFL);
+            std::raise(probe.StopSignal);
+        }
+        if (probe.Outcome != ProbeOutcome::Probed) {
+            text += FormatText(kSlideVideoUnreadable, file);
+            return false;
+        }
+        const std::string described = DescribeVideo(probe.Facts);
+        // What the file holds must be what its name and type promise: the
+        // player hands the browser the type.
+        if (!PlaysAsItIs(probe.Facts) || probe.Facts.Container != named) {
+            text += FormatText(kSlideVideoCodecs, file, described.c_str());
+            return false;
+        }
+        const int ms = probe.Facts.DurationMs > 0 ? probe.Facts.DurationMs : video.DurationMs;
+        text += FormatText(kSlideVideo, file, described.c_str(), SecondsText(ms).c_str());
+        return true;
+    }
+
+  private:
+    const std::vector<std::string>& files_;
+    std::string ffprobe_;
+};
+
+}  // namespace
+
+void ReportShowSlides(CheckReport& report, const LineList& script,
+                      const std::vector<std::string>& exportFiles) {
+    // The data stands in the script's first lines.
+    std::string text;
+    for (const std::string& line : script) {
+        text += line;
+        text += '\n';
+    }
+    const ShowData data = ReadShowData(text);
+    if (!data.Present) return;
+    if (!data.Readable) return report.Add(Verdict::Warning, kWhatSlides, kSlidesUnreadable);
+    if (data.Slides.empty()) return report.Add(Verdict::Warning, kWhatSlides, kSlidesNone);
+    const VideoJudge judge(exportFiles);
+    for (std::size_t i = 0; i < data.Slides.size(); ++i) {
+        const ShowSlide& slide = data.Slides[i];
+        std::string detail = TransitionText(slide);
+        bool playable = true;
+        for (const ShowVideo& video : slide.Videos)
+            playable = judge.Judge(video, detail) && playable;
+        report.Add(playable ? Verdict::Ok : Verdict::Warning,
+                   FormatText(kWhatSlide, static_cast<int>(i) + 1), detail);
+    }
+}
