@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "export_messages.h"
+#include "text/format_text.h"
 
 namespace {
 
@@ -53,11 +55,19 @@ std::string Printable(std::string_view text, std::size_t limit) {
 
 void WarnOfLeftOutLinks(const Deck& deck) {
     std::set<int> hidden;
-    for (const DeckSlide& slide : deck.Slides)
+    // A linked video has its own line from the videos' export.
+    std::set<std::pair<int, std::string>> linkedVideos;
+    for (const DeckSlide& slide : deck.Slides) {
         if (slide.Hidden) hidden.insert(slide.Number);
+        for (const DeckMedia& media : slide.Media)
+            if (media.Linked && media.Kind == MediaKind::Video)
+                linkedVideos.emplace(slide.Number, media.Target);
+    }
     std::set<std::tuple<int, LinkKind, std::string>> named;
     for (const DeckLink& link : deck.Links) {
         if (hidden.count(link.SlideNumber) != 0) continue;
+        if (link.Kind == LinkKind::Media && linkedVideos.count({link.SlideNumber, link.Target}) != 0)
+            continue;
         if (!named.emplace(link.SlideNumber, link.Kind, link.Target).second) continue;
         const std::string target = Printable(link.Target);
         if (link.SlideNumber > 0) {
@@ -67,4 +77,37 @@ void WarnOfLeftOutLinks(const Deck& deck) {
             std::fprintf(stderr, kLinkOfLayoutLeftOut, KindName(link.Kind), target.c_str());
         }
     }
+}
+
+std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
+                         const std::vector<FontSubstitution>& fonts) {
+    std::string notes = endless ? kEndlessNote : "";
+    // The scaled slides' numbers, runs of three or more as "first-last".
+    std::vector<int> scaled;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].Scaled) scaled.push_back(static_cast<int>(i) + 1);
+    std::string numbers;
+    for (std::size_t i = 0; i < scaled.size();) {
+        std::size_t last = i;
+        while (last + 1 < scaled.size() && scaled[last + 1] == scaled[last] + 1) ++last;
+        if (!numbers.empty()) numbers += ", ";
+        numbers += std::to_string(scaled[i]);
+        if (last >= i + 2) {
+            numbers += "-" + std::to_string(scaled[last]);
+            i = last + 1;
+        } else {
+            i += 1;
+        }
+    }
+    if (!scaled.empty())
+        notes += FormatText(kScaledNote, scaled.size() == 1 ? "slide" : "slides", numbers.c_str(),
+                            picture_bounds::kMaxHeightRatio,
+                            static_cast<long long>(picture_bounds::kMaxPixels / 1000000));
+    std::string substituted;
+    for (const FontSubstitution& font : fonts) {
+        if (!substituted.empty()) substituted += ", ";
+        substituted += "\"" + Printable(font.Asked, 100) + "\" -> \"" + Printable(font.Drawn, 100) + "\"";
+    }
+    if (!substituted.empty()) notes += FormatText(kFontsNote, substituted.c_str());
+    return notes;
 }

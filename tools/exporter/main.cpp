@@ -34,6 +34,7 @@
 #include "odf_deck.h"
 #include "office_profile.h"
 #include "pdf_pictures.h"
+#include "render_child.h"
 #include "platform/paths.h"
 #include "player/player.h"
 #include "slide_show.h"
@@ -82,7 +83,7 @@ int ParseArguments(int argc, char* argv[], Options& options) {
         int lowest, highest;
     };
     const NumberOption numbers[] = {{"--seconds", &options.seconds, 1, 86400},
-                                    {"--width", &options.widthPx, 16, 16384},
+                                    {"--width", &options.widthPx, 16, picture_bounds::kMaxWidthPx},
                                     {"--time-limit", &options.timeLimitSeconds, 1, 86400}};
     std::vector<std::string> positional;
     bool optionsEnd = false;
@@ -192,6 +193,31 @@ int ReportDeckProblem(const PackageProblem& problem, const Options& options) {
     return 0;
 }
 
+int ReportRendering(RenderOutcome outcome, bool pdf, const Options& options,
+                    const WorkFolder& work) {
+    const char* file = options.presentation.c_str();
+    switch (outcome) {
+        case RenderOutcome::Rendered:
+            return 0;
+        case RenderOutcome::Protected:
+            return Fail(kExitUnreadable, kPdfProtected, file);
+        case RenderOutcome::Empty:
+            return Fail(kExitUnreadable, kPdfEmpty, file);
+        case RenderOutcome::WriteFailed:
+            return Fail(kExitWriteFailed, kWorkWriteFailed, work.Base().c_str());
+        case RenderOutcome::Unreadable:
+            return Fail(kExitUnreadable, pdf ? kPdfUnreadable : kLibreOfficeRefused, file);
+        case RenderOutcome::TimedOut:
+            return Fail(kExitLibreOfficeFailed, kRenderingTimedOut, file, options.timeLimitSeconds);
+        case RenderOutcome::OutOfMemory:
+            return Fail(kExitLibreOfficeFailed, kRenderingOutOfMemory, file,
+                        static_cast<unsigned long long>(kRenderAddressSpaceBytes >> 20));
+        case RenderOutcome::Failed:
+            break;
+    }
+    return Fail(kExitLibreOfficeFailed, kRenderingFailed, file);
+}
+
 // A zipped OpenDocument deck (or another zip package that LibreOffice
 // alone reads) goes to LibreOffice without its links to outside it, as a
 // copy in the work folder; `document` then names the copy.
@@ -269,13 +295,12 @@ int Export(const Options& options, int& stopSignal) {
     }
     WorkFolder work;
     if (work.Path().empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
-    std::vector<std::string> officeEnvironment;
-    if (!pdf) {
-        officeEnvironment = PrepareOfficeEnvironment(work.Path());
-        if (officeEnvironment.empty())
-            return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
-    }
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    // LibreOffice's surroundings serve the rendering too: its fonts, a home
+    // of its own.
+    const std::vector<std::string> officeEnvironment = PrepareOfficeEnvironment(work.Path());
+    if (officeEnvironment.empty())
+        return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
+    const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
 
     std::string pdfFile = options.presentation;
     if (!pdf) {
@@ -286,7 +311,6 @@ int Export(const Options& options, int& stopSignal) {
             return status;
         // What the exporter cannot read, LibreOffice writes as flat XML too.
         const bool readHere = deck.has_value();
-        const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
         // The two conversions run side by side, each LibreOffice on its own
         // profile: most of a conversion is LibreOffice starting.
         Conversion xml{ConversionOutcome::Converted, {}};
@@ -329,20 +353,13 @@ int Export(const Options& options, int& stopSignal) {
     const std::string picturesFolder = work.Path() + "/pictures";
     std::error_code madeError;
     fs::create_directory(picturesFolder, madeError);
-    const PdfPictures pictures = RenderPdfPages(pdfFile, options.widthPx, picturesFolder, cores);
-    switch (pictures.Outcome) {
-        case PdfOutcome::Rendered:
-            break;
-        case PdfOutcome::Protected:
-            return Fail(kExitUnreadable, kPdfProtected, options.presentation.c_str());
-        case PdfOutcome::Empty:
-            return Fail(kExitUnreadable, kPdfEmpty, options.presentation.c_str());
-        case PdfOutcome::WriteFailed:
-            return Fail(kExitWriteFailed, kWorkWriteFailed, work.Base().c_str());
-        case PdfOutcome::Unreadable:
-            return Fail(kExitUnreadable, pdf ? kPdfUnreadable : kLibreOfficeRefused,
-                        options.presentation.c_str());
-    }
+    const RenderedPdf pictures =
+        RenderInChild({SelfProgram(), pdfFile, options.widthPx, picturesFolder,
+                       deck ? deck->Fonts : std::vector<std::string>(), officeEnvironment, limitMs});
+    stopSignal = pictures.StopSignal;
+    if (stopSignal != 0) return 0;
+    if (const int status = ReportRendering(pictures.Outcome, pdf, options, work); status != 0)
+        return status;
 
     // LibreOffice drew something else than the deck holds: its pictures
     // would go with the wrong times and texts.
@@ -392,7 +409,8 @@ int Export(const Options& options, int& stopSignal) {
     WarnOfNameRisks(options.name);
     if (deck) WarnOfLeftOutLinks(*deck);
     WarnOfVideosLeftOut(media, static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u);
-    const std::string notes = (show.Endless ? kEndlessNote : "") + SoundNote(media);
+    const std::string notes =
+        SuccessNotes(show.Endless, pictures.Pages, pictures.Fonts) + SoundNote(media);
     std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()), notes.c_str(),
                 shownFolder.c_str());
     ReportVideos(media, stdout);
@@ -402,6 +420,8 @@ int Export(const Options& options, int& stopSignal) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && std::string_view(argv[1]) == kRenderPagesMode)
+        return RenderPagesMain(std::vector<std::string>(argv + 2, argv + argc));
     Options options;
     if (const int status = ParseArguments(argc, argv, options); status != 0) return status;
     if (options.help) {

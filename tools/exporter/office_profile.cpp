@@ -154,3 +154,9 @@ std::vector<std::string> PrepareOfficeEnvironment(const std::string& workFolder)
             "HTTPS_PROXY=" + proxy, "FTP_PROXY=" + proxy, "ALL_PROXY=" + proxy,
             "no_proxy=", "NO_PROXY="};
 }
+
+std::string_view MetricCompatibleFont(std::string_view office) {
+    for (const auto& [name, substitute] : kFontAliases)
+        if (office == name) return substitute;
+    return {};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What LibreOffice finds around it when the exporter starts it on a deck
@@ -29,3 +30,7 @@ bool WriteOfficeProfile(const std::string& profileFolder);
 // Cambria and the Liberation fonts for Arial, Times New Roman and Courier
 // New where they are installed.
 std::vector<std::string> PrepareOfficeEnvironment(const std::string& workFolder);
+
+// The metric-compatible substitute the font configuration prefers for one
+// of Office's fonts ("Calibri Light" -> "Carlito"); empty for another font.
+std::string_view MetricCompatibleFont(std::string_view office);
