@@ -66,7 +66,8 @@ void WarnOfLeftOutLinks(const Deck& deck) {
     std::set<std::tuple<int, LinkKind, std::string>> named;
     for (const DeckLink& link : deck.Links) {
         if (hidden.count(link.SlideNumber) != 0) continue;
-        if (link.Kind == LinkKind::Media && linkedVideos.count({link.SlideNumber, link.Target}) != 0)
+        if (link.Kind == LinkKind::Media &&
+            linkedVideos.count({link.SlideNumber, link.Target}) != 0)
             continue;
         if (!named.emplace(link.SlideNumber, link.Kind, link.Target).second) continue;
         const std::string target = Printable(link.Target);
@@ -106,7 +107,8 @@ std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
     std::string substituted;
     for (const FontSubstitution& font : fonts) {
         if (!substituted.empty()) substituted += ", ";
-        substituted += "\"" + Printable(font.Asked, 100) + "\" -> \"" + Printable(font.Drawn, 100) + "\"";
+        substituted +=
+            "\"" + Printable(font.Asked, 100) + "\" -> \"" + Printable(font.Drawn, 100) + "\"";
     }
     if (!substituted.empty()) notes += FormatText(kFontsNote, substituted.c_str());
     return notes;

@@ -34,9 +34,9 @@
 #include "odf_deck.h"
 #include "office_profile.h"
 #include "pdf_pictures.h"
-#include "render_child.h"
 #include "platform/paths.h"
 #include "player/player.h"
+#include "render_child.h"
 #include "slide_show.h"
 #include "work_folder.h"
 
@@ -151,9 +151,12 @@ int ReportConversion(ConversionOutcome outcome, const Options& options, const Wo
         case ConversionOutcome::NoRoom:
             return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
         case ConversionOutcome::Refused:
-            // What LibreOffice could not write looks like a deck it could not read.
+        case ConversionOutcome::Failed:
+            // What LibreOffice could not write looks like a deck it could not
+            // read, or LibreOffice ends on it.
             if (WorkFolderIsFull(work.Path()))
                 return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
+            if (outcome == ConversionOutcome::Failed) break;
             return Fail(kExitUnreadable, kLibreOfficeRefused, file);
         case ConversionOutcome::OutOfMemory:
             return Fail(kExitLibreOfficeFailed, kLibreOfficeOutOfMemory, file,
@@ -161,8 +164,6 @@ int ReportConversion(ConversionOutcome outcome, const Options& options, const Wo
         case ConversionOutcome::TimedOut:
             return Fail(kExitLibreOfficeFailed, kLibreOfficeTimedOut, file,
                         options.timeLimitSeconds);
-        case ConversionOutcome::Failed:
-            break;
     }
     return Fail(kExitLibreOfficeFailed, kLibreOfficeFailed, file);
 }
@@ -353,9 +354,9 @@ int Export(const Options& options, int& stopSignal) {
     const std::string picturesFolder = work.Path() + "/pictures";
     std::error_code madeError;
     fs::create_directory(picturesFolder, madeError);
-    const RenderedPdf pictures =
-        RenderInChild({SelfProgram(), pdfFile, options.widthPx, picturesFolder,
-                       deck ? deck->Fonts : std::vector<std::string>(), officeEnvironment, limitMs});
+    const RenderedPdf pictures = RenderInChild(
+        {SelfProgram(), pdfFile, options.widthPx, picturesFolder,
+         deck ? deck->Fonts : std::vector<std::string>(), officeEnvironment, limitMs});
     stopSignal = pictures.StopSignal;
     if (stopSignal != 0) return 0;
     if (const int status = ReportRendering(pictures.Outcome, pdf, options, work); status != 0)

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <mutex>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "png_file.h"
@@ -30,9 +30,8 @@ class PixelBudget {
   public:
     void Take(std::int64_t pixels) {
         std::unique_lock<std::mutex> hold(mutex_);
-        freed_.wait(hold, [&] {
-            return inUse_ == 0 || inUse_ + pixels <= picture_bounds::kPixelsAtOnce;
-        });
+        freed_.wait(
+            hold, [&] { return inUse_ == 0 || inUse_ + pixels <= picture_bounds::kPixelsAtOnce; });
         inUse_ += pixels;
     }
     void Give(std::int64_t pixels) {
@@ -132,8 +131,9 @@ PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::s
         result.Pages.resize(static_cast<std::size_t>(document->pages()));
     }
     const unsigned count = std::max(
-        1u, std::min({threads, picture_bounds::kMaxThreads,
-                      static_cast<unsigned>(std::min<std::size_t>(result.Pages.size(), 1u << 16))}));
+        1u,
+        std::min({threads, picture_bounds::kMaxThreads,
+                  static_cast<unsigned>(std::min<std::size_t>(result.Pages.size(), 1u << 16))}));
     std::vector<PdfOutcome> outcomes(count, PdfOutcome::Rendered);
     std::atomic<int> nextPage{0};
     PixelBudget budget;

@@ -122,8 +122,11 @@ std::string SelfProgram() {
 RenderedPdf RenderInChild(const RenderRequest& request) {
     RenderedPdf rendered;
     if (request.Program.empty()) return rendered;
-    std::vector<std::string> arguments = {request.Program, kRenderPagesMode, request.PdfFile,
-                                          request.OutFolder, std::to_string(request.WidthPx),
+    std::vector<std::string> arguments = {request.Program,
+                                          kRenderPagesMode,
+                                          request.PdfFile,
+                                          request.OutFolder,
+                                          std::to_string(request.WidthPx),
                                           "--"};
     arguments.insert(arguments.end(), request.DeckFonts.begin(), request.DeckFonts.end());
     ProcessOptions options;
@@ -141,8 +144,8 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
             return rendered;
         case ProcessOutcome::Signalled:
             // poppler aborts where an allocation fails.
-            rendered.Outcome = result.Value == SIGABRT ? RenderOutcome::OutOfMemory
-                                                       : RenderOutcome::Failed;
+            rendered.Outcome =
+                result.Value == SIGABRT ? RenderOutcome::OutOfMemory : RenderOutcome::Failed;
             return rendered;
         case ProcessOutcome::Exited:
             break;
@@ -151,9 +154,8 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
     }
     switch (result.Value) {
         case 0:
-            rendered.Outcome =
-                ReadNotes(request.OutFolder, rendered) ? RenderOutcome::Rendered
-                                                       : RenderOutcome::Failed;
+            rendered.Outcome = ReadNotes(request.OutFolder, rendered) ? RenderOutcome::Rendered
+                                                                      : RenderOutcome::Failed;
             break;
         case kChildUnreadable:
             rendered.Outcome = RenderOutcome::Unreadable;
