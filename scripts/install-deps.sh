@@ -19,8 +19,9 @@ packages=(
     # with; poppler-utils for the bench
     libpoppler-cpp-dev libpugixml-dev zlib1g-dev
     # the exporter reads OOXML and ODF packages itself, and probes and
-    # converts their videos with ffmpeg, with which the tests make them
-    libzip-dev ffmpeg
+    # converts their videos with ffmpeg, with which the tests make them;
+    # fontconfig tells which font LibreOffice drew for one not installed
+    libzip-dev ffmpeg libfontconfig-dev
     libreoffice-impress-nogui fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
     poppler-utils
     # the player's tests: real browsers, libpng to read their screenshots,

@@ -33,6 +33,9 @@ struct ProcessResult {
     // while the program ran and was passed on to it; 0 when none came or
     // none was asked to be passed on.
     int StopSignal = 0;
+    // POSIX: the largest resident size the program itself reached, in KiB
+    // (not counting what it started); 0 where it is not known.
+    std::uint64_t PeakResidentKiB = 0;
 };
 
 // Where the program's standard streams lead.
@@ -69,6 +72,17 @@ struct ProcessOptions {
     // Windows: what the program starts is in its job, which ends with the
     // call in any case.
     bool OwnProcessGroup = false;
+    // POSIX: "NAME=value" entries the program's environment gets in place of
+    // the caller's entries of the same name, or beside them.
+    std::vector<std::string> Environment;
+    // POSIX: the program's address space may grow to this many bytes
+    // (RLIMIT_AS, inherited by what it starts); beyond it an allocation
+    // fails. 0 for no limit.
+    std::uint64_t AddressSpaceLimitBytes = 0;
+    // POSIX: a killed caller takes the program along by SIGKILL instead of
+    // SIGTERM, for a program that may block or ignore SIGTERM and would
+    // then outlive the caller.
+    bool KillOnCallerDeath = false;
 };
 
 // Runs the command line as a new process with the caller's environment,

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -58,10 +59,10 @@ bool OpenPipe(Descriptor& readEnd, Descriptor& writeEnd, int extraFlags) {
     return true;
 }
 
-int WaitForEnd(pid_t child, int* status) {
+int WaitForEnd(pid_t child, int* status, rusage* usage = nullptr) {
     int result;
     do {
-        result = waitpid(child, status, 0);
+        result = wait4(child, status, 0, usage);
     } while (result < 0 && errno == EINTR);
     return result;
 }
@@ -390,11 +391,29 @@ bool AwaitEnd(StopState& stop, std::uint32_t timeLimitMs, bool* waitFailed) {
     }
 }
 
+// The caller's environment with the entries given in place of those of the
+// same name, the others added at the end.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& changes) {
+    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> merged;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view name = nameOf(*entry);
+        const bool replaced = std::any_of(changes.begin(), changes.end(),
+                                          [&](const std::string& c) { return nameOf(c) == name; });
+        if (!replaced) merged.emplace_back(*entry);
+    }
+    merged.insert(merged.end(), changes.begin(), changes.end());
+    return merged;
+}
+
 // Everything a started program needs between fork and exec, prepared before
 // the fork: after it, the program may only make plain system calls.
 struct ProgramStart {
     const char* program = nullptr;
     char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    rlim_t addressSpaceLimit = 0;  // 0: none
+    int parentDeathSignal = SIGTERM;
     bool discardStreams = false;
     bool ownGroup = false;
     int sharedLock = -1;
@@ -434,7 +453,12 @@ void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
     // The program ends with this process: a killed installer must not leave
     // an archiver packing alone. The parent may have gone before the setting
     // took hold; then no signal will ever come.
-    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != start.parent) _exit(127);
+    if (prctl(PR_SET_PDEATHSIG, start.parentDeathSignal) != 0 || getppid() != start.parent)
+        _exit(127);
+    if (start.addressSpaceLimit != 0) {
+        const rlimit limit{start.addressSpaceLimit, start.addressSpaceLimit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) FailStart(start.errorPipe);
+    }
     // Before the exec, so that the group exists when the parent learns that
     // the program started.
     if (start.ownGroup && setpgid(0, 0) != 0) FailStart(start.errorPipe);
@@ -452,7 +476,7 @@ void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
     // except a lock it is to hold as well.
     CloseOtherDescriptors(start.errorPipe, start.sharedLock, start.descriptorLimit);
     if (start.sharedLock >= 0 && fcntl(start.sharedLock, F_SETFD, 0) != 0) _exit(127);
-    execve(start.program, start.argv, environ);
+    execve(start.program, start.argv, start.envp);
     FailStart(start.errorPipe);
 }
 
@@ -476,6 +500,10 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = MergedEnvironment(options.Environment);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     std::optional<StopSignalRelay> relay;
     if (options.PassOnStopSignals) {
@@ -491,6 +519,9 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
     ProgramStart start;
     start.program = arguments[0].c_str();
     start.argv = argv.data();
+    start.envp = envp.data();
+    start.addressSpaceLimit = static_cast<rlim_t>(options.AddressSpaceLimitBytes);
+    start.parentDeathSignal = options.KillOnCallerDeath ? SIGKILL : SIGTERM;
     start.discardStreams = options.Streams == ProcessStreams::Discarded;
     start.ownGroup = options.OwnProcessGroup;
     start.sharedLock = options.SharedLock != nullptr ? options.SharedLock->SharedDescriptor() : -1;
@@ -531,15 +562,19 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
     // What the leader left running goes with it.
     if (stop.group) kill(stop.Target(), SIGKILL);
     int status = 0;
-    const bool reaped = WaitForEnd(stop.child, &status) >= 0;
+    rusage usage{};
+    const bool reaped = WaitForEnd(stop.child, &status, &usage) >= 0;
     // A stop that came as the program ended was not passed on, but it was
     // kept from ending this process, so the caller hears of it all the same.
     stop.reaped = true;
     stop.PassOnNoted();
     if (stop.group) ReapGroup(stop.child);
     if (!reaped) return {ProcessOutcome::WaitFailed, 0, stop.first};
-    if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status), stop.first};
-    return {ProcessOutcome::Exited, WEXITSTATUS(status), stop.first};
+    // ru_maxrss is in KiB on Linux.
+    const std::uint64_t peak =
+        usage.ru_maxrss > 0 ? static_cast<std::uint64_t>(usage.ru_maxrss) : 0;
+    if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status), stop.first, peak};
+    return {ProcessOutcome::Exited, WEXITSTATUS(status), stop.first, peak};
 }
 
 }  // namespace

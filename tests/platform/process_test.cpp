@@ -525,3 +525,68 @@ TEST_F(ProcessTest, PassesOnAStopSignalAlsoWithoutProcessDescriptors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program sees the caller's environment with the given entries in place
+// of those of the same name or beside them, and the address-space limit
+// (which the shell reports in KiB).
+TEST_F(ProcessTest, TheProgramGetsTheGivenEnvironmentAndAddressSpaceLimit) {
+    setenv("SLIDEPUB_TEST_KEPT", "kept", 1);
+    setenv("SLIDEPUB_TEST_REPLACED", "old", 1);
+    WriteScript(Work() / "show-env",
+                "printf '%s|%s|%s|%s\\n' \"$SLIDEPUB_TEST_KEPT\" \"$SLIDEPUB_TEST_REPLACED\" "
+                "\"$SLIDEPUB_TEST_ADDED\" \"$(ulimit -v)\" > ../env.txt");
+    ProcessOptions options;
+    options.Environment = {"SLIDEPUB_TEST_REPLACED=new", "SLIDEPUB_TEST_ADDED=a=b"};
+    options.AddressSpaceLimitBytes = std::uint64_t{512} << 20;
+
+    const ProcessResult result = RunProgram({(Work() / "show-env").string()}, 10000, options);
+
+    EXPECT_EQ(result.Outcome, ProcessOutcome::Exited);
+    EXPECT_GT(result.PeakResidentKiB, 0u);
+    EXPECT_EQ(ReadBytes(temp_.Path() / "env.txt"), "kept|new|a=b|524288\n");
+    EXPECT_STREQ(getenv("SLIDEPUB_TEST_REPLACED"), "old");
+    unsetenv("SLIDEPUB_TEST_KEPT");
+    unsetenv("SLIDEPUB_TEST_REPLACED");
+}
+
+// A killed caller takes its program along even when the program ignores
+// SIGTERM, once it asked for SIGKILL; without, such a program stays.
+TEST_F(ProcessTest, AKilledCallerTakesAlongAProgramThatIgnoresSigterm) {
+    for (const bool killOnDeath : {true, false}) {
+        SCOPED_TRACE(killOnDeath ? "SIGKILL" : "SIGTERM");
+        const std::filesystem::path pidFile = temp_.Path() / "program.pid";
+        std::filesystem::remove(pidFile);
+        // An ignored signal stays ignored across exec.
+        WriteScript(Work() / "stubborn",
+                    "trap '' TERM\necho $$ > '" + pidFile.string() + "'\nexec sleep 300");
+        const pid_t caller = fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0) {
+            ProcessOptions options;
+            options.KillOnCallerDeath = killOnDeath;
+            RunProgram({(Work() / "stubborn").string()}, 60000, options);
+            _exit(0);
+        }
+        while (ReadBytes(pidFile).find('\n') == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const pid_t program = std::stoi(ReadBytes(pidFile));
+        kill(caller, SIGKILL);
+        waitpid(caller, nullptr, 0);
+
+        // Orphaned, the program is reaped by init: gone or a zombie once it died.
+        auto running = [&] {
+            const std::string stat = ReadBytes("/proc/" + std::to_string(program) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (killOnDeath && running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(running(), !killOnDeath);
+        kill(program, SIGKILL);
+    }
+}
+
+}  // namespace

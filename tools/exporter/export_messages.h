@@ -13,9 +13,9 @@ inline constexpr char kUsage[] =
     "sees it from the current directory, or into DIR.\n"
     "  --seconds N     a slide that advances on click, and every PDF page, stays N\n"
     "                  seconds in the unattended show (default 10)\n"
-    "  --width PX      the slide pictures' width in pixels (default 1920)\n"
-    "  --time-limit S  LibreOffice, and ffprobe or ffmpeg on each video, is stopped\n"
-    "                  after S seconds (default 300)\n";
+    "  --width PX      the slide pictures' width in pixels, up to 7680 (default 1920)\n"
+    "  --time-limit S  LibreOffice, the rendering of its pages, and ffprobe or ffmpeg\n"
+    "                  on each video are stopped after S seconds (default 300)\n";
 
 // Exit statuses, as the manual page lists them.
 inline constexpr int kExitWritten = 0;
@@ -53,6 +53,13 @@ inline constexpr char kNameBeyondLatin1[] =
     "euro sign): the installer refuses it (exit 97) where the catalogue's data source reads "
     "Latin-1\n";
 
+// Warnings of a deck's links to outside it, which LibreOffice is kept from
+// fetching.
+inline constexpr char kLinkLeftOut[] =
+    "slidepub-export: warning: slide %d: linked %s %s left out\n";
+inline constexpr char kLinkOfLayoutLeftOut[] =
+    "slidepub-export: warning: linked %s %s of a master, layout or style left out\n";
+
 inline constexpr char kNoFolder[] =
     "slidepub-export: no transfer folder %s (start it in the installer's working directory, "
     "or give --into)\n";
@@ -78,6 +85,19 @@ inline constexpr char kLibreOfficeTimedOut[] =
     "slidepub-export: LibreOffice did not finish %s within %d seconds and was stopped\n";
 inline constexpr char kLibreOfficeFailed[] =
     "slidepub-export: LibreOffice could not be started or ended abnormally on %s\n";
+inline constexpr char kLibreOfficeOutOfMemory[] =
+    "slidepub-export: LibreOffice needed more than the %llu MiB of memory it may use for %s and "
+    "was stopped\n";
+inline constexpr char kRenderingTimedOut[] =
+    "slidepub-export: the pages of %s were not rendered within %d seconds; the rendering was "
+    "stopped\n";
+inline constexpr char kRenderingOutOfMemory[] =
+    "slidepub-export: rendering the pages of %s needed more than the %llu MiB of memory it may "
+    "use and was stopped\n";
+inline constexpr char kRenderingFailed[] =
+    "slidepub-export: rendering the pages of %s ended abnormally\n";
+inline constexpr char kTemporaryFolderFull[] =
+    "slidepub-export: cannot write into the temporary folder %s (disk full?)\n";
 inline constexpr char kEmptyFile[] = "slidepub-export: %s is empty\n";
 inline constexpr char kDeckTruncated[] =
     "slidepub-export: %s is damaged: its zip directory is missing or cut off\n";
@@ -149,3 +169,9 @@ inline constexpr char kVideoTooLarge[] =
     "%llu MiB; the slide shows its picture\n";
 inline constexpr char kMediaWriteFailed[] =
     "slidepub-export: cannot write the videos into %s (disk full?)\n";
+// After the slides' count: the slides whose pages were drawn smaller than
+// asked, and the deck's fonts that were drawn in others.
+inline constexpr char kScaledNote[] =
+    ", %s %s scaled down (a picture is at most %d times as tall as the width asked, and %lld "
+    "megapixels)";
+inline constexpr char kFontsNote[] = ", fonts substituted: %s";

@@ -4,12 +4,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "office_profile.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
 #include "text/hex.h"
@@ -46,6 +49,23 @@ bool IsUtf8(const std::string& path) {
     freelocale(utf8);
     return wellFormed;
 }
+
+// The office process itself where the launcher "soffice" has it beside
+// its real file (soffice.bin); else what PATH named. The launcher would
+// stand between this process and the office: killed with this process, it
+// leaves the office running.
+std::string OfficeProgram(const std::string& soffice) {
+    std::error_code error;
+    const fs::path real = fs::canonical(soffice, error);
+    if (error) return soffice;
+    const std::string office = (real.parent_path() / "soffice.bin").string();
+    return IsExecutableFile(office) ? office : soffice;
+}
+
+// The office's status after it made a new profile: it asks its launcher to
+// start it again, which this process does in the launcher's place.
+constexpr std::int32_t kOfficeRestart = 81;
+constexpr int kOfficeStarts = 3;
 
 }  // namespace
 
@@ -89,8 +109,10 @@ std::string FindLibreOffice() {
 
 Conversion ConvertDocument(const std::string& soffice, const std::string& document,
                            std::string_view format, const std::string& outFolder,
-                           const std::string& profileFolder, std::uint32_t timeLimitMs) {
-    std::vector<std::string> arguments = {soffice,
+                           const std::string& profileFolder,
+                           const std::vector<std::string>& environment, std::uint32_t timeLimitMs) {
+    if (!WriteOfficeProfile(profileFolder)) return {ConversionOutcome::NoRoom, {}, 0};
+    std::vector<std::string> arguments = {OfficeProgram(soffice),
                                           "-env:UserInstallation=" + FileUrl(profileFolder)};
     for (const char* option :
          {"--headless", "--invisible", "--nologo", "--norestore", "--nolockcheck", "--nodefault"})
@@ -102,20 +124,38 @@ Conversion ConvertDocument(const std::string& soffice, const std::string& docume
     options.OwnProcessGroup = true;
     // In a group of its own LibreOffice no longer hears the terminal.
     options.PassOnStopSignals = true;
-    const ProcessResult result = RunProgram(arguments, timeLimitMs, options);
+    options.Environment = environment;
+    options.AddressSpaceLimitBytes = kOfficeAddressSpaceBytes;
+    options.KillOnCallerDeath = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimitMs);
+    ProcessResult result;
+    for (int start = 0; start < kOfficeStarts; ++start) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        result = RunProgram(
+            arguments, static_cast<std::uint32_t>(std::max<long long>(0, left.count())), options);
+        if (result.Outcome != ProcessOutcome::Exited || result.Value != kOfficeRestart ||
+            result.StopSignal != 0)
+            break;
+    }
+    const bool grewLarge = result.PeakResidentKiB * 1024 >= kOfficeAddressSpaceBytes / 2;
     switch (result.Outcome) {
         case ProcessOutcome::TimedOut:
             return {ConversionOutcome::TimedOut, {}, result.StopSignal};
         case ProcessOutcome::Exited:
             break;
         default:
-            return {ConversionOutcome::Failed, {}, result.StopSignal};
+            return {grewLarge ? ConversionOutcome::OutOfMemory : ConversionOutcome::Failed,
+                    {},
+                    result.StopSignal};
     }
     // LibreOffice ends with 0 also when it could not load the document.
     std::string converted = outFolder + "/" + BaseNameWithout(document) + "." + std::string(format);
     std::error_code error;
     if (fs::symlink_status(converted, error).type() != fs::file_type::regular)
-        return {ConversionOutcome::Refused, {}, result.StopSignal};
+        return {grewLarge ? ConversionOutcome::OutOfMemory : ConversionOutcome::Refused,
+                {},
+                result.StopSignal};
     return {ConversionOutcome::Converted, std::move(converted), result.StopSignal};
 }
 

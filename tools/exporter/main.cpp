@@ -23,17 +23,22 @@
 #include <vector>
 
 #include "deck.h"
+#include "deck_notes.h"
 #include "driver/product_folders.h"
 #include "export_messages.h"
 #include "export_names.h"
 #include "export_writer.h"
 #include "libreoffice.h"
+#include "link_free_copy.h"
 #include "media_export.h"
 #include "odf_deck.h"
+#include "office_profile.h"
 #include "pdf_pictures.h"
 #include "platform/paths.h"
 #include "player/player.h"
+#include "render_child.h"
 #include "slide_show.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -78,7 +83,7 @@ int ParseArguments(int argc, char* argv[], Options& options) {
         int lowest, highest;
     };
     const NumberOption numbers[] = {{"--seconds", &options.seconds, 1, 86400},
-                                    {"--width", &options.widthPx, 16, 16384},
+                                    {"--width", &options.widthPx, 16, picture_bounds::kMaxWidthPx},
                                     {"--time-limit", &options.timeLimitSeconds, 1, 86400}};
     std::vector<std::string> positional;
     bool optionsEnd = false;
@@ -124,30 +129,6 @@ int ParseArguments(int argc, char* argv[], Options& options) {
     return 0;
 }
 
-// The exporter's private folder: LibreOffice's profile, the converted
-// files, the pictures. Gone with the object, whatever the run's end.
-class WorkFolder {
-  public:
-    WorkFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-        std::string pattern = base + "/slidepub-export-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        base_ = base;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    const std::string& Base() const { return base_; }
-
-  private:
-    std::string path_, base_;
-};
-
 bool LooksLikePdf(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     char head[5] = {};
@@ -162,18 +143,27 @@ std::string ReadAll(const std::string& file) {
     return bytes.str();
 }
 
-int ReportConversion(ConversionOutcome outcome, const Options& options) {
+int ReportConversion(ConversionOutcome outcome, const Options& options, const WorkFolder& work) {
     const char* file = options.presentation.c_str();
     switch (outcome) {
         case ConversionOutcome::Converted:
             return 0;
+        case ConversionOutcome::NoRoom:
+            return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
         case ConversionOutcome::Refused:
+        case ConversionOutcome::Failed:
+            // What LibreOffice could not write looks like a deck it could not
+            // read, or LibreOffice ends on it.
+            if (WorkFolderIsFull(work.Path()))
+                return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
+            if (outcome == ConversionOutcome::Failed) break;
             return Fail(kExitUnreadable, kLibreOfficeRefused, file);
+        case ConversionOutcome::OutOfMemory:
+            return Fail(kExitLibreOfficeFailed, kLibreOfficeOutOfMemory, file,
+                        static_cast<unsigned long long>(kOfficeAddressSpaceBytes >> 20));
         case ConversionOutcome::TimedOut:
             return Fail(kExitLibreOfficeFailed, kLibreOfficeTimedOut, file,
                         options.timeLimitSeconds);
-        case ConversionOutcome::Failed:
-            break;
     }
     return Fail(kExitLibreOfficeFailed, kLibreOfficeFailed, file);
 }
@@ -204,6 +194,58 @@ int ReportDeckProblem(const PackageProblem& problem, const Options& options) {
     return 0;
 }
 
+int ReportRendering(RenderOutcome outcome, bool pdf, const Options& options,
+                    const WorkFolder& work) {
+    const char* file = options.presentation.c_str();
+    switch (outcome) {
+        case RenderOutcome::Rendered:
+            return 0;
+        case RenderOutcome::Protected:
+            return Fail(kExitUnreadable, kPdfProtected, file);
+        case RenderOutcome::Empty:
+            return Fail(kExitUnreadable, kPdfEmpty, file);
+        case RenderOutcome::WriteFailed:
+            return Fail(kExitWriteFailed, kWorkWriteFailed, work.Base().c_str());
+        case RenderOutcome::Unreadable:
+            return Fail(kExitUnreadable, pdf ? kPdfUnreadable : kLibreOfficeRefused, file);
+        case RenderOutcome::TimedOut:
+            return Fail(kExitLibreOfficeFailed, kRenderingTimedOut, file, options.timeLimitSeconds);
+        case RenderOutcome::OutOfMemory:
+            return Fail(kExitLibreOfficeFailed, kRenderingOutOfMemory, file,
+                        static_cast<unsigned long long>(kRenderAddressSpaceBytes >> 20));
+        case RenderOutcome::Failed:
+            break;
+    }
+    return Fail(kExitLibreOfficeFailed, kRenderingFailed, file);
+}
+
+// A zipped OpenDocument deck (or another zip package that LibreOffice
+// alone reads) goes to LibreOffice without its links to outside it, as a
+// copy in the work folder; `document` then names the copy.
+int LinkFreeDocument(DeckFormat format, const Options& options, const WorkFolder& work,
+                     std::string& document) {
+    if (format != DeckFormat::Odf && format != DeckFormat::Other) return 0;
+    const std::string copy =
+        work.Path() + "/deck-without-links" + PlainExtension(options.presentation);
+    const LinkFreeCopy made = WriteLinkFreeCopy(options.presentation, copy);
+    switch (made.Outcome) {
+        case LinkFreeOutcome::NotNeeded:
+            return 0;
+        case LinkFreeOutcome::Written:
+            document = copy;
+            return 0;
+        case LinkFreeOutcome::WriteFailed:
+            return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
+        case LinkFreeOutcome::NotAPackage:
+            break;
+    }
+    // What is no zip at all (.ppt) has no parts to link from; a package too
+    // large to look through is refused as one read here would be.
+    if (format == DeckFormat::Odf || made.Problem.Fault == PackageFault::TooLarge)
+        return ReportDeckProblem(made.Problem, options);
+    return 0;
+}
+
 // stopSignal: the stop signal that came while LibreOffice ran, after which
 // the run ends at once and says nothing; 0 when none came.
 int Export(const Options& options, int& stopSignal) {
@@ -211,6 +253,9 @@ int Export(const Options& options, int& stopSignal) {
     if (!IsAcceptableExportName(options.name))
         return Fail(kExitUsage, kBadName, options.name.c_str());
     const std::string shownFolder = NativePath(folder);
+    // What a killed run left in the temporary folder goes before this run
+    // adds its own.
+    RemoveAbandonedWorkFolders(TemporaryFolder());
     // The operator's folder may be a link to another disk; only its absence counts.
     std::error_code statError;
     if (!fs::is_directory(shownFolder, statError))
@@ -251,26 +296,34 @@ int Export(const Options& options, int& stopSignal) {
     }
     WorkFolder work;
     if (work.Path().empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    // LibreOffice's surroundings serve the rendering too: its fonts, a home
+    // of its own.
+    const std::vector<std::string> officeEnvironment = PrepareOfficeEnvironment(work.Path());
+    if (officeEnvironment.empty())
+        return Fail(kExitWriteFailed, kTemporaryFolderFull, work.Base().c_str());
+    const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
 
     std::string pdfFile = options.presentation;
     if (!pdf) {
-        const std::string document = DocumentForLibreOffice(options.presentation, work.Path());
+        std::string document = DocumentForLibreOffice(options.presentation, work.Path());
         if (document.empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
+        if (const int status = LinkFreeDocument(reading.Format, options, work, document);
+            status != 0)
+            return status;
         // What the exporter cannot read, LibreOffice writes as flat XML too.
         const bool readHere = deck.has_value();
-        const std::uint32_t limitMs = static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u;
         // The two conversions run side by side, each LibreOffice on its own
         // profile: most of a conversion is LibreOffice starting.
         Conversion xml{ConversionOutcome::Converted, {}};
         auto convertXml = [&] {
             xml = ConvertDocument(soffice, document, "fodp", work.Path() + "/xml",
-                                  work.Path() + "/profile-xml", limitMs);
+                                  work.Path() + "/profile-xml", officeEnvironment, limitMs);
         };
         std::thread xmlConversion;
         if (!readHere && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
-        const Conversion pdfConversion = ConvertDocument(
-            soffice, document, "pdf", work.Path() + "/pdf", work.Path() + "/profile-pdf", limitMs);
+        const Conversion pdfConversion =
+            ConvertDocument(soffice, document, "pdf", work.Path() + "/pdf",
+                            work.Path() + "/profile-pdf", officeEnvironment, limitMs);
         if (xmlConversion.joinable()) {
             xmlConversion.join();
         } else if (!readHere && pdfConversion.StopSignal == 0 &&
@@ -289,9 +342,10 @@ int Export(const Options& options, int& stopSignal) {
         }
         // The worse outcome speaks: a time limit before a refusal.
         for (ConversionOutcome outcome :
-             {ConversionOutcome::Failed, ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
+             {ConversionOutcome::NoRoom, ConversionOutcome::OutOfMemory, ConversionOutcome::Failed,
+              ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
             if (pdfConversion.Outcome == outcome || xml.Outcome == outcome)
-                return ReportConversion(outcome, options);
+                return ReportConversion(outcome, options, work);
         }
         if (!deck) return Fail(kExitUnreadable, kLibreOfficeRefused, options.presentation.c_str());
         pdfFile = pdfConversion.File;
@@ -300,20 +354,13 @@ int Export(const Options& options, int& stopSignal) {
     const std::string picturesFolder = work.Path() + "/pictures";
     std::error_code madeError;
     fs::create_directory(picturesFolder, madeError);
-    const PdfPictures pictures = RenderPdfPages(pdfFile, options.widthPx, picturesFolder, cores);
-    switch (pictures.Outcome) {
-        case PdfOutcome::Rendered:
-            break;
-        case PdfOutcome::Protected:
-            return Fail(kExitUnreadable, kPdfProtected, options.presentation.c_str());
-        case PdfOutcome::Empty:
-            return Fail(kExitUnreadable, kPdfEmpty, options.presentation.c_str());
-        case PdfOutcome::WriteFailed:
-            return Fail(kExitWriteFailed, kWorkWriteFailed, work.Base().c_str());
-        case PdfOutcome::Unreadable:
-            return Fail(kExitUnreadable, pdf ? kPdfUnreadable : kLibreOfficeRefused,
-                        options.presentation.c_str());
-    }
+    const RenderedPdf pictures = RenderInChild(
+        {SelfProgram(), pdfFile, options.widthPx, picturesFolder,
+         deck ? deck->Fonts : std::vector<std::string>(), officeEnvironment, limitMs});
+    stopSignal = pictures.StopSignal;
+    if (stopSignal != 0) return 0;
+    if (const int status = ReportRendering(pictures.Outcome, pdf, options, work); status != 0)
+        return status;
 
     // LibreOffice drew something else than the deck holds: its pictures
     // would go with the wrong times and texts.
@@ -361,8 +408,10 @@ int Export(const Options& options, int& stopSignal) {
             return Fail(kExitWriteFailed, kWriteFailed, shownFolder.c_str());
     }
     WarnOfNameRisks(options.name);
+    if (deck) WarnOfLeftOutLinks(*deck);
     WarnOfVideosLeftOut(media, static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u);
-    const std::string notes = (show.Endless ? kEndlessNote : "") + SoundNote(media);
+    const std::string notes =
+        SuccessNotes(show.Endless, pictures.Pages, pictures.Fonts) + SoundNote(media);
     std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()), notes.c_str(),
                 shownFolder.c_str());
     ReportVideos(media, stdout);
@@ -372,6 +421,8 @@ int Export(const Options& options, int& stopSignal) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && std::string_view(argv[1]) == kRenderPagesMode)
+        return RenderPagesMain(std::vector<std::string>(argv + 2, argv + argc));
     Options options;
     if (const int status = ParseArguments(argc, argv, options); status != 0) return status;
     if (options.help) {
