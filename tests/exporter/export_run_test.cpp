@@ -645,7 +645,7 @@ TEST_F(ExportRun, AStopWhileLibreOfficeConvertsEndsItAndTheRun) {
     BinaryRun run = exporter.Wait();
 
     EXPECT_EQ(run.exitStatus, 128 + SIGINT) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out + run.err, "slidepub-export: stopped by SIGINT; nothing was written\n");
     EXPECT_EQ(kill(std::stoi(ReadBytes(sleeper)), 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(Snapshot(tree.Base()), before);

@@ -295,7 +295,7 @@ TEST_F(MediaExport, AFailingMissingOrStoppedFfmpegLeavesTheSlidesTheirPictures) 
     exporter.Signal(SIGTERM);
     run = exporter.Wait();
     EXPECT_EQ(run.exitStatus, 128 + SIGTERM) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.out + run.err, "slidepub-export: stopped by SIGTERM; nothing was written\n");
     EXPECT_EQ(kill(std::stoi(ReadBytes(sleeper)), 0), -1);
     EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());

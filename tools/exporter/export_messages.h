@@ -124,6 +124,8 @@ inline constexpr char kWriteFailed[] =
     "written\n";
 inline constexpr char kWorkWriteFailed[] =
     "slidepub-export: cannot write the slide pictures into %s (disk full?)\n";
+// A stop signal (Ctrl+C, SIGTERM, a hang-up) before the export was in place.
+inline constexpr char kStopped[] = "slidepub-export: stopped by %s; nothing was written\n";
 inline constexpr char kWaitingForLock[] =
     "slidepub-export: waiting for another run in the transfer folder\n";
 

@@ -38,6 +38,7 @@
 #include "player/player.h"
 #include "render_child.h"
 #include "slide_show.h"
+#include "stop_signal.h"
 #include "work_folder.h"
 
 namespace {
@@ -246,9 +247,15 @@ int LinkFreeDocument(DeckFormat format, const Options& options, const WorkFolder
     return 0;
 }
 
-// stopSignal: the stop signal that came while LibreOffice ran, after which
-// the run ends at once and says nothing; 0 when none came.
+// stopSignal: the stop signal that came before the export was in place
+// (noted by StopSignalWatch, or passed on to a program the run started),
+// after which the run ends at the next step with nothing of it left and says
+// nothing more; 0 when none came.
 int Export(const Options& options, int& stopSignal) {
+    auto stopped = [&] {
+        stopSignal = NotedStopSignal();
+        return stopSignal != 0;
+    };
     const std::string folder = options.into.empty() ? std::string(kTransferFolder) : options.into;
     if (!IsAcceptableExportName(options.name))
         return Fail(kExitUsage, kBadName, options.name.c_str());
@@ -260,6 +267,8 @@ int Export(const Options& options, int& stopSignal) {
     std::error_code statError;
     if (!fs::is_directory(shownFolder, statError))
         return Fail(kExitNoFolder, kNoFolder, shownFolder.c_str());
+    // Half an export that a killed run left must not keep its name taken.
+    RemoveLeftoversOfKilledRuns(folder);
     // A link to the presentation is the operator's choice; a pipe or a
     // folder there is no presentation. The type is seen before the open,
     // which would wait for a writer at a pipe.
@@ -294,6 +303,7 @@ int Export(const Options& options, int& stopSignal) {
         soffice = FindLibreOffice();
         if (soffice.empty()) return Fail(kExitNoLibreOffice, kNoLibreOffice);
     }
+    if (stopped()) return 0;
     WorkFolder work;
     if (work.Path().empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work.Base().c_str());
     // LibreOffice's surroundings serve the rendering too: its fonts, a home
@@ -316,9 +326,11 @@ int Export(const Options& options, int& stopSignal) {
         // profile: most of a conversion is LibreOffice starting.
         Conversion xml{ConversionOutcome::Converted, {}};
         auto convertXml = [&] {
+            if (NotedStopSignal() != 0) return;
             xml = ConvertDocument(soffice, document, "fodp", work.Path() + "/xml",
                                   work.Path() + "/profile-xml", officeEnvironment, limitMs);
         };
+        if (stopped()) return 0;
         std::thread xmlConversion;
         if (!readHere && ConversionsMayRunSideBySide()) xmlConversion = std::thread(convertXml);
         const Conversion pdfConversion =
@@ -326,13 +338,14 @@ int Export(const Options& options, int& stopSignal) {
                             work.Path() + "/profile-pdf", officeEnvironment, limitMs);
         if (xmlConversion.joinable()) {
             xmlConversion.join();
-        } else if (!readHere && pdfConversion.StopSignal == 0 &&
+        } else if (!readHere && pdfConversion.StopSignal == 0 && NotedStopSignal() == 0 &&
                    (pdfConversion.Outcome == ConversionOutcome::Converted ||
                     pdfConversion.Outcome == ConversionOutcome::Refused)) {
             convertXml();
         }
-        stopSignal = pdfConversion.StopSignal != 0 ? pdfConversion.StopSignal : xml.StopSignal;
-        if (stopSignal != 0) return 0;
+        NoteStopSignal(pdfConversion.StopSignal);
+        NoteStopSignal(xml.StopSignal);
+        if (stopped()) return 0;
         // LibreOffice writes no PDF of a deck whose every slide is hidden;
         // its flat XML tells why.
         if (!readHere && xml.Outcome == ConversionOutcome::Converted) {
@@ -357,8 +370,8 @@ int Export(const Options& options, int& stopSignal) {
     const RenderedPdf pictures = RenderInChild(
         {SelfProgram(), pdfFile, options.widthPx, picturesFolder,
          deck ? deck->Fonts : std::vector<std::string>(), officeEnvironment, limitMs});
-    stopSignal = pictures.StopSignal;
-    if (stopSignal != 0) return 0;
+    NoteStopSignal(pictures.StopSignal);
+    if (stopped()) return 0;
     if (const int status = ReportRendering(pictures.Outcome, pdf, options, work); status != 0)
         return status;
 
@@ -374,8 +387,8 @@ int Export(const Options& options, int& stopSignal) {
         media = ExportMedia(options.presentation, *deck,
                             {options.name, work.Path(), options.widthPx,
                              static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u});
-        stopSignal = media.StopSignal;
-        if (stopSignal != 0) return 0;
+        NoteStopSignal(media.StopSignal);
+        if (stopped()) return 0;
         if (media.WriteFailed)
             return Fail(kExitWriteFailed, kMediaWriteFailed, work.Base().c_str());
         PlaceVideos(show, media);
@@ -397,9 +410,13 @@ int Export(const Options& options, int& stopSignal) {
     // The installer looks for the script: it arrives last.
     if (scriptFile) files.push_back(std::move(*scriptFile));
 
-    switch (WriteExport(folder, options.name, files, kWaitingForLock)) {
+    switch (WriteExport(folder, options.name, files, kWaitingForLock,
+                        [] { return NotedStopSignal() != 0; })) {
         case WriteOutcome::Written:
             break;
+        case WriteOutcome::Stopped:
+            stopped();
+            return 0;
         case WriteOutcome::Waiting:
             return refuseWaiting(FindWaitingObstacle(folder, options.name));
         case WriteOutcome::FolderMissing:
@@ -430,10 +447,15 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     int stopSignal = 0;
-    const int status = Export(options, stopSignal);
+    int status;
+    {
+        const StopSignalWatch watch;
+        status = Export(options, stopSignal);
+    }
     if (stopSignal != 0) {
-        // The private folder is gone by now; the run ends as the signal
-        // would have ended it.
+        // The private folder and the staged files are gone by now; the run
+        // ends as the signal would have ended it.
+        std::fprintf(stderr, kStopped, StopSignalName(stopSignal));
         std::signal(stopSignal, SIG_DFL);
         std::raise(stopSignal);
         return 128 + stopSignal;

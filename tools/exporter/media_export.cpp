@@ -13,6 +13,7 @@
 #include "export_names.h"
 #include "libreoffice.h"
 #include "platform/process.h"
+#include "stop_signal.h"
 #include "text/format_text.h"
 
 namespace {
@@ -127,7 +128,8 @@ class MediaExporter {
         if (stopSignal != 0 && result_.StopSignal == 0) result_.StopSignal = stopSignal;
         return Stopping();
     }
-    bool Stopping() const { return result_.StopSignal != 0; }
+    // Also a stop that came between two programs, which no program heard.
+    bool Stopping() const { return result_.StopSignal != 0 || NotedStopSignal() != 0; }
 
     const std::string& deckFile_;
     const MediaSettings& settings_;
@@ -215,6 +217,7 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
 }
 
 bool MediaExporter::TakeVideo(const DeckMedia& media, ExportedVideo& video, bool& soundOnly) {
+    if (Stopping()) return false;
     if (ffprobe_.empty() || ffmpeg_.empty()) {
         video.Action = VideoAction::NoFfmpeg;
         return true;
