@@ -34,7 +34,9 @@ struct ProcessResult {
     // none was asked to be passed on.
     int StopSignal = 0;
     // POSIX: the largest resident size the program itself reached, in KiB
-    // (not counting what it started); 0 where it is not known.
+    // (not counting what it started; in a group of its own at least this
+    // process's size at the start, whose copy leads the group and waits
+    // for the program); 0 where it is not known.
     std::uint64_t PeakResidentKiB = 0;
 };
 
@@ -66,7 +68,9 @@ struct ProcessOptions {
     // to the group, the time limit kills the group, and once the leader has
     // ended whatever of its group still runs is killed too. The call returns
     // when every member has gone, also those the leader left behind (for the
-    // call's length this process adopts them; see RunProcess). A group of
+    // call's length this process adopts them; see RunProcess). A killed
+    // caller takes the whole group along: the parent-death signal reaches
+    // every member, and what still runs 5 seconds later is killed. A group of
     // its own is not the terminal's: a Ctrl+C there reaches only this
     // process, and a program that reads the terminal is stopped.
     // Windows: what the program starts is in its job, which ends with the

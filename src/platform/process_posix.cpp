@@ -449,21 +449,19 @@ void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
     _exit(127);
 }
 
-[[noreturn]] void ExecProgram(const ProgramStart& start) {
-    // The program ends with this process: a killed installer must not leave
-    // an archiver packing alone. The parent may have gone before the setting
-    // took hold; then no signal will ever come.
-    if (prctl(PR_SET_PDEATHSIG, start.parentDeathSignal) != 0 || getppid() != start.parent)
-        _exit(127);
+// The exec itself, once everything the program inherits is in place.
+[[noreturn]] void BecomeProgram(const ProgramStart& start) {
     if (start.addressSpaceLimit != 0) {
         const rlimit limit{start.addressSpaceLimit, start.addressSpaceLimit};
         if (setrlimit(RLIMIT_AS, &limit) != 0) FailStart(start.errorPipe);
     }
-    // Before the exec, so that the group exists when the parent learns that
-    // the program started.
-    if (start.ownGroup && setpgid(0, 0) != 0) FailStart(start.errorPipe);
-    if (start.relay != nullptr) start.relay->RestoreInProgram();
     pthread_sigmask(SIG_SETMASK, start.mask, nullptr);
+    execve(start.program, start.argv, start.envp);
+    FailStart(start.errorPipe);
+}
+
+// Streams and descriptors as the program is to have them.
+void PrepareInheritance(const ProgramStart& start) {
     if (start.discardStreams) {
         for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             const int fd = open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
@@ -476,8 +474,110 @@ void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
     // except a lock it is to hold as well.
     CloseOtherDescriptors(start.errorPipe, start.sharedLock, start.descriptorLimit);
     if (start.sharedLock >= 0 && fcntl(start.sharedLock, F_SETFD, 0) != 0) _exit(127);
-    execve(start.program, start.argv, start.envp);
-    FailStart(start.errorPipe);
+}
+
+// The guardian of a program in a group of its own (below). The handlers'
+// state is set before they are installed, in the guardian's own copy of the
+// process.
+constexpr int kCallerGoneSignal = SIGUSR1;
+constexpr unsigned kGraceSeconds = 5;
+volatile sig_atomic_t callerGoneStop = SIGTERM;
+
+// The caller is gone: the group is asked to stop as the caller's death asks
+// a single program, and whatever still runs after the grace goes by force.
+// Only async-signal-safe calls.
+extern "C" void StopGroupOfGoneCaller(int) {
+    kill(0, callerGoneStop);
+    alarm(kGraceSeconds);
+}
+
+extern "C" void KillGroup(int) {
+    kill(0, SIGKILL);
+}
+
+// A parent-death signal reaches only the process it is set for, so a group's
+// leader that starts others (an archiver that is a wrapper script, LibreOffice)
+// would leave them running when the caller is killed, holding the shared lock
+// and writing on. The group's leader is therefore this guardian, a copy of
+// the caller that starts the program as its only child and waits for it: it
+// hears of the caller's death and ends the whole group, and otherwise ends as
+// the program did, so the caller sees the program's status and peak size
+// (wait4 counts the guardian's awaited child). Stop signals the caller passes
+// on reach the program and leave the guardian, which ignores them, waiting.
+[[noreturn]] void GuardProgram(const ProgramStart& start) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    bool ignoredByCaller[std::size(kStopSignals)] = {};
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        struct sigaction before {};
+        ignoredByCaller[i] =
+            sigaction(kStopSignals[i], nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
+        sigaction(kStopSignals[i], &ignore, nullptr);
+    }
+    callerGoneStop = start.parentDeathSignal;
+    struct sigaction handler {};
+    sigemptyset(&handler.sa_mask);
+    handler.sa_handler = StopGroupOfGoneCaller;
+    sigaction(kCallerGoneSignal, &handler, nullptr);
+    handler.sa_handler = KillGroup;
+    sigaction(SIGALRM, &handler, nullptr);
+    if (prctl(PR_SET_PDEATHSIG, kCallerGoneSignal) != 0) _exit(127);
+    PrepareInheritance(start);
+
+    const pid_t guardian = getpid();
+    const pid_t program = fork();
+    if (program < 0) FailStart(start.errorPipe);
+    if (program == 0) {
+        struct sigaction ordinary {};
+        ordinary.sa_handler = SIG_DFL;
+        sigemptyset(&ordinary.sa_mask);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            if (!ignoredByCaller[i]) sigaction(kStopSignals[i], &ordinary, nullptr);
+        sigaction(kCallerGoneSignal, &ordinary, nullptr);
+        sigaction(SIGALRM, &ordinary, nullptr);
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != guardian) _exit(127);
+        BecomeProgram(start);
+    }
+    close(start.errorPipe);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The caller may have gone before the parent-death signal was set.
+    if (getppid() != start.parent) StopGroupOfGoneCaller(kCallerGoneSignal);
+
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0)
+        if (errno != EINTR) _exit(127);
+    // Nobody is left to end what the program left running.
+    if (getppid() != start.parent) kill(0, SIGKILL);
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    const int signal = WTERMSIG(status);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    struct sigaction ordinary {};
+    ordinary.sa_handler = SIG_DFL;
+    sigemptyset(&ordinary.sa_mask);
+    sigaction(signal, &ordinary, nullptr);
+    kill(guardian, signal);
+    _exit(128 + signal);
+}
+
+[[noreturn]] void ExecProgram(const ProgramStart& start) {
+    // Before anything else, so that the group exists when the parent learns
+    // that the program started.
+    if (start.ownGroup) {
+        if (setpgid(0, 0) != 0) FailStart(start.errorPipe);
+        GuardProgram(start);
+    }
+    // The program ends with this process: a killed installer must not leave
+    // an archiver packing alone. The parent may have gone before the setting
+    // took hold; then no signal will ever come.
+    if (prctl(PR_SET_PDEATHSIG, start.parentDeathSignal) != 0 || getppid() != start.parent)
+        _exit(127);
+    if (start.relay != nullptr) start.relay->RestoreInProgram();
+    PrepareInheritance(start);
+    BecomeProgram(start);
 }
 
 // True when the exec failed: the program wrote its errno before it ended.

@@ -347,36 +347,50 @@ TEST_F(StoppedRun, ARunAfterAFailedArchiverStartsFromTheKeptOriginal) {
 
 // An archiver that is a wrapper around other programs: a stop ends the
 // wrapper's children with it, which hold the transfer folder's lock as
-// well, so the next run starts at once instead of waiting for them.
+// well, so the next run starts at once instead of waiting for them. A
+// killed run takes them along too, though only the wrapper could hear of
+// its death.
 TEST_F(StoppedRun, AStopEndsTheChildrenOfAWrapperArchiverToo) {
-    const std::string stopped = "FLT Huelle", next = "FLT Nach Huelle";
-    const fs::path childPid = tree.Base() / "child.pid";
-    PlaceExport(tree.Transfer(), stopped, kExportLayout2003);
-    PlaceExport(tree.Transfer(), next, kExportLayout2000);
-    // The child ignores nothing and waits for ever; the wrapper waits for it.
-    InstallArchiver(stopped,
-                    "  ( while :; do sleep 0.05; done ) &\n"
-                    "  echo $! > '" +
-                        childPid.string() +
-                        "'\n"
-                        "  wait");
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const std::string suffix = signal == SIGTERM ? "" : " Getoetet";
+        const std::string stopped = "FLT Huelle" + suffix, next = "FLT Nach Huelle" + suffix;
+        const fs::path childPid = tree.Base() / "child.pid";
+        fs::remove(childPid);
+        PlaceExport(tree.Transfer(), stopped, kExportLayout2003);
+        PlaceExport(tree.Transfer(), next, kExportLayout2000);
+        // The child ignores nothing and waits for ever; the wrapper waits for it.
+        InstallArchiver(stopped,
+                        "  ( while :; do sleep 0.05; done ) &\n"
+                        "  echo $! > '" +
+                            childPid.string() +
+                            "'\n"
+                            "  wait");
 
-    auto run = Start(stopped, "5");
-    ASSERT_FALSE(AwaitArchiverPid(*run).empty()) << tree.ReadLog();
-    WaitWhileRunning(*run, [&] { return !ReadBytes(childPid).empty(); });
-    std::string child = ReadBytes(childPid);
-    while (!child.empty() && child.back() == '\n') child.pop_back();
-    ASSERT_FALSE(child.empty());
-    run->Signal(SIGTERM);
-    EXPECT_EQ(run->Wait().exitStatus, 128 + SIGTERM) << tree.ReadLog();
+        auto run = Start(stopped, "5");
+        ASSERT_FALSE(AwaitArchiverPid(*run).empty()) << tree.ReadLog();
+        WaitWhileRunning(*run, [&] { return !ReadBytes(childPid).empty(); });
+        std::string child = ReadBytes(childPid);
+        while (!child.empty() && child.back() == '\n') child.pop_back();
+        ASSERT_FALSE(child.empty());
+        run->Signal(signal);
+        EXPECT_EQ(run->Wait().exitStatus, 128 + signal) << tree.ReadLog();
 
-    // A child left running would hold the lock: the next run would wait.
-    const bool childGone = ProcessGone(child);
-    if (!childGone) kill(std::stoi(child), SIGKILL);
-    ASSERT_TRUE(childGone);
-    const BinaryRun after = Run(next, "5");
-    EXPECT_EQ(after.exitStatus, 0) << tree.ReadLog();
-    EXPECT_EQ(tree.ReadLog().find(kWaitingLine), std::string::npos) << tree.ReadLog();
+        // A stopped run awaits the child; a killed one cannot, so its end is
+        // awaited here.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (signal == SIGKILL && !ProcessGone(child) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A child left running would hold the lock: the next run would wait.
+        const bool childGone = ProcessGone(child);
+        if (!childGone) kill(std::stoi(child), SIGKILL);
+        ASSERT_TRUE(childGone);
+        const BinaryRun after = Run(next, "5");
+        EXPECT_EQ(after.exitStatus, 0) << tree.ReadLog();
+        if (signal == SIGTERM)
+            EXPECT_EQ(tree.ReadLog().find(kWaitingLine), std::string::npos) << tree.ReadLog();
+    }
 }
 
 // An archiver that takes its time to end after the installer was killed

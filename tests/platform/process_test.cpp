@@ -590,3 +590,46 @@ TEST_F(ProcessTest, AKilledCallerTakesAlongAProgramThatIgnoresSigterm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program in a group of its own that started others (an archiver that is a
+// wrapper script): a killed caller takes every member along, also one that
+// ignores SIGTERM (by force, after a grace), where a parent-death signal alone
+// would reach the group's leader only.
+TEST_F(ProcessTest, AKilledCallerTakesAlongTheWholeGroupOfItsProgram) {
+    for (const bool ignoresTerm : {false, true}) {
+        SCOPED_TRACE(ignoresTerm ? "grandchild ignores SIGTERM" : "grandchild plain");
+        const std::filesystem::path pidFile = temp_.Path() / "grandchild.pid";
+        std::filesystem::remove(pidFile);
+        WriteScript(Work() / "wrapper", std::string(ignoresTerm ? "trap '' TERM\n" : "") +
+                                            "sleep 300 &\necho $! > '" + pidFile.string() +
+                                            "'\nwait");
+        const pid_t caller = fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0) {
+            ProcessOptions options;
+            options.OwnProcessGroup = true;
+            RunProgram({(Work() / "wrapper").string()}, 60000, options);
+            _exit(0);
+        }
+        while (ReadBytes(pidFile).find('\n') == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const pid_t grandchild = std::stoi(ReadBytes(pidFile));
+        kill(caller, SIGKILL);
+        waitpid(caller, nullptr, 0);
+
+        auto running = [&] {
+            const std::string stat = ReadBytes("/proc/" + std::to_string(grandchild) + "/stat");
+            const std::size_t close = stat.rfind(')');
+            return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(running());
+        kill(grandchild, SIGKILL);
+    }
+}
+
+}  // namespace
