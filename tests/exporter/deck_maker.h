@@ -37,6 +37,11 @@ std::string FlipByteIn(std::string bytes, const std::string& marker);
 // consistent, and only the size lies).
 std::string WithDeclaredSize(std::string bytes, const std::string& name, std::uint32_t size);
 
+// A PDF of `pages` pages of 320 x 180 pt, each filled with a colour of its
+// own: poppler renders it fast, and it has pictures enough that writing
+// them takes a while.
+std::string ColourPagesPdf(int pages);
+
 // -- OOXML ------------------------------------------------------------------
 
 struct PptxSlide {

@@ -126,6 +126,17 @@ TEST_F(ExportRun, PowerPointDeckUnderAnotherNameAndWidth) {
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
+// One slide is "1 slide" in the success line.
+TEST_F(ExportRun, ASingleSlideIsCountedAsOne) {
+    TempFolder into, decks;
+    WriteBytes(decks.Path() / "Eins.pdf", test_decks::ColourPagesPdf(1));
+    BinaryRun run = Export({"--into", into.Path().string(), (decks.Path() / "Eins.pdf").string()},
+                           {"PATH=/nonexistent"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "slidepub-export: Eins: 1 slide, written to " + into.Path().string() + "/\n");
+}
+
 TEST_F(ExportRun, PdfNeedsNoLibreOfficeAndGoesWhereIntoSays) {
     TempFolder into;
     BinaryRun run =

@@ -130,7 +130,7 @@ inline constexpr char kWaitingForLock[] =
     "slidepub-export: waiting for another run in the transfer folder\n";
 
 // The one line of a successful run, on standard output.
-inline constexpr char kWritten[] = "slidepub-export: %s: %d slides%s, written to %s\n";
+inline constexpr char kWritten[] = "slidepub-export: %s: %d %s%s, written to %s\n";
 inline constexpr char kEndlessNote[] = ", endless";
 
 // The deck's videos and sound. The success line notes the sound left out;

@@ -429,8 +429,9 @@ int Export(const Options& options, int& stopSignal) {
     WarnOfVideosLeftOut(media, static_cast<std::uint32_t>(options.timeLimitSeconds) * 1000u);
     const std::string notes =
         SuccessNotes(show.Endless, pictures.Pages, pictures.Fonts) + SoundNote(media);
-    std::printf(kWritten, options.name.c_str(), static_cast<int>(show.Slides.size()), notes.c_str(),
-                shownFolder.c_str());
+    const int slides = static_cast<int>(show.Slides.size());
+    std::printf(kWritten, options.name.c_str(), slides, slides == 1 ? "slide" : "slides",
+                notes.c_str(), shownFolder.c_str());
     ReportVideos(media, stdout);
     return kExitWritten;
 }
