@@ -94,7 +94,7 @@ std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
         if (!numbers.empty()) numbers += ", ";
         numbers += std::to_string(scaled[i]);
         if (last >= i + 2) {
-            numbers += "-" + std::to_string(scaled[last]);
+            numbers.append("-").append(std::to_string(scaled[last]));
             i = last + 1;
         } else {
             i += 1;
@@ -107,8 +107,8 @@ std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
     std::string substituted;
     for (const FontSubstitution& font : fonts) {
         if (!substituted.empty()) substituted += ", ";
-        substituted +=
-            "\"" + Printable(font.Asked, 100) + "\" -> \"" + Printable(font.Drawn, 100) + "\"";
+        substituted.append("\"").append(Printable(font.Asked, 100));
+        substituted.append("\" -> \"").append(Printable(font.Drawn, 100)).append("\"");
     }
     if (!substituted.empty()) notes += FormatText(kFontsNote, substituted.c_str());
     return notes;
