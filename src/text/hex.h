@@ -16,3 +16,7 @@ void AppendHexUpperCase(std::string& text, std::string_view bytes);
 // holding "#", "%", "?", a blank or bytes beyond ASCII reaches the same file
 // from a file:// folder and over http.
 std::string PercentEncoded(std::string_view bytes, std::string_view keep = {});
+
+// "%20" and the like turned back into their bytes (either letter case); a
+// "%" without two hexadecimal digits after it stays as it is.
+std::string PercentDecoded(std::string_view text);

@@ -388,8 +388,9 @@ TEST_F(StoppedRun, AStopEndsTheChildrenOfAWrapperArchiverToo) {
         ASSERT_TRUE(childGone);
         const BinaryRun after = Run(next, "5");
         EXPECT_EQ(after.exitStatus, 0) << tree.ReadLog();
-        if (signal == SIGTERM)
+        if (signal == SIGTERM) {
             EXPECT_EQ(tree.ReadLog().find(kWaitingLine), std::string::npos) << tree.ReadLog();
+        }
     }
 }
 

@@ -29,3 +29,17 @@ TEST(Hex, PercentEncodingKeepsOnlyTheUnreservedAndWhatIsAsked) {
     };
     for (const auto& c : cases) EXPECT_EQ(PercentEncoded(c.bytes, c.keep), c.url) << c.bytes;
 }
+
+TEST(Hex, PercentDecodingUndoesTheEncodingAndKeepsBrokenEscapes) {
+    const struct {
+        std::string_view url, bytes;
+    } cases[] = {
+        {"Tour%20%231%20100%25%3F%26", "Tour #1 100%?&"},
+        {"/tmp/a%20b/%e4", "/tmp/a b/\xE4"},
+        {"100%", "100%"},
+        {"%2", "%2"},
+        {"%zz%4", "%zz%4"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PercentDecoded(c.url), c.bytes) << c.url;
+}

@@ -9,13 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "office_profile.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
 #include "text/hex.h"
+#include "video_probe.h"
 
 namespace {
 
@@ -93,18 +93,7 @@ std::string DocumentForLibreOffice(const std::string& file, const std::string& w
 }
 
 std::string FindLibreOffice() {
-    const char* pathVariable = std::getenv("PATH");
-    if (pathVariable == nullptr) return {};
-    std::stringstream folders(pathVariable);
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        // An empty entry or "." would mean the current directory, where a
-        // product tree's files lie: never a place for the office.
-        if (folder.empty() || folder[0] != '/') continue;
-        const std::string candidate = folder + "/soffice";
-        if (IsExecutableFile(candidate)) return candidate;
-    }
-    return {};
+    return FindProgramOnPath("soffice");
 }
 
 Conversion ConvertDocument(const std::string& soffice, const std::string& document,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "deck_package.h"
+#include "text/hex.h"
 
 namespace {
 
@@ -20,26 +21,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kXlinkNamespace = "http://www.w3.org/1999/xlink";
 constexpr std::string_view kFormNamespaces[] = {"urn:oasis:names:tc:opendocument:xmlns:form:1.0",
                                                 "http://openoffice.org/2000/form"};
-
-std::string PercentDecoded(std::string_view text) {
-    auto hex = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 &&
-            hex(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
-}
 
 // An element's or attribute's name split at its prefix.
 std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
