@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "support/pdf_maker.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"
 
@@ -528,36 +529,21 @@ std::string SoundMp3() {
 }
 
 std::string ColourPagesPdf(int pages) {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    auto object = [&](const std::string& body) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
     for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
-    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                      " >>");
     for (int i = 0; i < pages; ++i) {
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] /Contents " +
-               std::to_string(4 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] /Contents " +
+                          std::to_string(4 + 2 * i) + " 0 R >>");
         char content[96];
         std::snprintf(content, sizeof content,
                       "%.2f %.2f 0.5 rg 0 0 320 180 re f 0 0 1 rg 20 20 %d 40 re f",
                       (i % 10) / 10.0, (i % 7) / 7.0, 10 + i % 280);
-        object("<< /Length " + std::to_string(std::string(content).size()) + " >>\nstream\n" +
-               content + "\nendstream");
+        objects.push_back(testing_support::PdfStream(content));
     }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return testing_support::PdfOfObjects(objects);
 }
 
 }  // namespace test_decks

@@ -26,6 +26,7 @@
 #include "pdf_pictures.h"
 #include "support/case_label.h"
 #include "support/http_file_server.h"
+#include "support/pdf_maker.h"
 #include "support/product_tree.h"
 #include "support/started_program.h"
 #include "support/test_files.h"
@@ -134,24 +135,8 @@ std::string TallPdf() {
     for (int page = 0; page < 4; ++page)
         objects.push_back(
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 1400] /Contents 7 0 R >>");
-    const std::string bar = "0 0 0.5 rg 2 0 6 1400 re f\n";
-    objects.push_back("<< /Length " + std::to_string(bar.size()) + " >>\nstream\n" + bar +
-                      "endstream");
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    objects.push_back(PdfStream("0 0 0.5 rg 2 0 6 1400 re f"));
+    return PdfOfObjects(objects);
 }
 
 // A slide with a title and a picture the size of most of the slide that the

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/browser.h"
+#include "support/pdf_maker.h"
 #include "support/product_tree.h"
 #include "support/started_program.h"
 #include "support/test_database.h"
@@ -62,24 +63,9 @@ std::string TwoColourPdf(RgbImage::Pixel first, RgbImage::Pixel second) {
         const std::size_t pageObject = objects.size() + 1;
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] /Contents " +
                           std::to_string(pageObject + 1) + " 0 R >>");
-        objects.push_back("<< /Length " + std::to_string(contents[page].size()) + " >>\nstream\n" +
-                          contents[page] + "endstream");
+        objects.push_back(PdfStream(contents[page]));
     }
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        const std::string digits = std::to_string(offset);
-        pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return PdfOfObjects(objects);
 }
 
 std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
