@@ -207,7 +207,14 @@ class HostileDeck : public ::testing::Test {
         WriteBytes(folder / "http.pptx", PptxBytes(PptxLinkingTo(HttpLink())));
         WriteBytes(folder / "http.odp", OdpBytes(OdpLinkingTo(HttpLink())));
         WriteBytes(folder / "http.fodp", FodpBytes(OdpLinkingTo(HttpLink())));
-        WriteBytes(folder / "secret.pptx", PptxBytes(PptxLinkingTo(FileLink())));
+        // A hidden slide first: the warning counts the slides shown, as the
+        // export's pictures and the video lines do.
+        Pptx secret = PptxLinkingTo(FileLink());
+        PptxSlide hidden;
+        hidden.Shapes = PptxTextShape(2, {"Versteckt"}, "title");
+        hidden.SlideAttributes = "show=\"0\"";
+        secret.Slides.insert(secret.Slides.begin(), hidden);
+        WriteBytes(folder / "secret.pptx", PptxBytes(secret));
         WriteBytes(folder / "secret.odp", OdpBytes(OdpLinkingTo(FileLink())));
         WriteBytes(folder / "macro.fodp", FodpWithMacro(Marker()));
         // 16 MiB of slide that packs a thousandfold, declared as it is.

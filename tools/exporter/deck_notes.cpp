@@ -1,6 +1,7 @@
 #include "deck_notes.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -54,26 +55,30 @@ std::string Printable(std::string_view text, std::size_t limit) {
 }
 
 void WarnOfLeftOutLinks(const Deck& deck) {
-    std::set<int> hidden;
+    // Slides by the number the export gives them, as the pictures and the
+    // video lines count them: hidden ones have none.
+    std::map<int, int> shownNumber;
     // A linked video has its own line from the videos' export.
     std::set<std::pair<int, std::string>> linkedVideos;
     for (const DeckSlide& slide : deck.Slides) {
-        if (slide.Hidden) hidden.insert(slide.Number);
+        if (slide.Hidden) continue;
+        const int shown = static_cast<int>(shownNumber.size()) + 1;
+        shownNumber.emplace(slide.Number, shown);
         for (const DeckMedia& media : slide.Media)
             if (media.Linked && media.Kind == MediaKind::Video)
                 linkedVideos.emplace(slide.Number, media.Target);
     }
     std::set<std::tuple<int, LinkKind, std::string>> named;
     for (const DeckLink& link : deck.Links) {
-        if (hidden.count(link.SlideNumber) != 0) continue;
+        const auto shown = shownNumber.find(link.SlideNumber);
+        if (link.SlideNumber > 0 && shown == shownNumber.end()) continue;
         if (link.Kind == LinkKind::Media &&
             linkedVideos.count({link.SlideNumber, link.Target}) != 0)
             continue;
         if (!named.emplace(link.SlideNumber, link.Kind, link.Target).second) continue;
         const std::string target = Printable(link.Target);
         if (link.SlideNumber > 0) {
-            std::fprintf(stderr, kLinkLeftOut, link.SlideNumber, KindName(link.Kind),
-                         target.c_str());
+            std::fprintf(stderr, kLinkLeftOut, shown->second, KindName(link.Kind), target.c_str());
         } else {
             std::fprintf(stderr, kLinkOfLayoutLeftOut, KindName(link.Kind), target.c_str());
         }
