@@ -15,7 +15,8 @@ std::string PdfOfObjects(const std::vector<std::string>& objects) {
     pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (std::size_t offset : offsets) {
         char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(offset));
         pdf += line;
     }
     pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
