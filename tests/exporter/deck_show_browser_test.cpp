@@ -22,6 +22,7 @@
 #include "support/http_file_server.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"
+#include "video_report.h"
 
 namespace {
 
@@ -259,20 +260,7 @@ std::string Clip(const std::vector<std::string>& codecs, const std::string& exte
 // Asks the test's server for "report?..." with what the page's video did
 // once it played: how far its time advanced in a second, and how many
 // pixels of its frame differ from the grey slide under it.
-constexpr char kVideoProbe[] = R"(<script>
-function Report(what) { new Image().src = "report?" + encodeURIComponent(JSON.stringify(what)); }
-function Look(video) {
-  var canvas = document.createElement("canvas");
-  canvas.width = 32;
-  canvas.height = 18;
-  var context = canvas.getContext("2d");
-  context.drawImage(video, 0, 0, 32, 18);
-  var differing = 0, data = context.getImageData(0, 0, 32, 18).data;
-  for (var i = 0; i < data.length; i += 4)
-    if (Math.abs(data[i] - 128) + Math.abs(data[i + 1] - 128) + Math.abs(data[i + 2] - 128) > 36)
-      ++differing;
-  return differing;
-}
+const std::string kVideoProbe = std::string("<script>") + kVideoReportFunctions + R"(
 var tries = 0;
 var poll = setInterval(function () {
   var video = document.querySelector("video.playing");

@@ -28,6 +28,7 @@
 #include "support/http_file_server.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"
+#include "video_report.h"
 
 namespace {
 
@@ -877,20 +878,7 @@ TEST_F(PlayerVideoTest, VideosPlayInPlaceOverTheirSlide) {
 TEST_F(PlayerVideoTest, FirefoxPlaysTheVideosToo) {
     if (!fs::exists(kFirefox)) GTEST_SKIP() << "no " << kFirefox;
     std::string page = ReadBytes(tree.Transfer() / "Film.htm");
-    page.insert(page.rfind("</body>"), R"(<script>
-function Report(what) { new Image().src = "report?" + encodeURIComponent(JSON.stringify(what)); }
-function Look(video) {
-  var canvas = document.createElement("canvas");
-  canvas.width = 32;
-  canvas.height = 18;
-  var context = canvas.getContext("2d");
-  context.drawImage(video, 0, 0, 32, 18);
-  var differing = 0, data = context.getImageData(0, 0, 32, 18).data;
-  for (var i = 0; i < data.length; i += 4)
-    if (Math.abs(data[i] - 128) + Math.abs(data[i + 1] - 128) + Math.abs(data[i + 2] - 128) > 36)
-      ++differing;
-  return differing;
-}
+    page.insert(page.rfind("</body>"), std::string("<script>") + kVideoReportFunctions + R"(
 setTimeout(function () {
   var videos = Array.prototype.slice.call(document.querySelectorAll("video"));
   var before = videos.map(function (video) { return video.currentTime; });
