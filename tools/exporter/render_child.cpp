@@ -130,7 +130,9 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
                                           "--"};
     arguments.insert(arguments.end(), request.DeckFonts.begin(), request.DeckFonts.end());
     ProcessOptions options;
-    options.Streams = ProcessStreams::Discarded;
+    // Whatever poppler or fontconfig say is not the operator's concern; a
+    // sanitizer's report of the child is the tests', so it stays.
+    options.Streams = kSanitized ? ProcessStreams::Console : ProcessStreams::Discarded;
     options.OwnProcessGroup = true;
     options.PassOnStopSignals = true;
     options.KillOnCallerDeath = true;
