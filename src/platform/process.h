@@ -34,9 +34,7 @@ struct ProcessResult {
     // none was asked to be passed on.
     int StopSignal = 0;
     // POSIX: the largest resident size the program itself reached, in KiB
-    // (not counting what it started; in a group of its own at least this
-    // process's size at the start, whose copy leads the group and waits
-    // for the program); 0 where it is not known.
+    // (not counting what it started); 0 where it is not known.
     std::uint64_t PeakResidentKiB = 0;
 };
 

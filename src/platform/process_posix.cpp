@@ -476,105 +476,93 @@ void PrepareInheritance(const ProgramStart& start) {
     if (start.sharedLock >= 0 && fcntl(start.sharedLock, F_SETFD, 0) != 0) _exit(127);
 }
 
-// The guardian of a program in a group of its own (below). The handlers'
-// state is set before they are installed, in the guardian's own copy of the
-// process.
-constexpr int kCallerGoneSignal = SIGUSR1;
-constexpr unsigned kGraceSeconds = 5;
-volatile sig_atomic_t callerGoneStop = SIGTERM;
-
-// The caller is gone: the group is asked to stop as the caller's death asks
-// a single program, and whatever still runs after the grace goes by force.
-// Only async-signal-safe calls.
-extern "C" void StopGroupOfGoneCaller(int) {
-    kill(0, callerGoneStop);
-    alarm(kGraceSeconds);
-}
-
-extern "C" void KillGroup(int) {
-    kill(0, SIGKILL);
-}
-
 // A parent-death signal reaches only the process it is set for, so a group's
-// leader that starts others (an archiver that is a wrapper script, LibreOffice)
-// would leave them running when the caller is killed, holding the shared lock
-// and writing on. The group's leader is therefore this guardian, a copy of
-// the caller that starts the program as its only child and waits for it: it
-// hears of the caller's death and ends the whole group, and otherwise ends as
-// the program did, so the caller sees the program's status and peak size
-// (wait4 counts the guardian's awaited child). Stop signals the caller passes
-// on reach the program and leave the guardian, which ignores them, waiting.
-[[noreturn]] void GuardProgram(const ProgramStart& start) {
+// leader that starts others (an archiver that is a wrapper script,
+// LibreOffice's helpers) would leave them running when the caller is
+// killed, holding the shared lock and writing on. Beside the leader the
+// group therefore gets a watcher: a copy of the caller that holds nothing
+// (no descriptor, no lock) and only waits for the caller's death. Then it
+// asks every member to stop as the caller's death asks the leader, leaves
+// the group, and kills what is still in it after a grace. While the caller
+// lives, the caller ends it with the rest of the group.
+constexpr int kCallerGoneSignal = SIGUSR1;
+constexpr int kGraceMs = 5000;
+volatile sig_atomic_t callerGone = 0;
+
+extern "C" void NoteCallerGone(int) {
+    callerGone = 1;
+}
+
+// Only plain system calls: the watcher is a copy of a process that may have
+// had other threads.
+[[noreturn]] void WatchGroup(pid_t group, pid_t caller, int stopSignal, long descriptorLimit) {
+    if (setpgid(0, group) != 0) _exit(0);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    bool ignoredByCaller[std::size(kStopSignals)] = {};
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-        struct sigaction before {};
-        ignoredByCaller[i] =
-            sigaction(kStopSignals[i], nullptr, &before) == 0 && before.sa_handler == SIG_IGN;
-        sigaction(kStopSignals[i], &ignore, nullptr);
-    }
-    callerGoneStop = start.parentDeathSignal;
-    struct sigaction handler {};
-    sigemptyset(&handler.sa_mask);
-    handler.sa_handler = StopGroupOfGoneCaller;
-    sigaction(kCallerGoneSignal, &handler, nullptr);
-    handler.sa_handler = KillGroup;
-    sigaction(SIGALRM, &handler, nullptr);
-    if (prctl(PR_SET_PDEATHSIG, kCallerGoneSignal) != 0) _exit(127);
-    PrepareInheritance(start);
-
-    const pid_t guardian = getpid();
-    const pid_t program = fork();
-    if (program < 0) FailStart(start.errorPipe);
-    if (program == 0) {
-        struct sigaction ordinary {};
-        ordinary.sa_handler = SIG_DFL;
-        sigemptyset(&ordinary.sa_mask);
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-            if (!ignoredByCaller[i]) sigaction(kStopSignals[i], &ordinary, nullptr);
-        sigaction(kCallerGoneSignal, &ordinary, nullptr);
-        sigaction(SIGALRM, &ordinary, nullptr);
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != guardian) _exit(127);
-        BecomeProgram(start);
-    }
-    close(start.errorPipe);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal : kStopSignals) sigaction(signal, &ignore, nullptr);
+    struct sigaction note {};
+    note.sa_handler = NoteCallerGone;
+    sigemptyset(&note.sa_mask);
+    sigaction(kCallerGoneSignal, &note, nullptr);
+    const int quiet = open("/dev/null", O_RDWR);
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (quiet >= 0) dup2(quiet, stream);
+    CloseOtherDescriptors(-1, -1, descriptorLimit);
+    if (prctl(PR_SET_PDEATHSIG, kCallerGoneSignal) != 0) _exit(0);
     // The caller may have gone before the parent-death signal was set.
-    if (getppid() != start.parent) StopGroupOfGoneCaller(kCallerGoneSignal);
+    if (getppid() != caller) callerGone = 1;
 
-    int status = 0;
-    while (waitpid(program, &status, 0) < 0)
-        if (errno != EINTR) _exit(127);
-    // Nobody is left to end what the program left running.
-    if (getppid() != start.parent) kill(0, SIGKILL);
-    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-    const int signal = WTERMSIG(status);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    struct sigaction ordinary {};
-    ordinary.sa_handler = SIG_DFL;
-    sigemptyset(&ordinary.sa_mask);
-    sigaction(signal, &ordinary, nullptr);
-    kill(guardian, signal);
-    _exit(128 + signal);
+    // The note is held back but while the watcher sleeps, so none comes
+    // between a look and the sleep.
+    sigset_t all, allButNote;
+    sigfillset(&all);
+    sigfillset(&allButNote);
+    sigdelset(&allButNote, kCallerGoneSignal);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    while (callerGone == 0) sigsuspend(&allButNote);
+
+    kill(0, stopSignal);
+    // Outside the group, the watcher can tell when the group is empty.
+    if (setpgid(0, 0) != 0) {
+        kill(0, SIGKILL);
+        _exit(0);
+    }
+    const timespec step{0, 20 * 1000000L};
+    for (int waited = 0; waited < kGraceMs; waited += 20) {
+        if (kill(-group, 0) != 0 && errno == ESRCH) _exit(0);
+        nanosleep(&step, nullptr);
+    }
+    kill(-group, SIGKILL);
+    _exit(0);
+}
+
+// Starts the watcher of the program's group, which exists by now: the
+// program has been started. Without one (fork failed) the group is taken
+// along as far as the leader's parent-death signal reaches.
+void StartGroupWatch(pid_t group, int stopSignal, long descriptorLimit) {
+    const pid_t caller = getpid();
+    BlockedSignals held{SIGCHLD, SIGINT, SIGTERM, SIGHUP, kCallerGoneSignal};
+    const pid_t watcher = fork();
+    if (watcher == 0) WatchGroup(group, caller, stopSignal, descriptorLimit);
+    if (watcher < 0) return;
+    // Set from both sides, so it holds before either goes on. A watcher
+    // outside the group would not be awaited with it: it goes at once.
+    if (setpgid(watcher, group) != 0 && getpgid(watcher) != group) {
+        kill(watcher, SIGKILL);
+        WaitForEnd(watcher, nullptr);
+    }
 }
 
 [[noreturn]] void ExecProgram(const ProgramStart& start) {
-    // Before anything else, so that the group exists when the parent learns
-    // that the program started.
-    if (start.ownGroup) {
-        if (setpgid(0, 0) != 0) FailStart(start.errorPipe);
-        GuardProgram(start);
-    }
     // The program ends with this process: a killed installer must not leave
     // an archiver packing alone. The parent may have gone before the setting
     // took hold; then no signal will ever come.
     if (prctl(PR_SET_PDEATHSIG, start.parentDeathSignal) != 0 || getppid() != start.parent)
         _exit(127);
+    // Before the exec, so that the group exists when the parent learns that
+    // the program started.
+    if (start.ownGroup && setpgid(0, 0) != 0) FailStart(start.errorPipe);
     if (start.relay != nullptr) start.relay->RestoreInProgram();
     PrepareInheritance(start);
     BecomeProgram(start);
@@ -652,6 +640,9 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
         stop.PassOnNoted();
         return {ProcessOutcome::StartFailed, 0, stop.first};
     }
+
+    if (options.OwnProcessGroup)
+        StartGroupWatch(stop.child, start.parentDeathSignal, start.descriptorLimit);
 
     bool waitFailed = false;
     if (!AwaitEnd(stop, timeLimitMs, &waitFailed)) {
