@@ -67,11 +67,14 @@ std::vector<Change> PlayedChanges(const std::string& url, int ms) {
 
 // The played changes against the plan: the same slides with the same
 // transitions, each at its planned moment. The show's own start is where
-// the first change after slide 1 puts it; the page opened no later.
+// the first change after slide 1 puts it. Slide 1 shows once its picture is
+// decoded, which takes what the machine takes (a sanitized build under load
+// takes a good part of a second): after the start, before slide 2 is due.
 void ExpectPlan(const std::vector<Change>& played, const std::vector<Change>& plan) {
     ASSERT_EQ(played.size(), plan.size());
     const double start = played[1].ms - plan[1].ms;
-    EXPECT_NEAR(played[0].ms, start, 100);
+    EXPECT_GE(played[0].ms, start - 100);
+    EXPECT_LT(played[0].ms, start + plan[1].ms);
     EXPECT_EQ(played[0].slide, "1");
     for (std::size_t i = 1; i < plan.size(); ++i) {
         SCOPED_TRACE("change " + std::to_string(i));
