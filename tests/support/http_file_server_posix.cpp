@@ -87,11 +87,12 @@ std::string FileResponse(const std::filesystem::path& file, const std::string& r
     std::size_t first = 0, last = 0;
     char dash = 0;
     if (range.starts_with("bytes=") && !bytes.empty()) {
-        const std::string spec = range.substr(6);
-        const std::size_t minus = spec.find('-');
+        const std::string bounds = range.substr(6);
+        const std::size_t minus = bounds.find('-');
         try {
-            first = std::stoull(spec.substr(0, minus));
-            last = minus + 1 < spec.size() ? std::stoull(spec.substr(minus + 1)) : bytes.size() - 1;
+            first = std::stoull(bounds.substr(0, minus));
+            last = minus + 1 < bounds.size() ? std::stoull(bounds.substr(minus + 1))
+                                             : bytes.size() - 1;
             dash = '-';
         } catch (const std::exception&) {
             dash = 0;
