@@ -69,20 +69,6 @@ ArchiverRun RunArchiverInTransferFolder(const std::string& command,
     return run;
 }
 
-// The player script as the export holds it, read whole; empty when it cannot
-// be read. Taken before the preparation patches it, so that a stopped run can
-// leave the export as it found it.
-std::string ReadOriginalScript(const std::string& scriptPath) {
-    std::string bytes;
-    const FileHandle file = OpenRegularFile(scriptPath);
-    if (!file) return bytes;
-    char block[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) bytes.append(block, got);
-    if (std::ferror(file.get())) bytes.clear();
-    return bytes;
-}
-
 // A stopped run leaves the export as it found it, so that a new run
 // installs it as one run would have; the kept original (original_script.h)
 // is then no longer needed. False when the script could not be put back.
@@ -203,7 +189,9 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
         Verbose(run, kConsolePrepareFailed, kPreparationFailed);
         return kPreparationFailed;
     }
-    const std::string originalScript = ReadOriginalScript(scriptPath);
+    // Taken before the preparation patches it, so that a stopped run can
+    // leave the export as it found it.
+    const std::string originalScript = ReadScriptBytes(scriptPath);
     run.LastResult = PrepareExport(kTransferFolder, scriptPath, run.PresName);
     if (run.LastResult != 0) {
         // The preparation leaves the original in place.

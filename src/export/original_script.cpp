@@ -12,18 +12,6 @@ namespace {
 
 constexpr std::string_view kOriginalSuffix = "_script.js.orig";
 
-// The file's bytes whole; empty when it is no regular file or a read fails.
-std::string ReadWhole(std::string_view windowsPath) {
-    std::string bytes;
-    const FileHandle file = OpenRegularFile(windowsPath);
-    if (!file) return bytes;
-    char block[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) bytes.append(block, got);
-    if (std::ferror(file.get())) bytes.clear();
-    return bytes;
-}
-
 // Writes the bytes as a new file in the folder and renames it over the
 // target; false, and the target as it was, when anything fails.
 bool PutInPlace(std::string_view folder, std::string_view target, std::string_view bytes) {
@@ -34,6 +22,17 @@ bool PutInPlace(std::string_view folder, std::string_view target, std::string_vi
 }
 
 }  // namespace
+
+std::string ReadScriptBytes(std::string_view windowsPath) {
+    std::string bytes;
+    const FileHandle file = OpenRegularFile(windowsPath);
+    if (!file) return bytes;
+    char block[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) bytes.append(block, got);
+    if (std::ferror(file.get())) bytes.clear();
+    return bytes;
+}
 
 std::string OriginalScriptPath(std::string_view logFolder, std::string_view presName) {
     return PathInFolder(logFolder, presName, kOriginalSuffix);
@@ -54,10 +53,10 @@ OriginalScript KeepOriginalScript(std::string_view logFolder, std::string_view t
                                   std::string_view scriptPath, std::string_view presName) {
     const std::string keptPath = OriginalScriptPath(logFolder, presName);
     try {
-        const std::string script = ReadWhole(scriptPath);
+        const std::string script = ReadScriptBytes(scriptPath);
         const LineList kept = LineListRead(keptPath);
         if (!kept.empty() && PatchedScriptBytes(kept) == script) {
-            const std::string original = ReadWhole(keptPath);
+            const std::string original = ReadScriptBytes(keptPath);
             return !original.empty() && PutInPlace(transferFolder, scriptPath, original)
                        ? OriginalScript::Restored
                        : OriginalScript::NotRestored;
@@ -79,5 +78,5 @@ void DropOriginalScript(std::string_view logFolder, std::string_view presName) {
 bool PatchedByInterruptedRun(std::string_view logFolder, std::string_view scriptPath,
                              std::string_view presName) {
     const LineList kept = LineListRead(OriginalScriptPath(logFolder, presName));
-    return !kept.empty() && PatchedScriptBytes(kept) == ReadWhole(scriptPath);
+    return !kept.empty() && PatchedScriptBytes(kept) == ReadScriptBytes(scriptPath);
 }

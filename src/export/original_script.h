@@ -18,6 +18,10 @@
 // Windows path ending in a separator).
 std::string OriginalScriptPath(std::string_view logFolder, std::string_view presName);
 
+// A player script's bytes, read whole; empty when it is no regular file or a
+// read fails.
+std::string ReadScriptBytes(std::string_view windowsPath);
+
 // The bytes the preparation makes of the original: both patch sets applied,
 // every line ended by one LF.
 std::string PatchedScriptBytes(LineList original);
