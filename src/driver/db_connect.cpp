@@ -7,8 +7,8 @@
 
 #include "driver/driver_messages.h"
 #include "driver/exit_codes.h"
-#include "driver/product_folders.h"
 #include "driver/run_log.h"
+#include "export/product_folders.h"
 #include "settings/settings_file.h"
 #include "text/text_case.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "export/export_detection.h"
+#include "export/presentation_name.h"
 
 // The one record of a run: what the command line gave, what detection found
 // and what each stage returned. The run frame owns it and hands the stages
@@ -26,9 +27,9 @@ struct RunContext {
     std::int32_t LastResult = 0;
 };
 
-// Longest accepted arguments, in bytes. Longer ones are refused, never cut:
-// the catalogue's columns and the product's other tools expect these sizes.
+// Longest accepted arguments, in bytes (the name's is kPresNameMaxLength).
+// Longer ones are refused, never cut: the catalogue's columns and the
+// product's other tools expect these sizes.
 inline constexpr std::size_t kUserMaxLength = 50;
-inline constexpr std::size_t kPresNameMaxLength = 200;
 inline constexpr std::size_t kLizenzMaxLength = 5;
 inline constexpr std::size_t kMandantMaxLength = 5;

@@ -6,25 +6,16 @@
 #include "driver/driver_messages.h"
 #include "driver/exit_codes.h"
 #include "driver/install_presentation.h"
-#include "driver/product_folders.h"
 #include "driver/run_context.h"
 #include "driver/run_log.h"
+#include "export/presentation_name.h"
+#include "export/product_folders.h"
 #include "platform/folder_lock.h"
 #include "text/text_case.h"
 
 bool IsVerboseFlag(std::string_view argument) {
     std::string flag(argument);
     return UpperCaseText(flag) == kVerboseFlag;
-}
-
-bool IsSafePresentationName(std::string_view name) {
-    if (name.empty() || name.front() == '-' || name == "." || name == "..") return false;
-    for (char c : name) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20) return false;
-        if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) return false;
-    }
-    return true;
 }
 
 namespace {

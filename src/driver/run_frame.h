@@ -11,13 +11,3 @@ std::int32_t RunFrame(int argc, char* argv[]);
 
 // True for the verbose flag "/D" in either letter case, and nothing else.
 bool IsVerboseFlag(std::string_view argument);
-
-// False for a name that could lead the run out of the transfer folder, or
-// break the archive command or the launcher page: a path separator, a drive
-// colon, a wildcard, a quote, an angle bracket, a pipe, a control byte, or
-// "." / "..". No Windows file name holds these, so no real export is
-// refused. False too for the empty name and one beginning with "-": each
-// puts an argument beginning with "-" into the archive command ("-x.htm",
-// "-Dateien\*.*"), which the archiver would read as options, and some of its
-// options run a command.
-bool IsSafePresentationName(std::string_view name);

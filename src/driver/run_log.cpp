@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "driver/product_folders.h"
+#include "export/product_folders.h"
 #include "platform/files.h"
 #include "text/text_case.h"
 

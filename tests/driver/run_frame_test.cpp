@@ -133,15 +133,4 @@ TEST(VerboseFlag, OnlySlashDInEitherCase) {
         EXPECT_FALSE(IsVerboseFlag(other)) << other;
 }
 
-// Beyond what no Windows file name holds, only what the archiver would take
-// for an option: the empty name and a leading "-".
-TEST(SafePresentationName, RefusesWhatNoWindowsFileNameHoldsAndOptions) {
-    for (const char* good : {"Rundgang", "Rund gang", "Rundgang.v2", "...", "O'Brien",
-                             "Pr\xE4sentation", "a-b_c(1)", "Rundgang-", " -Rundgang", "_x"})
-        EXPECT_TRUE(IsSafePresentationName(good)) << good;
-    for (const char* bad : {".", "..", "a\\b", "a/b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b",
-                            "a|b", "a\tb", "a\x1F", "", "-", "-Demo", "--help", "-TmTT=touch x;y"})
-        EXPECT_FALSE(IsSafePresentationName(bad)) << bad;
-}
-
 }  // namespace

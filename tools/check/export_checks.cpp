@@ -14,14 +14,13 @@
 
 #include "check_messages.h"
 #include "check_report.h"
-#include "driver/product_folders.h"
-#include "driver/run_context.h"
-#include "driver/run_frame.h"
 #include "export/export_detection.h"
 #include "export/export_files.h"
 #include "export/line_list.h"
 #include "export/name_risks.h"
 #include "export/original_script.h"
+#include "export/presentation_name.h"
+#include "export/product_folders.h"
 #include "export/script_patches.h"
 #include "export/waiting_exports.h"
 #include "platform/file_pattern.h"
@@ -399,7 +398,7 @@ void CheckExport(CheckReport& report, const CheckState& state, const std::string
         report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
         return SkipAfterExport(report, kSkippedNoWorkDir);
     }
-    if (presName.size() > kPresNameMaxLength || !IsSafePresentationName(presName)) {
+    if (!IsAcceptablePresentationName(presName)) {
         report.Add(Verdict::Failed, what, kExportNameRefused);
         return SkipAfterExport(report, kSkippedNoExport);
     }

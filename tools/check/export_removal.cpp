@@ -10,10 +10,9 @@
 
 #include "check_messages.h"
 #include "check_report.h"
-#include "driver/product_folders.h"
-#include "driver/run_context.h"
-#include "driver/run_frame.h"
 #include "export/original_script.h"
+#include "export/presentation_name.h"
+#include "export/product_folders.h"
 #include "export/waiting_exports.h"
 #include "platform/file_pattern.h"
 #include "platform/files.h"
@@ -49,7 +48,7 @@ bool RemoveEntry(const std::string& windowsPath, std::string& reason) {
 void RemoveExport(CheckReport& report, const CheckState& state, const std::string& presName) {
     const std::string what = FormatText(kWhatRemoval, presName.c_str());
     if (!state.InWorkDir) return report.Add(Verdict::Skipped, what, kSkippedNoWorkDir);
-    if (presName.size() > kPresNameMaxLength || !IsSafePresentationName(presName))
+    if (!IsAcceptablePresentationName(presName))
         return report.Add(Verdict::Failed, what, kRemovalNameRefused);
     FolderLock lock;
     switch (lock.TryTake(kTransferFolder)) {

@@ -7,7 +7,7 @@
 #include "catalogue/catalogue_connection.h"
 #include "check_messages.h"
 #include "driver/db_connect.h"
-#include "driver/product_folders.h"
+#include "export/product_folders.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "preflight_checks.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "check_messages.h"
-#include "driver/product_folders.h"
+#include "export/product_folders.h"
 #include "platform/paths.h"
 #include "show_data.h"
 #include "text/format_text.h"

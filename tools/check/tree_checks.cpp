@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "check_messages.h"
-#include "driver/product_folders.h"
+#include "export/product_folders.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"

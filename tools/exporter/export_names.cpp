@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "driver/run_context.h"
-#include "driver/run_frame.h"
 #include "export/name_risks.h"
+#include "export/presentation_name.h"
 #include "export/waiting_exports.h"
 #include "export_messages.h"
 #include "platform/file_pattern.h"
@@ -14,7 +13,7 @@
 #include "text/format_text.h"
 
 bool IsAcceptableExportName(std::string_view name) {
-    return name.size() <= kPresNameMaxLength && IsSafePresentationName(name);
+    return IsAcceptablePresentationName(name);
 }
 
 std::string DefaultExportName(std::string_view presentationPath) {

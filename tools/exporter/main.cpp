@@ -24,7 +24,7 @@
 
 #include "deck.h"
 #include "deck_notes.h"
-#include "driver/product_folders.h"
+#include "export/product_folders.h"
 #include "export_messages.h"
 #include "export_names.h"
 #include "export_writer.h"
