@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "deck.h"
+#include "exporter/deck/deck.h"
+#include "exporter/deck/odf_deck.h"
 #include "fuzz_support.h"
-#include "odf_deck.h"
 
 namespace {
 

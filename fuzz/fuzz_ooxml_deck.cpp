@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "deck.h"
-#include "deck_package.h"
+#include "exporter/deck/deck.h"
+#include "exporter/deck/deck_package.h"
+#include "exporter/deck/ooxml_deck.h"
 #include "fuzz_support.h"
-#include "ooxml_deck.h"
 
 namespace {
 

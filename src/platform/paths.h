@@ -26,3 +26,8 @@ enum class FileNameBytes {
     AnsiCodePage,
 };
 FileNameBytes PlatformFileNameBytes();
+
+// The file's extension in lower case (".pptx") when it is a plain one: up
+// to seven ASCII letters and digits after the last dot of the name (after
+// the last "/"), which does not begin with it. Empty for any other.
+std::string PlainExtension(std::string_view file);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/command_line.h"
 #include "platform/file_pattern.h"
@@ -98,4 +99,17 @@ std::vector<std::string> PosixArguments(std::string_view windowsCommandLine) {
         }
     }
     return arguments;
+}
+
+std::string FindProgramOnPath(std::string_view name) {
+    const char* pathVariable = std::getenv("PATH");
+    if (pathVariable == nullptr) return {};
+    std::stringstream folders(pathVariable);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (folder.empty() || folder[0] != '/') continue;
+        const std::string candidate = folder + "/" + std::string(name);
+        if (IsExecutableFile(candidate)) return candidate;
+    }
+    return {};
 }

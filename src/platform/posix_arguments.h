@@ -29,3 +29,8 @@ std::string ResolveProgram(const std::string& program);
 // True when the path, links followed, is a regular file that this process
 // may execute (for root too, only with an execute permission set).
 bool IsExecutableFile(const std::string& path);
+
+// The program of that name in the absolute folders of PATH (never the
+// current directory, where a product tree's files lie); empty when there is
+// none.
+std::string FindProgramOnPath(std::string_view name);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "player/player.h"
+#include "exporter/player/player.h"
 #include "show_data.h"
 #include "support/product_tree.h"
 #include "support/test_files.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "export_messages.h"
+#include "exporter/messages/export_messages.h"
 #include "manual_page.h"
 #include "support/test_files.h"
 

@@ -1,6 +1,6 @@
 // The package reader against zips of the tests' making: sound ones, and
 // each way a real file is damaged or built to exhaust its reader.
-#include "deck_package.h"
+#include "exporter/deck/deck_package.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The export's file names, and what counts as an export already waiting.
-#include "export_names.h"
+#include "exporter/export/export_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Putting an export in place: all of it, in order, or nothing at all.
-#include "export_writer.h"
+#include "exporter/export/export_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

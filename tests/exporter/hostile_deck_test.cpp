@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "deck_maker.h"
-#include "libreoffice.h"
-#include "pdf_pictures.h"
+#include "exporter/render/libreoffice.h"
+#include "exporter/render/pdf_pictures.h"
 #include "support/case_label.h"
 #include "support/http_file_server.h"
 #include "support/pdf_maker.h"

@@ -1,7 +1,7 @@
 // ODF decks read through ReadDeckFile, each case as a package (.odp) and as
 // a flat file (.fodp); LibreOffice's own flat XML of a deck from the
 // fixtures; and ODF's durations and clock values.
-#include "odf_deck.h"
+#include "exporter/deck/odf_deck.h"
 
 #include <gtest/gtest.h>
 

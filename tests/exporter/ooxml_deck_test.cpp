@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "deck.h"
 #include "deck_maker.h"
+#include "exporter/deck/deck.h"
 #include "support/case_label.h"
 #include "support/test_files.h"
 

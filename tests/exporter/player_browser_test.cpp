@@ -22,7 +22,7 @@
 
 #include "export/export_detection.h"
 #include "export/prepare_export.h"
-#include "player/player.h"
+#include "exporter/player/player.h"
 #include "support/browser.h"
 #include "support/browser_devtools.h"
 #include "support/http_file_server.h"

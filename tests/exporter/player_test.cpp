@@ -1,4 +1,4 @@
-#include "player/player.h"
+#include "exporter/player/player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The slide pictures' PNG writer, read back by libpng: every pixel as
 // written, whatever filter each row got, with a row stride wider than the
 // row as poppler hands it over.
-#include "png_file.h"
+#include "exporter/render/png_file.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,5 +1,5 @@
 // How the rendered pages and the deck's reading become the player's show.
-#include "slide_show.h"
+#include "exporter/slide_show.h"
 
 #include <gtest/gtest.h>
 

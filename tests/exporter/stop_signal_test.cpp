@@ -1,7 +1,7 @@
 // The exporter's own note of a stop signal, and how it lives beside the
 // runner's relay. Each case in a process of its own: the note is for the
 // life of the process, and a signal that is not caught ends it.
-#include "stop_signal.h"
+#include "platform/stop_signal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -6,10 +6,11 @@
 
 #include "check_messages.h"
 #include "export/product_folders.h"
+#include "exporter/media/video_probe.h"
 #include "platform/paths.h"
+#include "platform/posix_arguments.h"
 #include "show_data.h"
 #include "text/format_text.h"
-#include "video_probe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "deck_notes.h"
+#include "exporter/deck_notes.h"
 
 #include <cstdio>
 #include <map>
@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "export_messages.h"
+#include "exporter/messages/export_messages.h"
 #include "text/format_text.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "deck.h"
-#include "font_check.h"
-#include "pdf_pictures.h"
+#include "exporter/deck/deck.h"
+#include "exporter/render/font_check.h"
+#include "exporter/render/pdf_pictures.h"
 
 // What the operator hears about an export beyond its slides and times.
 

@@ -1,6 +1,6 @@
-#include "slide_show.h"
+#include "exporter/slide_show.h"
 
-#include "export_names.h"
+#include "exporter/export/export_names.h"
 
 PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
                        const std::vector<PagePicture>& pages, int defaultSeconds) {

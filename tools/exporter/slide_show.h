@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "deck.h"
-#include "pdf_pictures.h"
-#include "player/player.h"
+#include "exporter/deck/deck.h"
+#include "exporter/player/player.h"
+#include "exporter/render/pdf_pictures.h"
 
 // The show the player presents: the rendered pages as slides, each with the
 // time and text the deck gives it.

@@ -1,4 +1,4 @@
-#include "player/player.h"
+#include "exporter/player/player.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "player/player_messages.h"
-#include "player/player_web_files.h"
+#include "exporter/player/player_messages.h"
+#include "player_web_files.h"
 #include "text/hex.h"
 
 namespace {

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exporter/deck/deck_package.h"
+
+// A presentation as the exporter reads it from the file itself: each
+// slide's time, transition, texts and media, the loop, the language and
+// the fonts it asks for, and every link to something outside the file.
+// OOXML and ODF packages and flat ODF are read here directly (ooxml_deck.h,
+// odf_deck.h); what LibreOffice alone reads (.ppt, ...) arrives as its flat
+// ODF. Texts are UTF-8.
+
+// How a slide comes in, in the player's words: "cut" where the deck sets no
+// effect, else "fade", "push", "wipe", ... or a name of the deck's own for
+// a kind the player does not know (it plays a fade then).
+struct DeckTransition {
+    std::string Type = "cut";
+    // "left", "right", "up", "down", "left-up", ..., "in", "out",
+    // "horizontal", "vertical", "horizontal-in", ..., "black" (through
+    // black), "1" to "8" spokes of a wheel; empty for none.
+    std::string Direction;
+    int DurationMs = 0;  // 0: the type's usual duration
+    // A sound it plays: a package member, or a link as the deck writes it.
+    std::string Sound;
+};
+
+enum class MediaKind { Video, Audio };
+
+// A video or sound placed on a slide.
+struct DeckMedia {
+    MediaKind Kind = MediaKind::Video;
+    // A package member ("ppt/media/media1.mp4", "Media/clip.webm"), or for
+    // a linked one the link as the deck writes it.
+    std::string Target;
+    bool Linked = false;
+    std::string MimeType;  // as the deck declares it; may be empty
+    // Its frame, as fractions of the slide's width and height.
+    double Left = 0, Top = 0, Width = 1, Height = 1;
+
+    // Makes a frame whose numbers are not finite the whole slide.
+    void KeepFrameFinite();
+};
+
+enum class LinkKind { Picture, Media, Object, Other };
+
+// Something outside the file that the deck asks to be fetched to draw it: a
+// linked (not embedded) picture, video, sound or object.
+struct DeckLink {
+    int SlideNumber = 0;  // the slide's Number; 0 on a master, layout or style
+    LinkKind Kind = LinkKind::Other;
+    std::string Target;  // as the deck writes it
+};
+
+struct DeckSlide {
+    int Number = 0;  // its place in the deck from 1, hidden slides counted
+    bool Hidden = false;
+    // Milliseconds after which it advances by itself (from the end of its
+    // transition); empty when it waits for a click.
+    std::optional<int> AdvanceMs;
+    DeckTransition Transition;
+    std::string Title;  // the title placeholder's text, else the first line; short
+    std::string Text;   // every line a person reads on the slide, "\n" between
+    std::vector<DeckMedia> Media;
+};
+
+struct Deck {
+    std::vector<DeckSlide> Slides;  // hidden ones too, in the deck's order
+    bool Endless = false;           // starts again after its last slide
+    // The author chose to advance by hand: every slide waits for a click
+    // whatever its own time (PowerPoint's "use timings" off).
+    bool ManualAdvance = false;
+    std::string Language;            // BCP 47 ("de-DE"); empty when unknown
+    std::vector<std::string> Fonts;  // the typefaces its texts ask for, sorted
+    std::vector<DeckLink> Links;
+
+    int VisibleSlides() const;
+};
+
+enum class DeckFormat {
+    Ooxml,    // .pptx .pptm .ppsx .potx, read here
+    Odf,      // .odp .otp, read here
+    FlatOdf,  // .fodp, read here
+    Other,    // anything else: LibreOffice converts it to flat ODF first
+};
+
+struct DeckReading {
+    DeckFormat Format = DeckFormat::Other;
+    // Why the file cannot be shown as it is; None for a sound deck and for
+    // one of another format.
+    PackageProblem Problem;
+    std::optional<Deck> Content;  // for a sound deck of the first three formats
+};
+
+// Reads the file by what it holds, not by its name. A package is read
+// through, every member's CRC checked.
+DeckReading ReadDeckFile(const std::string& file);
+
+// Shared by the readers.
+namespace deck_text {
+// Up to kTitleLength characters of the text's first line, cut at a word
+// where one ends near the limit and marked with "...".
+inline constexpr std::size_t kTitleLength = 120;
+std::string ShortTitle(std::string_view text);
+// Adds a paragraph's line to a slide's text: each line of it on its own,
+// without blank lines or the blanks around a line.
+void AddLine(std::string& text, std::string_view line);
+}  // namespace deck_text
