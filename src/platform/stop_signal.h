@@ -31,5 +31,11 @@ int NotedStopSignal();
 // runner); a signal noted before stays the one that counts. 0 is no signal.
 void NoteStopSignal(int signal);
 
+// Ends the process by the signal, as the signal would have ended it without
+// the watch: its default disposition back, the signal raised. Returns
+// 128 + signal should the process live on (the signal blocked), for the
+// caller to exit with.
+int EndByStopSignal(int signal);
+
 // "SIGINT", "SIGTERM" or "SIGHUP"; "a signal" for any other number.
 const char* StopSignalName(int signal);

@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <csignal>
 #include <cstddef>
 #include <iterator>
 
@@ -47,6 +48,12 @@ int NotedStopSignal() {
 
 void NoteStopSignal(int signal) {
     if (notedSignal == 0) notedSignal = signal;
+}
+
+int EndByStopSignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return 128 + signal;
 }
 
 const char* StopSignalName(int signal) {

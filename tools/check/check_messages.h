@@ -197,6 +197,8 @@ inline constexpr char kUsageRemove[] =
     "export whose name begins with NAME and \"_\"), and the player script's\n"
     "original an interrupted installation kept; it waits for a running\n"
     "installation and reports what it removed.\n";
+// Before the options' lines, which come from the option table (main.cpp).
+inline constexpr char kUsageOptions[] = "Options:\n";
 inline constexpr char kRemoveWithoutExport[] = "slidepub-check: --remove needs --export NAME\n";
 inline constexpr char kExportNameMissing[] = "slidepub-check: --export needs a NAME\n";
 inline constexpr char kMoreThanOneExport[] = "slidepub-check: more than one --export\n";

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "check_messages.h"
@@ -12,6 +11,7 @@
 #include "driver/db_connect.h"
 #include "export_checks.h"
 #include "export_removal.h"
+#include "options/option_table.h"
 #include "preflight_checks.h"
 #include "text/format_text.h"
 
@@ -19,11 +19,9 @@ namespace {
 
 constexpr int kExitWrongUsage = 2;
 
-int WrongUsage(const std::string& message) {
+int WrongUsage(const std::string& message, const std::string& usage) {
     std::fputs(message.c_str(), stderr);
-    std::fputs(kUsage, stderr);
-    std::fputs(kUsageExport, stderr);
-    std::fputs(kUsageRemove, stderr);
+    std::fputs(usage.c_str(), stderr);
     return kExitWrongUsage;
 }
 
@@ -56,39 +54,44 @@ int RunChecks(const std::string& dir, bool audit) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    std::vector<std::string> dirs;
     std::vector<std::string> exports;
-    bool optionsEnd = false;
     bool audit = false;
     bool remove = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!optionsEnd && (argument == "--help" || argument == "-h")) {
-            std::fputs(kUsage, stdout);
-            std::fputs(kUsageExport, stdout);
-            std::fputs(kUsageRemove, stdout);
-            return 0;
-        }
-        // The name is taken as it stands, a leading "-" included: the report
-        // then says that the installer refuses it.
-        if (!optionsEnd && argument == "--export") {
-            if (++i == argc) return WrongUsage(kExportNameMissing);
-            exports.emplace_back(argv[i]);
-        } else if (!optionsEnd && argument == "--audit") {
-            audit = true;
-        } else if (!optionsEnd && argument == "--remove") {
-            remove = true;
-        } else if (!optionsEnd && argument == "--") {
-            optionsEnd = true;
-        } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
-            return WrongUsage(FormatText(kUnknownOption, argv[i]));
-        } else {
-            dirs.emplace_back(argument);
-        }
+    // The name is taken as it stands, a leading "-" included: the report
+    // then says that the installer refuses it.
+    const OptionSpec table[] = {
+        {.Name = "--audit",
+         .Help = "also compare every archive's fingerprint with its rows",
+         .Switch = &audit},
+        {.Name = "--export",
+         .ValueName = "NAME",
+         .Help = "report on the export NAME waiting in the transfer folder",
+         .Texts = &exports},
+        {.Name = "--remove",
+         .Help = "with --export: remove the export NAME instead",
+         .Switch = &remove},
+    };
+    const std::string usage = std::string(kUsage) + kUsageExport + kUsageRemove + "\n" +
+                              kUsageOptions + OptionsHelp(table);
+    const ParsedArguments parsed =
+        ParseOptions(std::vector<std::string>(argv + 1, argv + argc), table);
+    switch (parsed.Error) {
+        case OptionError::None:
+            break;
+        case OptionError::Unknown:
+        case OptionError::BadNumber:
+            return WrongUsage(FormatText(kUnknownOption, parsed.Argument.c_str()), usage);
+        case OptionError::MissingValue:
+            return WrongUsage(kExportNameMissing, usage);
     }
-    if (dirs.size() > 1) return WrongUsage(kMoreThanOneDir);
-    if (exports.size() > 1) return WrongUsage(kMoreThanOneExport);
-    if (remove && exports.empty()) return WrongUsage(kRemoveWithoutExport);
+    if (parsed.Help) {
+        std::fputs(usage.c_str(), stdout);
+        return 0;
+    }
+    const std::vector<std::string>& dirs = parsed.Operands;
+    if (dirs.size() > 1) return WrongUsage(kMoreThanOneDir, usage);
+    if (exports.size() > 1) return WrongUsage(kMoreThanOneExport, usage);
+    if (remove && exports.empty()) return WrongUsage(kRemoveWithoutExport, usage);
     const std::string dir = dirs.empty() ? std::string() : dirs.front();
     const int status = exports.empty() ? RunChecks(dir, audit)
                        : remove        ? RunExportRemoval(dir, exports.front())

@@ -1,7 +1,6 @@
 #include "show_checks.h"
 
 #include <algorithm>
-#include <csignal>
 #include <string_view>
 
 #include "check_messages.h"
@@ -9,6 +8,7 @@
 #include "exporter/media/video_probe.h"
 #include "platform/paths.h"
 #include "platform/posix_arguments.h"
+#include "platform/stop_signal.h"
 #include "show_data.h"
 #include "text/format_text.h"
 
@@ -60,11 +60,8 @@ class VideoJudge {
         }
         const VideoProbe probe = ProbeVideo(
             ffprobe_, NativePath(std::string(kTransferFolder) + video.File), kProbeLimitMs);
-        if (probe.StopSignal != 0) {
-            // The check ends as the signal would have ended it.
-            std::signal(probe.StopSignal, SIG_DFL);
-            std::raise(probe.StopSignal);
-        }
+        // The check ends as the signal would have ended it.
+        if (probe.StopSignal != 0) EndByStopSignal(probe.StopSignal);
         if (probe.Outcome != ProbeOutcome::Probed) {
             text += FormatText(kSlideVideoUnreadable, file);
             return false;

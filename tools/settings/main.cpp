@@ -7,15 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "options/option_table.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "settings/settings_cipher.h"
@@ -23,6 +26,7 @@
 #include "settings/settings_layout.h"
 #include "settings_edit.h"
 #include "settings_tool_messages.h"
+#include "text/format_text.h"
 
 namespace {
 
@@ -249,53 +253,91 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
     return ReplaceFile(file, target, in.get(), edit, exists ? &old : nullptr, owner, key, hex);
 }
 
+// The tool's commands, each with its operands and its options; the
+// parser and the usage text both come from this table.
 struct Command {
-    std::string_view name;
-    std::size_t arguments;
+    std::string_view Name;
+    std::string_view Operands;  // as the usage line names them
+    std::span<const OptionSpec> Options;
 };
 
-constexpr Command kCommands[] = {{"encrypt", 1}, {"decrypt", 1}, {"get", 2}, {"set", 3}};
-
-int Run(std::vector<std::string> args) {
-    // "set --owner USER FILE KEY VALUE": the owner, and the arguments of set
-    // without it.
-    std::optional<FileOwner> owner;
-    if (args.size() >= 3 && args[0] == "set" && args[1] == "--owner") {
-        const passwd* entry = getpwnam(args[2].c_str());
-        if (entry == nullptr) {
-            std::fprintf(stderr, kNoSuchUser, args[2].c_str());
-            return kExitBadInput;
-        }
-        owner = FileOwner{args[2], entry->pw_uid, entry->pw_gid};
-        args.erase(args.begin() + 1, args.begin() + 3);
+int Run(const std::vector<std::string>& args) {
+    std::string ownerName;
+    const OptionSpec setOptions[] = {
+        {.Name = "--owner",
+         .ValueName = "USER",
+         .Help = "hands the file to USER (and USER's group), the user that runs\n"
+                 "the installer; a new file is readable by its owner alone",
+         .Text = &ownerName},
+    };
+    const Command commands[] = {{"encrypt", "VALUE", {}},
+                                {"decrypt", "HEX", {}},
+                                {"get", "FILE KEY", {}},
+                                {"set", "FILE KEY VALUE", setOptions}};
+    std::string usage;
+    for (const Command& command : commands) {
+        std::string words(command.Name);
+        if (!command.Options.empty()) words += " " + OptionsSynopsis(command.Options);
+        words += " " + std::string(command.Operands);
+        const std::string line = UsageLine(kProgram, words);
+        usage +=
+            usage.empty() ? line : kUsageIndent + line.substr(std::string_view("usage:").size());
     }
+    usage += kUsageDescription;
+    for (const Command& command : commands)
+        if (!command.Options.empty())
+            usage += FormatText(kUsageOptionsOf, std::string(command.Name).c_str()) +
+                     OptionsHelp(command.Options);
+
     if (args.empty()) {
-        std::fputs(kUsage, stderr);
+        std::fputs(usage.c_str(), stderr);
         return kExitBadInput;
     }
     const std::string& name = args[0];
     if (name == "help" || name == "--help" || name == "-h") {
-        std::fputs(kUsage, stdout);
+        std::fputs(usage.c_str(), stdout);
         return kExitOk;
     }
     const Command* command = nullptr;
-    for (const auto& c : kCommands) {
-        if (c.name == name) command = &c;
-    }
+    for (const Command& candidate : commands)
+        if (candidate.Name == name) command = &candidate;
     if (!command) {
         std::fprintf(stderr, kUnknownCommand, name.c_str());
-        std::fputs(kUsage, stderr);
+        std::fputs(usage.c_str(), stderr);
         return kExitBadInput;
     }
-    if (args.size() - 1 != command->arguments) {
+    // A value may begin with "-": only the command's own options, before
+    // its operands, are read as options.
+    std::vector<std::string> operands(args.begin() + 1, args.end());
+    if (!command->Options.empty()) {
+        const ParsedArguments parsed =
+            ParseOptions(operands, command->Options, OperandRule::OptionsFirst);
+        if (parsed.Help) {
+            std::fputs(usage.c_str(), stdout);
+            return kExitOk;
+        }
+        operands = parsed.Error == OptionError::None ? parsed.Operands : operands;
+    }
+    const std::size_t wanted = static_cast<std::size_t>(
+        std::count(command->Operands.begin(), command->Operands.end(), ' ') + 1);
+    if (operands.size() != wanted) {
         std::fprintf(stderr, kWrongArgumentCount, name.c_str());
-        std::fputs(kUsage, stderr);
+        std::fputs(usage.c_str(), stderr);
         return kExitBadInput;
     }
-    if (name == "encrypt") return Encrypt(args[1]);
-    if (name == "decrypt") return Decrypt(args[1]);
-    if (name == "get") return Get(args[1], args[2]);
-    return Set(args[1], args[2], args[3], owner ? &*owner : nullptr);
+    if (name == "encrypt") return Encrypt(operands[0]);
+    if (name == "decrypt") return Decrypt(operands[0]);
+    if (name == "get") return Get(operands[0], operands[1]);
+    std::optional<FileOwner> owner;
+    if (!ownerName.empty()) {
+        const passwd* entry = getpwnam(ownerName.c_str());
+        if (entry == nullptr) {
+            std::fprintf(stderr, kNoSuchUser, ownerName.c_str());
+            return kExitBadInput;
+        }
+        owner = FileOwner{ownerName, entry->pw_uid, entry->pw_gid};
+    }
+    return Set(operands[0], operands[1], operands[2], owner ? &*owner : nullptr);
 }
 
 }  // namespace

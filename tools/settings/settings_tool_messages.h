@@ -3,15 +3,14 @@
 // Texts of the slidepub-settings tool. Errors go to standard error, values
 // and hexadecimal texts to standard output.
 
-inline constexpr char kUsage[] =
-    "usage: slidepub-settings encrypt VALUE\n"
-    "       slidepub-settings decrypt HEX\n"
-    "       slidepub-settings get FILE KEY\n"
-    "       slidepub-settings set [--owner USER] FILE KEY VALUE\n"
+// The usage text: its lines of commands and options come from the command
+// table (main.cpp).
+inline constexpr char kProgram[] = "slidepub-settings";
+inline constexpr char kUsageIndent[] = "      ";
+inline constexpr char kUsageDescription[] =
     "Values are encrypted as the installer reads them from its settings file\n"
-    "(Blowfish under the product's settings key, upper-case hexadecimal).\n"
-    "--owner hands the file to USER (and USER's group), the user that runs the\n"
-    "installer; a new file is readable by its owner alone.\n";
+    "(Blowfish under the product's settings key, upper-case hexadecimal).\n";
+inline constexpr char kUsageOptionsOf[] = "Options of %s:\n";
 
 inline constexpr char kUnknownCommand[] = "slidepub-settings: unknown command '%s'\n";
 inline constexpr char kWrongArgumentCount[] =

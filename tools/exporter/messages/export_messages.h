@@ -3,19 +3,15 @@
 // Texts of slidepub-export. Every failure is one line on standard error,
 // beginning with the program's name; %s and %d are filled in.
 
-inline constexpr char kUsage[] =
-    "usage: slidepub-export [--into DIR] [--seconds N] [--width PX] [--time-limit S]\n"
-    "                       PRESENTATION [NAME]\n"
-    "       slidepub-export --help\n"
+// The usage text: the options' lines come from the option table (main.cpp).
+inline constexpr char kProgram[] = "slidepub-export";
+inline constexpr char kUsageOperands[] = "PRESENTATION [NAME]";
+inline constexpr char kUsageHelpLine[] = "       slidepub-export --help\n";
+inline constexpr char kUsageDescription[] =
     "Writes PRESENTATION (.pptx, .ppt, .odp, .fodp - whatever LibreOffice Impress\n"
     "opens - or PDF) as a web export of the 2003 layout under NAME (default: the\n"
     "file's name without its extension) into the transfer folder, as SlidePub_ODBC\n"
-    "sees it from the current directory, or into DIR.\n"
-    "  --seconds N     a slide that advances on click, and every PDF page, stays N\n"
-    "                  seconds in the unattended show (default 10)\n"
-    "  --width PX      the slide pictures' width in pixels, up to 7680 (default 1920)\n"
-    "  --time-limit S  LibreOffice, the rendering of its pages, and ffprobe or ffmpeg\n"
-    "                  on each video are stopped after S seconds (default 300)\n";
+    "sees it from the current directory, or into DIR.\n";
 
 // Exit statuses, as the manual page lists them.
 inline constexpr int kExitWritten = 0;
