@@ -12,12 +12,9 @@ namespace {
 
 constexpr std::string_view kExportFolderSuffix = "-Dateien";
 
+// A name that is the suffix alone belongs to no export.
 bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool StartsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
+    return text.size() > end.size() && text.ends_with(end);
 }
 
 // The name's pattern beside the main page, as the archive command has it
@@ -55,7 +52,7 @@ std::string ExportOwningFile(const std::vector<std::string>& exportNames,
     std::string owner;
     for (const std::string& name : exportNames) {
         const bool belongs = fileName == MainPageName(name) || fileName == ExportFolderName(name) ||
-                             StartsWith(fileName, name + "_");
+                             std::string_view(fileName).starts_with(name + "_");
         if (belongs && name.size() > owner.size()) owner = name;
     }
     return owner;

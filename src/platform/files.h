@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // Files are named by Windows paths (see paths.h) and mapped here, so no caller
@@ -29,6 +32,15 @@ enum class FileType {
 // Never follows a link at the name and never blocks, whatever stands there.
 // Links in the folders leading to the name are followed, as by every open.
 FileType FileTypeOf(std::string_view windowsPath);
+
+// Every byte left in the stream, read to its end; nothing when a read fails
+// or the stream holds more than maxBytes, so that no caller works on part of
+// a file or takes in one without bound.
+std::optional<std::string> ReadAllBytes(std::FILE* stream, std::uint64_t maxBytes);
+// ReadAllBytes of the file at a path in this platform's own form (one the
+// operator or the program itself made, not a Windows path of the product);
+// nothing when it cannot be opened.
+std::optional<std::string> ReadFileBytes(const std::string& nativePath, std::uint64_t maxBytes);
 
 // Opens a regular file for byte-wise reading; empty for anything else at the
 // name (a link, a pipe, a folder, a device) and when it cannot be opened.

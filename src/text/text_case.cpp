@@ -13,3 +13,13 @@ std::string& LowerCaseText(std::string& text) {
     }
     return text;
 }
+
+std::string LowerCaseCopy(std::string_view text) {
+    std::string copy(text);
+    return LowerCaseText(copy);
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view lowerEnding) {
+    return text.size() >= lowerEnding.size() &&
+           LowerCaseCopy(text.substr(text.size() - lowerEnding.size())) == lowerEnding;
+}

@@ -29,6 +29,7 @@
 #include "preflight_checks.h"
 #include "show_checks.h"
 #include "text/format_text.h"
+#include "text/text_case.h"
 #include "text/utf8.h"
 
 namespace {
@@ -305,17 +306,6 @@ void ReportPatch(CheckReport& report, const PatchName& patch, const PatchLines& 
     report.Add(Verdict::Ok, what, FormatText(kPatchFoundAgain, lines.front(), again.c_str()));
 }
 
-bool EndsWithCaseless(std::string_view name, std::string_view ending) {
-    if (name.size() < ending.size()) return false;
-    const std::string_view tail = name.substr(name.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ending[i]) return false;
-    }
-    return true;
-}
-
 // The first line of the export's pages and scripts that looks for Internet
 // Explorer, the player script first; empty name when none does.
 struct BrowserTest {
@@ -327,7 +317,7 @@ BrowserTest FindBrowserTest(const FoundExport& found, const ExportListing& listi
     std::vector<std::string> files = {found.scriptPath};
     for (const std::string& name : listing.names) {
         for (std::string_view extension : kScriptedExtensions) {
-            if (EndsWithCaseless(name, extension)) {
+            if (EndsWithIgnoringCase(name, extension)) {
                 if (InTransfer(name) != found.scriptPath) files.push_back(InTransfer(name));
                 break;
             }

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +35,7 @@
 #include "exporter/render/render_child.h"
 #include "exporter/render/work_folder.h"
 #include "exporter/slide_show.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stop_signal.h"
 
@@ -47,13 +48,6 @@ bool LooksLikePdf(const std::string& file) {
     char head[5] = {};
     in.read(head, sizeof head);
     return in.gcount() == 5 && std::string_view(head, 5) == "%PDF-";
-}
-
-std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 class ExportRun {
@@ -220,7 +214,9 @@ class ExportRun {
         // LibreOffice writes no PDF of a deck whose every slide is hidden;
         // its flat XML tells why.
         if (!readHere && xml.Outcome == ConversionOutcome::Converted) {
-            deck_ = ReadFlatOdfDeck(ReadAll(xml.File)).Content;
+            const std::optional<std::string> bytes =
+                ReadFileBytes(xml.File, std::numeric_limits<std::uint64_t>::max());
+            deck_ = ReadFlatOdfDeck(bytes.value_or(std::string())).Content;
             if (deck_ && deck_->VisibleSlides() == 0)
                 return Fail(kExitUnreadable, kEverySlideHidden, options_.Presentation.c_str());
         }

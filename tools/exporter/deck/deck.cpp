@@ -10,6 +10,7 @@
 
 #include "exporter/deck/odf_deck.h"
 #include "exporter/deck/ooxml_deck.h"
+#include "platform/files.h"
 
 int Deck::VisibleSlides() const {
     return static_cast<int>(std::count_if(Slides.begin(), Slides.end(),
@@ -23,23 +24,7 @@ void DeckMedia::KeepFrameFinite() {
     Width = Height = 1;
 }
 
-namespace {
-
-// The whole file, or nothing when it is larger than any deck may unpack to.
-std::optional<std::string> ReadBounded(const std::string& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > package_bounds::kMaxUnpackedBytes) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) return std::nullopt;
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-    std::fclose(in);
-    bytes.resize(got);
-    return bytes;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DeckReading ReadDeckFile(const std::string& file) {
     DeckReading reading;
@@ -57,7 +42,8 @@ DeckReading ReadDeckFile(const std::string& file) {
         std::size_t start = got >= 3 && std::string_view(head, 3) == "\xEF\xBB\xBF" ? 3 : 0;
         while (start < got && std::isspace(static_cast<unsigned char>(head[start]))) ++start;
         if (start == got || head[start] != '<') return reading;
-        const std::optional<std::string> bytes = ReadBounded(file);
+        const std::optional<std::string> bytes =
+            ReadFileBytes(file, package_bounds::kMaxUnpackedBytes);
         if (!bytes) {
             reading.Problem = {PackageFault::TooLarge, ""};
             return reading;

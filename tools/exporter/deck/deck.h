@@ -14,6 +14,10 @@
 // odf_deck.h); what LibreOffice alone reads (.ppt, ...) arrives as its flat
 // ODF. Texts are UTF-8.
 
+// A day per slide is still a show; a longer time, an advance or a
+// transition, is a broken value and is held to this.
+inline constexpr int kLongestSlideMs = 86400 * 1000;
+
 // How a slide comes in, in the player's words: "cut" where the deck sets no
 // effect, else "fade", "push", "wipe", ... or a name of the deck's own for
 // a kind the player does not know (it plays a fade then).

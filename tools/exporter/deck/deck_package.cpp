@@ -7,24 +7,12 @@
 #include <utility>
 
 #include "text/hex.h"
+#include "text/text_case.h"
 
 namespace {
 
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 bool IsXmlPart(std::string_view name) {
-    const std::string lower = AsciiLower(name);
-    return EndsWith(lower, ".xml") || EndsWith(lower, ".rels");
+    return EndsWithIgnoringCase(name, ".xml") || EndsWithIgnoringCase(name, ".rels");
 }
 
 }  // namespace
@@ -119,7 +107,7 @@ void DeckPackage::CheckDirectory() {
         const std::string name(raw);
         // Two members of one name: readers would disagree on which is meant.
         if (!index_.emplace(name, i).second) return Fail(PackageFault::BadMember, name);
-        archive_->lowerNames.emplace(AsciiLower(name), name);
+        archive_->lowerNames.emplace(LowerCaseCopy(name), name);
         if (stat.size > package_bounds::kMaxUnpackedBytes - total)
             return Fail(PackageFault::TooLarge);
         total += stat.size;
@@ -130,7 +118,7 @@ void DeckPackage::CheckDirectory() {
                 stat.size / package_bounds::kMaxXmlPackRatio >= stat.comp_size)
                 return Fail(PackageFault::TooLarge, name);
         }
-        if (EndsWith(name, "/")) verified_[i] = true;
+        if (name.ends_with("/")) verified_[i] = true;
     }
 }
 
@@ -138,7 +126,7 @@ std::string DeckPackage::Find(std::string_view name) const {
     if (const auto found = index_.find(name); found != index_.end()) return found->first;
     const std::string decoded = PercentDecoded(name);
     if (const auto found = index_.find(decoded); found != index_.end()) return found->first;
-    for (const std::string& candidate : {AsciiLower(name), AsciiLower(decoded)}) {
+    for (const std::string& candidate : {LowerCaseCopy(name), LowerCaseCopy(decoded)}) {
         if (const auto found = archive_->lowerNames.find(candidate);
             found != archive_->lowerNames.end())
             return found->second;

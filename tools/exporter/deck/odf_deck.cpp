@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "exporter/deck/xml_part.h"
+#include "text/text_case.h"
 
 namespace {
 
-constexpr double kLongestMs = 86400.0 * 1000;
-
 std::optional<int> ClampedMs(double ms) {
     if (!std::isfinite(ms) || ms < 0) return std::nullopt;
-    return static_cast<int>(std::lround(std::min(ms, kLongestMs)));
+    return static_cast<int>(std::lround(std::min(ms, static_cast<double>(kLongestSlideMs))));
 }
 
 // A decimal number at the front of the text; its length in `used`.
@@ -142,9 +141,7 @@ std::string PackageMember(std::string_view href) {
 bool IsVideoExtension(std::string_view file) {
     const std::size_t dot = file.find_last_of('.');
     if (dot == std::string_view::npos) return false;
-    std::string extension;
-    for (char c : file.substr(dot + 1))
-        extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = LowerCaseCopy(file.substr(dot + 1));
     static const std::set<std::string, std::less<>> kAudio = {"mp3", "wav",  "m4a",  "oga", "ogg",
                                                               "wma", "aac",  "flac", "aif", "aiff",
                                                               "mid", "midi", "au",   "opus"};

@@ -11,9 +11,6 @@
 
 namespace {
 
-// A day per slide is still a show; more is a broken value.
-constexpr long long kLongestAdvanceMs = 86400LL * 1000;
-
 // The transitional slide size, 10 x 7.5 inches, where a deck names none.
 constexpr double kDefaultSlideWidthEmu = 9144000;
 constexpr double kDefaultSlideHeightEmu = 6858000;
@@ -381,7 +378,7 @@ void OoxmlReader::ReadTransition(const pugi::xml_node& transition,
                                  const Relationships& relationships, DeckSlide& slide) {
     if (!transition) return;
     if (const auto advance = Number(Attribute(transition, "advTm")); advance && *advance >= 0)
-        slide.AdvanceMs = static_cast<int>(std::min(*advance, kLongestAdvanceMs));
+        slide.AdvanceMs = static_cast<int>(std::min<long long>(*advance, kLongestSlideMs));
 
     DeckTransition& result = slide.Transition;
     bool effectFound = false;
@@ -433,7 +430,7 @@ void OoxmlReader::ReadTransition(const pugi::xml_node& transition,
     if (result.Type == "cut") return;
     const auto duration = Number(Attribute(transition, "p14:dur"));
     result.DurationMs = duration && *duration >= 0
-                            ? static_cast<int>(std::min(*duration, kLongestAdvanceMs))
+                            ? static_cast<int>(std::min<long long>(*duration, kLongestSlideMs))
                             : SpeedMs(Attribute(transition, "spd"));
 }
 

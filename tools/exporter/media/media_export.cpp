@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 // A converted video may be as large as a whole deck may unpack to.
 constexpr std::uint64_t kMaxConvertedBytes = package_bounds::kMaxUnpackedBytes;
 
-// A day per slide is still a show; a longer video is a broken length.
-constexpr int kLongestSlideMs = 86400 * 1000;
-
 struct FfmpegRun {
     bool Made = false;
     bool TimedOut = false;
@@ -364,7 +361,7 @@ void PlaceVideos(PlayerShow& show, const MediaExport& media) {
     }
     for (const auto& [number, ms] : longest)
         show.Slides[static_cast<std::size_t>(number) - 1].AdvanceMs =
-            std::clamp(ms, 1000, kLongestSlideMs);
+            std::clamp(ms, kShortestSlideMs, kLongestSlideMs);
 }
 
 void AddVideoFiles(const MediaExport& media, std::vector<ExportFile>& files) {

@@ -163,10 +163,8 @@ std::string SlideOf(int number, int count) {
     return buffer;
 }
 
-// A slide that the document shows for no time at all would make the
-// unattended show spin; a second is the shortest a terminal shows.
 int ShownMs(const PlayerSlide& slide) {
-    return std::max(slide.AdvanceMs, 1000);
+    return std::max(slide.AdvanceMs, kShortestSlideMs);
 }
 
 // A transition longer than a minute is no deck's intent; a negative one is

@@ -41,6 +41,10 @@ struct PlayerMedia {
 };
 
 // One slide as the player presents it.
+// A slide that the document shows for no time at all would make the
+// unattended show spin; a second is the shortest a terminal shows.
+inline constexpr int kShortestSlideMs = 1000;
+
 struct PlayerSlide {
     // The slide's picture: a file name in the transfer folder, "<name>_*.*".
     std::string PictureFile;
@@ -48,8 +52,8 @@ struct PlayerSlide {
     int HeightPx = 0;
     // How long the slide stays when the show runs by itself, counted from
     // the end of its transition, in milliseconds; a slide that the document
-    // advances on click has the exporter's default here. Less than a second
-    // is shown for a second.
+    // advances on click has the exporter's default here. Less than
+    // kShortestSlideMs is shown for that long.
     int AdvanceMs = 10000;
     // Short: the slide's title or first line, UTF-8; the picture's
     // alternative text. May be empty.

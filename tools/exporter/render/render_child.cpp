@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace {
@@ -28,6 +29,8 @@ enum ChildStatus {
 };
 
 constexpr char kPagesNote[] = "/pages.txt";
+// A page's text is what a person reads on a slide; more is not the child's.
+constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{64} << 20;
 constexpr char kFontsNote[] = "/fonts.txt";
 
 std::string TextFileOf(const std::string& folder, std::size_t index) {
@@ -59,11 +62,10 @@ bool WriteNotes(const PdfPictures& pictures, const std::vector<FontSubstitution>
     return static_cast<bool>(pages.flush()) && static_cast<bool>(substitutions.flush());
 }
 
+// A note of the child's; what it cannot read counts as empty, and the
+// notes are then not what the child writes.
 std::string ReadAll(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadFileBytes(file, kMaxNoteBytes).value_or(std::string());
 }
 
 // The child's notes read back; false when they are not what it writes.
