@@ -3,7 +3,7 @@
 # .clang-format, every shell script through shellcheck, and the player's
 # JavaScript through eslint with its own settings
 # (tools/exporter/player/.eslintrc.json): the page's loader, each part of
-# the player script, and the parts' test pages. Every
+# the player script and the parts joined, and the parts' test pages. Every
 # check runs even when one before it failed; exits non-zero when any
 # failed. Installs what is missing and changes nothing: `clang-format -i
 # FILE` applies the layout.
@@ -42,9 +42,23 @@ if ! NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
     eslint --format unix --max-warnings 0 "${player_scripts[@]}"; then
     failed+=(eslint)
 fi
+# Each part names what it takes from the others and gives them; joined as
+# the build joins them (their order does not matter here), a name that no
+# part gives, or one that none takes, is an error.
+mapfile -t player_parts < <(git ls-files 'tools/exporter/player/script/*.js')
+joined=$(mktemp)
+trap 'rm -f "$joined"' EXIT
+if ! cmake -DOUTPUT="$joined" "-DPARTS=$(IFS=';' && echo "${player_parts[*]}")" \
+    -P cmake/AssembleScript.cmake ||
+    ! NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
+        eslint --format unix --max-warnings 0 --stdin \
+        --stdin-filename tools/exporter/player/script/joined.js <"$joined"; then
+    failed+=(eslint-joined)
+fi
+
 if [ ${#failed[@]} -gt 0 ]; then
     echo "lint: FAILED: ${failed[*]}" >&2
     exit 1
 fi
 echo "lint: clang-format (${#cpp_files[@]} files), shellcheck (${#shell_scripts[@]})," \
-    "eslint (${#player_scripts[@]}): clean"
+    "eslint (${#player_scripts[@]}, and ${#player_parts[@]} parts joined): clean"
