@@ -42,8 +42,7 @@ function Slides(times, transitions) {
 // A picture is asked for each time its slide's layer is made. pictures
 // maps a slide's number to what its first asks do, in turn: a number is
 // the ms after the ask when it arrives, "fails" a picture that cannot be
-// decoded, "never" one that never arrives; an ask beyond the list arrives
-// at once.
+// decoded; an ask beyond the list arrives at once.
 function FakePictures(pictures) {
   var asks = {};
   var decode = HTMLImageElement.prototype.decode;
@@ -57,7 +56,7 @@ function FakePictures(pictures) {
         reject(new DOMException("The source image cannot be decoded.", "EncodingError"));
       } else if (fate === 0) {
         resolve();
-      } else if (fate !== "never") {
+      } else {
         TestClock.At(TestClock.Now() + fate, resolve);
       }
     });
@@ -147,9 +146,9 @@ var kThree = [2000, 3000, 1500];
     slides: Slides(kThree), until: 20000, expect: ["0 slide 1"]},
   {name: "installed, each change is due at the show's start plus the times before it, " +
       "the cross-fade runs within the slide's time, and the show starts again",
-  settings: kInstalled, slides: Slides(kThree), until: 9000,
-  expect: ["0 slide 1", "2000 slide 2 fade", "3000 slide 2", "5000 slide 3 fade",
-    "6000 slide 3", "6500 slide 1 fade", "7500 slide 1", "8500 slide 2 fade"]},
+    settings: kInstalled, slides: Slides(kThree), until: 9000,
+    expect: ["0 slide 1", "2000 slide 2 fade", "3000 slide 2", "5000 slide 3 fade",
+      "6000 slide 3", "6500 slide 1 fade", "7500 slide 1", "8500 slide 2 fade"]},
   {name: "timers that fire late make only their own change late",
     settings: kInstalled, slides: Slides(kThree), until: 9000,
     late: function () {
@@ -210,7 +209,8 @@ var kThree = [2000, 3000, 1500];
     steps: [[GoToNext, "slide 2"], [EndShow, "slide 2 ended"], [GoToPrevious, "slide 2"]]},
   {name: "a picture that failed is asked for again at the next step, and a step back onto " +
       "the slide on screen keeps it there as it is",
-  transitions: {1: {type: "wipe", direction: "left", ms: 500}}, pictures: {2: ["fails", "fails"]},
+    transitions: {1: {type: "wipe", direction: "left", ms: 500}},
+    pictures: {2: ["fails", "fails"]},
     steps: [[GoToNext, "slide 1"], [GoToPrevious, "slide 1"], [GoToNext, "slide 2"]]}
 ].forEach(function (show) {
   PlayerTest.Case(show.name, function (expect) {
