@@ -2,9 +2,11 @@
 # The lint gate, first in CI: every C++ file of the repository against
 # .clang-format, every shell script through shellcheck, and the player's
 # JavaScript through eslint with its own settings
-# (tools/exporter/player/.eslintrc.json). Every check runs even when one
-# before it failed; exits non-zero when any failed. Installs what is missing
-# and changes nothing: `clang-format -i FILE` applies the layout.
+# (tools/exporter/player/.eslintrc.json): the page's loader, each part of
+# the player script and the parts joined, and the parts' test pages. Every
+# check runs even when one before it failed; exits non-zero when any
+# failed. Installs what is missing and changes nothing: `clang-format -i
+# FILE` applies the layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,10 +36,24 @@ fi
 # from elsewhere (NodeSource's) does not search by itself; its default
 # report needs a module the package leaves out, the one-line-per-problem
 # report does not.
-mapfile -t player_scripts < <(git ls-files 'tools/exporter/player/*.js')
+mapfile -t player_scripts < <(git ls-files 'tools/exporter/player/*.js' \
+    'tests/exporter/player_parts/*.js')
 if ! NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
     eslint --format unix --max-warnings 0 "${player_scripts[@]}"; then
     failed+=(eslint)
+fi
+# Each part names what it takes from the others and gives them; joined as
+# the build joins them (their order does not matter here), a name that no
+# part gives, or one that none takes, is an error.
+mapfile -t player_parts < <(git ls-files 'tools/exporter/player/script/*.js')
+joined=$(mktemp)
+trap 'rm -f "$joined"' EXIT
+if ! cmake -DOUTPUT="$joined" "-DPARTS=$(IFS=';' && echo "${player_parts[*]}")" \
+    -P cmake/AssembleScript.cmake ||
+    ! NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
+        eslint --format unix --max-warnings 0 --stdin \
+        --stdin-filename tools/exporter/player/script/joined.js <"$joined"; then
+    failed+=(eslint-joined)
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then
@@ -45,4 +61,4 @@ if [ ${#failed[@]} -gt 0 ]; then
     exit 1
 fi
 echo "lint: clang-format (${#cpp_files[@]} files), shellcheck (${#shell_scripts[@]})," \
-    "eslint (${#player_scripts[@]}): clean"
+    "eslint (${#player_scripts[@]}, and ${#player_parts[@]} parts joined): clean"

@@ -142,8 +142,8 @@ TEST_F(CheckExportShow, UnreadableSlideDataIsAWarning) {
 // The check's list of the transitions the player plays as they are is the
 // player's own.
 TEST(ShowData, PlayedTransitionsAreThePlayers) {
-    const std::string player =
-        ReadBytes(fs::path(SLIDEPUB_SOURCE_DIR) / "tools" / "exporter" / "player" / "player.js");
+    const std::string player = ReadBytes(fs::path(SLIDEPUB_SOURCE_DIR) / "tools" / "exporter" /
+                                         "player" / "script" / "transition_shapes.js");
     const std::size_t start = player.find("\nvar kTransitions = {");
     ASSERT_NE(start, std::string::npos);
     const std::string table = player.substr(start, player.find("\n};", start) - start);

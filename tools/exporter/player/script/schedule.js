@@ -1,0 +1,135 @@
+/* The schedule: the slide the show wants, the plan of its changes on the
+   page's clock, and the show's end, whose line the installer rewrites. */
+/* global g_show, g_autoTrans, kLongestTimerMs, IsFramesMode, SlideMs, Following, TransitionOf,
+   MakeLayer, Drop, Change, FinishTransition, PlayVideos, PauseVideos */
+/* exported Fetch, Want, GoToFirst, GoToLast, GoToNext, GoToPrevious, EndShow */
+
+// Starts fetching a slide's picture while the one before it shows.
+function Fetch(index) {
+  var g = g_show;
+  if (g.coming && g.coming.index === index && g.coming.state !== "failed") return;
+  Drop(g.coming);
+  g.coming = MakeLayer(index);
+}
+
+// The show moves to a slide. Its picture shows as soon as it is ready
+// within the slide's time; one that failed before its time came is skipped
+// at once, and the next slide's picture is fetched in its stead.
+function Want(index) {
+  var g = g_show;
+  var at = g.stepping ? g.due : performance.now();
+  Unend();
+  g.position = index;
+  var layer = g.coming;
+  var fetched = layer && layer.index === index;
+  if (fetched && layer.state === "ready") {
+    Change(layer);
+  } else if (g.shown && g.shown.index === index && !g.stepping) {
+    // Already on screen: a step back onto a slide whose successor failed.
+    Drop(layer);
+    g.coming = null;
+  } else if (fetched && layer.state === "failed" && g.stepping) {
+    Drop(layer);
+    g.coming = null;
+    Fetch(Following(index));
+  } else {
+    if (!fetched || layer.state === "failed") {
+      Drop(layer);
+      layer = g.coming = MakeLayer(index);
+    }
+    layer.onReady = function () {
+      if (g.position === index && !g.ended) Change(layer);
+    };
+  }
+  var transition = g.shown ? TransitionOf(index) : null;
+  Plan(at + (transition && transition.own ? transition.ms : 0) + SlideMs(index));
+}
+
+// The next step is due at ms on the page's clock. A show that fell behind
+// by more than its next slide's time (a machine that slept) starts its
+// plan afresh rather than race through the slides it missed.
+function Plan(ms) {
+  var g = g_show;
+  if (g.timer !== null) {
+    clearTimeout(g.timer);
+    g.timer = null;
+  }
+  if (!g_autoTrans || g.ended) return;
+  var now = performance.now();
+  g.due = ms > now ? ms : now + SlideMs(g.position);
+  g.timer = setTimeout(Step, Math.min(g.due - now, kLongestTimerMs));
+}
+
+function Step() {
+  var g = g_show;
+  g.timer = null;
+  var early = g.due - performance.now();
+  if (early > 4) {
+    // A wait longer than a timer holds, cut into pieces.
+    g.timer = setTimeout(Step, Math.min(early, kLongestTimerMs));
+    return;
+  }
+  g.stepping = true;
+  try {
+    GoToNext();
+  } finally {
+    g.stepping = false;
+  }
+}
+
+function Unend() {
+  var g = g_show;
+  if (!g.ended) return;
+  g.ended = false;
+  document.body.removeAttribute("data-ended");
+}
+
+function GoToFirst() {
+  Want(0);
+}
+
+function GoToLast() {
+  Want(g_slides.length - 1);
+}
+
+function GoToNext() {
+  var g = g_show;
+  if (g.ended) {
+    if (g_endless) GoToFirst();
+    return;
+  }
+  if (g.position + 1 < g_slides.length) {
+    Want(g.position + 1);
+  } else {
+    AfterLastSlide();
+  }
+}
+
+function GoToPrevious() {
+  var g = g_show;
+  if (g.ended) {
+    // Back from the end onto the last slide shown.
+    Unend();
+    if (g.shown) {
+      g.position = g.shown.index;
+      PlayVideos(g.shown);
+    }
+    Plan(performance.now() + SlideMs(Math.max(g.position, 0)));
+  } else if (g.position > 0) {
+    Want(g.position - 1);
+  }
+}
+
+function EndShow() {
+  var g = g_show;
+  g.ended = true;
+  Plan(0);
+  FinishTransition();
+  if (g.shown) PauseVideos(g.shown);
+  document.body.setAttribute("data-ended", "true");
+}
+
+// Runs when the show moves on from its last slide.
+function AfterLastSlide() {
+ if(	!IsFramesMode() ) EndShow()
+}

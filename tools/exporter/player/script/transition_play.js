@@ -1,0 +1,94 @@
+/* A slide coming on screen: the outgoing one let go, and the transition
+   between them played with Web Animations and ended on the page's clock. */
+/* global g_show, kTransitions, TransitionOf, Drop, Fetch, Following, PlayVideos, PauseVideos */
+/* exported Change, FinishTransition */
+
+// ---------------------------------------------------------------- changes
+
+function MarkSlide(index) {
+  document.body.setAttribute("data-slide", String(index + 1));
+  document.getElementById("counter").textContent =
+      g_slideOf.replace("%d", String(index + 1)).replace("%d", String(g_slides.length));
+}
+
+// The slide whose picture is ready comes on screen, with its transition
+// when another slide is there to leave.
+function Change(layer) {
+  var g = g_show;
+  FinishTransition();
+  var outgoing = g.shown;
+  var transition = outgoing ? TransitionOf(layer.index) : null;
+  g.coming = null;
+  layer.onReady = null;
+  g.shown = layer;
+  if (outgoing) PauseVideos(outgoing);
+  var play = transition ? kTransitions[transition.type].play(transition.direction) : null;
+  if (play && play.under) {
+    g.stage.insertBefore(layer.element, outgoing.element);
+  } else if (layer.element.parentNode !== g.stage || layer.element !== g.stage.lastChild) {
+    g.stage.appendChild(layer.element);
+  }
+  MarkSlide(layer.index);
+  if (play) {
+    Animate(transition, play, layer, outgoing);
+  } else {
+    Drop(outgoing);
+    PlayVideos(layer);
+  }
+  Fetch(Following(layer.index));
+}
+
+function Animate(transition, play, incoming, outgoing) {
+  var g = g_show;
+  var moving = kTransitions[transition.type].moves;
+  var timing = {duration: transition.ms, easing: moving ? "ease-in-out" : "linear", fill: "both"};
+  var running = {incoming: incoming, outgoing: outgoing, animations: [], pieces: [], timer: null};
+  if (play.incoming) running.animations.push(incoming.element.animate(play.incoming, timing));
+  if (play.outgoing) running.animations.push(outgoing.element.animate(play.outgoing, timing));
+  if (play.pieces) {
+    // The copies show the picture only; the slide itself stays hidden until
+    // they have come together.
+    running.animations.push(incoming.element.animate([{opacity: 0}, {opacity: 0}], timing));
+    play.pieces.forEach(function (keyframes) {
+      var piece = incoming.element.cloneNode(true);
+      piece.removeAttribute("id");
+      Array.prototype.slice.call(piece.querySelectorAll("video")).forEach(function (video) {
+        video.parentNode.removeChild(video);
+      });
+      g.stage.appendChild(piece);
+      running.pieces.push(piece);
+      running.animations.push(piece.animate(keyframes, timing));
+    });
+  }
+  g.transition = running;
+  document.body.setAttribute("data-transition", transition.name);
+  // It ends when its animations have played, or at the latest when its
+  // time is up on the page's clock, which the plan follows: frames that
+  // come late (a busy machine) never hold the show.
+  function End() {
+    if (g.transition === running) FinishTransition();
+  }
+  running.timer = setTimeout(End, transition.ms);
+  Promise.all(running.animations.map(function (animation) {
+    return animation.finished;
+  })).then(End, function () {});
+}
+
+// Ends a running transition at once: at its natural end, or when the next
+// change comes before it (a person's quick clicks).
+function FinishTransition() {
+  var g = g_show;
+  var running = g.transition;
+  if (!running) return;
+  g.transition = null;
+  clearTimeout(running.timer);
+  running.animations.forEach(function (animation) {
+    animation.cancel();
+  });
+  running.pieces.forEach(function (piece) {
+    piece.parentNode.removeChild(piece);
+  });
+  Drop(running.outgoing);
+  document.body.removeAttribute("data-transition");
+  if (g.shown === running.incoming && !g.ended) PlayVideos(running.incoming);
+}
