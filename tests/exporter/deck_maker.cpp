@@ -276,7 +276,8 @@ std::vector<Member> PptxMembers(const Pptx& deck) {
              "</p:sldMasterIdLst><p:sldIdLst>" +
              slideIds +
              "</p:sldIdLst><p:sldSz cx=\"12192000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" "
-             "cy=\"9144000\"/></p:presentation>"});
+             "cy=\"9144000\"/>" +
+             deck.CustomShows + "</p:presentation>"});
     members.push_back(
         {"ppt/_rels/presentation.xml.rels", Relationships(presentationRelationships)});
     members.push_back({"ppt/presProps.xml", std::string(kXmlHead) + "<p:presentationPr " +
@@ -423,7 +424,8 @@ std::string OdpBody(const Odp& deck) {
         pages += "</draw:page>";
     }
     return "<office:body><office:presentation>" + pages + "<presentation:settings " +
-           deck.Settings + "/></office:presentation></office:body>";
+           deck.Settings + ">" + deck.CustomShows +
+           "</presentation:settings></office:presentation></office:body>";
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ struct PptxSlide {
 struct Pptx {
     std::vector<PptxSlide> Slides;
     std::string ShowProperties;  // the p:showPr element, or ""
-    std::string CoreLanguage;    // docProps/core.xml's dc:language; "" for none
+    // The presentation's p:custShowLst, or ""; slide n's relationship is
+    // "rId" 10 + n.
+    std::string CustomShows;
+    std::string CoreLanguage;  // docProps/core.xml's dc:language; "" for none
     std::string MajorFont = "Calibri Light";
     std::string MinorFont = "Calibri";
     std::vector<Member> Media;  // pictures, videos, sounds under ppt/media/
@@ -96,6 +99,7 @@ struct OdpPage {
 struct Odp {
     std::vector<OdpPage> Pages;
     std::string Settings;         // attributes of presentation:settings
+    std::string CustomShows;      // presentation:show elements in it; page n is "page<n>"
     std::string MetaLanguage;     // meta.xml's dc:language; "" for none
     std::string DefaultLanguage;  // the default style's fo:language and fo:country, as attributes
     std::vector<Member> Media;    // Pictures/..., Media/...

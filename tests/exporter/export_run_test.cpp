@@ -524,6 +524,36 @@ TEST_F(ExportRun, TimedDecksKeepTheirOwnTimes) {
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
+// A kiosk deck that loops two of its three slides; the second comes in by
+// PowerPoint's morph, which plays as a fade of the author's two seconds.
+TEST_F(ExportRun, AKioskRangePlaysItsSlidesAndAMorphItsDuration) {
+    using namespace test_decks;
+    Pptx pptx;
+    pptx.Slides = {
+        {PptxTextShape(2, {"Eins"}), "<p:transition advTm=\"3000\"/>", "", "", ""},
+        {PptxTextShape(2, {"Zwei"}),
+         std::string("<mc:AlternateContent ") + kMcNamespace + "><mc:Choice " + kP14Namespace +
+             " xmlns:p159=\"http://schemas.microsoft.com/office/powerpoint/2015/09/main\" "
+             "Requires=\"p159\"><p:transition spd=\"slow\" p14:dur=\"2000\" advTm=\"4000\">"
+             "<p159:morph option=\"byObject\"/></p:transition></mc:Choice><mc:Fallback>"
+             "<p:transition spd=\"slow\" advTm=\"4000\"><p:fade/></p:transition></mc:Fallback>"
+             "</mc:AlternateContent>",
+         "", "", ""},
+        {PptxTextShape(2, {"Drei"}), "<p:transition advTm=\"5000\"/>", "", "", ""}};
+    pptx.ShowProperties = "<p:showPr loop=\"1\"><p:kiosk/><p:sldRg st=\"1\" end=\"2\"/></p:showPr>";
+    WriteBytes(decks.Path() / "Kiosk.pptx", PptxBytes(pptx));
+
+    BinaryRun run = Export({"--width", "320", (decks.Path() / "Kiosk.pptx").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "slidepub-export: Kiosk: 2 slides, endless, written to "
+              "../../Transfer/Vidazara Dirodav/\n");
+    const std::string script = ReadBytes(tree.Transfer() / "Kiosk_script.js");
+    EXPECT_EQ(ScriptValues(script, "title: "), (std::vector<std::string>{"\"Eins\"", "\"Zwei\""}));
+    EXPECT_NE(script.find("{type: \"morph\", direction: \"\", ms: 2000}"), std::string::npos);
+    EXPECT_EQ(ExportedPictures("Kiosk").size(), 2u);
+}
+
 // LibreOffice cannot write the flat XML of a deck that holds video or
 // sound; the exporter no longer needs it.
 TEST_F(ExportRun, DecksWithVideoAndSoundExport) {

@@ -70,6 +70,28 @@ TEST_P(OdfDeck, TimesHiddenPagesAndLoop) {
     EXPECT_TRUE(manual.ManualAdvance);
 }
 
+// LibreOffice keeps a PowerPoint slide range as the start page; a custom
+// show names its pages in its own order.
+TEST_P(OdfDeck, StartPageAndCustomShow) {
+    Odp odp;
+    odp.Pages = {Page(""), Page(""), Page("presentation:visibility=\"hidden\""), Page("")};
+    odp.Settings = "presentation:start-page=\"page2\"";
+    Deck deck = Read(odp);
+    EXPECT_EQ(deck.ShowSlides, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(deck.ShowOrder(), (std::vector<std::size_t>{1, 3}));
+
+    odp.Settings = "presentation:show=\"Messe\"";
+    odp.CustomShows =
+        "<presentation:show presentation:name=\"Kurz\" presentation:pages=\"page1\"/>"
+        "<presentation:show presentation:name=\"Messe\" presentation:pages=\"page4,page1\"/>";
+    deck = Read(odp);
+    EXPECT_EQ(deck.ShowSlides, (std::vector<int>{4, 1}));
+    EXPECT_EQ(deck.ShowOrder(), (std::vector<std::size_t>{3, 0}));
+
+    odp.Settings = "presentation:show=\"Fehlt\"";
+    EXPECT_EQ(Read(odp).ShowOrder(), (std::vector<std::size_t>{0, 1, 3}));
+}
+
 TEST_P(OdfDeck, TextsTitleLanguageAndFonts) {
     Odp odp;
     // Notes, an empty placeholder, embedded data and an embedded chart's

@@ -121,11 +121,13 @@ const Timing kTimings[] = {
      {false},
      false,
      false},
-    {"AlternateContentFallbackForAnUnknownChoice",
+    // The author's transition of a kind this reader does not know: its
+    // time, not the fallback's.
+    {"AlternateContentUnknownChoiceKeepsItsTime",
      {Slide("a", Alternate("p159", "<p:transition advTm=\"2500\"><p159:morph/></p:transition>",
                            kFadeFallback))},
      "",
-     {3000},
+     {2500},
      {false},
      false,
      false},
@@ -245,10 +247,12 @@ const Transition kTransitions[] = {
      Alternate("p15", Effect("p14:dur=\"1250\"", "<p15:prstTrans prst=\"curtains\"/>"),
                Effect("", "<p:fade/>")),
      "curtains", "", 1250},
-    {"UnknownKindTakesTheFallback",
-     Alternate("p159", Effect("", "<p159:morph option=\"byObject\"/>"),
-               Effect("spd=\"med\"", "<p:fade/>")),
-     "fade", "", 750},
+    // PowerPoint's morph, which the player plays as a fade: of the author's
+    // duration, not the fallback's.
+    {"MorphKeepsTheChoicesDuration",
+     Alternate("p159", Effect("spd=\"slow\" p14:dur=\"2000\"", "<p159:morph option=\"byObject\"/>"),
+               Effect("spd=\"slow\"", "<p:fade/>")),
+     "morph", "", 2000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OoxmlTransition, ::testing::ValuesIn(kTransitions),
@@ -263,6 +267,66 @@ TEST(OoxmlDeck, TransitionSoundIsNamed) {
     EXPECT_EQ(deck.Slides.at(0).Transition.Type, "fade");
     EXPECT_EQ(deck.Slides.at(0).Transition.Sound, "ppt/media/audio1.wav");
 }
+
+// -- The part of the deck the show plays --------------------------------------
+
+struct ShowPart {
+    const char* label;
+    std::string showProperties;
+    std::string customShows;
+    std::vector<int> showSlides;     // as read
+    std::vector<std::size_t> order;  // what the show plays, by index, slide 3 being hidden
+};
+
+void PrintTo(const ShowPart& part, std::ostream* out) {
+    *out << part.label;
+}
+
+class OoxmlShowPart : public ::testing::TestWithParam<ShowPart> {};
+
+TEST_P(OoxmlShowPart, IsTheRangeOrCustomShowTheDeckNames) {
+    const ShowPart& part = GetParam();
+    Pptx pptx = DeckOf({Slide("a"), Slide("b"), Slide("c", "", "show=\"0\""), Slide("d")},
+                       part.showProperties);
+    pptx.CustomShows = part.customShows;
+    const Deck deck = ReadSound(pptx);
+    EXPECT_EQ(deck.ShowSlides, part.showSlides);
+    EXPECT_EQ(deck.ShowOrder(), part.order);
+}
+
+const ShowPart kShowParts[] = {
+    {"EveryVisibleSlide", "<p:showPr loop=\"1\"><p:sldAll/></p:showPr>", "", {}, {0, 1, 3}},
+    // A kiosk deck that loops its first two slides of three.
+    {"KioskRange",
+     "<p:showPr loop=\"1\"><p:kiosk/><p:sldRg st=\"1\" end=\"2\"/></p:showPr>",
+     "",
+     {1, 2},
+     {0, 1}},
+    // Numbers count hidden slides, as PowerPoint's do; a hidden one in the
+    // range stays hidden, and an end past the deck is its last slide.
+    {"RangePastTheEnd",
+     "<p:showPr><p:sldRg st=\"2\" end=\"9\"/></p:showPr>",
+     "",
+     {2, 3, 4},
+     {1, 3}},
+    {"CustomShowInItsOrder",
+     "<p:showPr><p:custShow id=\"1\"/></p:showPr>",
+     "<p:custShowLst><p:custShow name=\"Kurz\" id=\"0\"><p:sldLst><p:sld r:id=\"rId11\"/>"
+     "</p:sldLst></p:custShow><p:custShow name=\"Messe\" id=\"1\"><p:sldLst>"
+     "<p:sld r:id=\"rId14\"/><p:sld r:id=\"rId11\"/><p:sld r:id=\"rId14\"/></p:sldLst>"
+     "</p:custShow></p:custShowLst>",
+     {4, 1, 4},
+     {3, 0, 3}},
+    // A range of hidden slides alone plays what the deck shows.
+    {"RangeOfHiddenSlidesAlone",
+     "<p:showPr><p:sldRg st=\"3\" end=\"3\"/></p:showPr>",
+     "",
+     {3},
+     {0, 1, 3}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OoxmlShowPart, ::testing::ValuesIn(kShowParts),
+                         testing_support::CaseLabel{});
 
 // -- Texts, title, language, fonts ------------------------------------------
 

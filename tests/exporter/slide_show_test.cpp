@@ -52,6 +52,25 @@ TEST(SlideShow, DeckTimingsTextsAndLoopGoWithTheirPictures) {
     EXPECT_EQ(show.Slides[1].Transition.DurationMs, 2000);
 }
 
+// LibreOffice draws every visible slide; the show plays the part the deck
+// names, in its order, each slide with its own page's picture.
+TEST(SlideShow, APartOfTheDeckPlaysWithItsOwnPages) {
+    Deck deck;
+    deck.Slides = {Slide(1000, "Eins"), Slide(2000, "Versteckt", true), Slide(3000, "Drei"),
+                   Slide(4000, "Vier")};
+    for (int i = 0; i < 4; ++i) deck.Slides[i].Number = i + 1;
+    deck.ShowSlides = {4, 1, 4};
+    const PlayerShow show = SlideShowOf("Messe", deck, Pages(3), 12);
+    ASSERT_EQ(show.Slides.size(), 3u);
+    EXPECT_EQ(show.Slides[0].Text, "Vier");
+    EXPECT_EQ(show.Slides[0].AdvanceMs, 4000);
+    EXPECT_EQ(show.Slides[1].Text, "Eins");
+    EXPECT_EQ(show.Slides[2].PictureFile, "Messe_slide0003.png");
+    EXPECT_EQ(ShowPages(deck, 3), (std::vector<std::size_t>{2, 0, 2}));
+    // Pages that do not match the deck are shown one by one.
+    EXPECT_EQ(ShowPages(deck, 2), (std::vector<std::size_t>{0, 1}));
+}
+
 TEST(SlideShow, AnAuthorWhoAdvancesByHandGetsTheDefaultEverywhere) {
     Deck deck;
     deck.Slides = {Slide(3000, "Eins"), Slide(std::nullopt, "Zwei")};

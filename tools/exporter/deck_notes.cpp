@@ -56,14 +56,15 @@ std::string Printable(std::string_view text, std::size_t limit) {
 
 void WarnOfLeftOutLinks(const Deck& deck) {
     // Slides by the number the export gives them, as the pictures and the
-    // video lines count them: hidden ones have none.
+    // video lines count them: slides the show does not play have none, and
+    // one a custom show plays twice is named where it comes first.
     std::map<int, int> shownNumber;
     // A linked video has its own line from the videos' export.
     std::set<std::pair<int, std::string>> linkedVideos;
-    for (const DeckSlide& slide : deck.Slides) {
-        if (slide.Hidden) continue;
-        const int shown = static_cast<int>(shownNumber.size()) + 1;
-        shownNumber.emplace(slide.Number, shown);
+    int shown = 0;
+    for (std::size_t index : deck.ShowOrder()) {
+        const DeckSlide& slide = deck.Slides[index];
+        shownNumber.emplace(slide.Number, ++shown);
         for (const DeckMedia& media : slide.Media)
             if (media.Linked && media.Kind == MediaKind::Video)
                 linkedVideos.emplace(slide.Number, media.Target);

@@ -270,8 +270,9 @@ class ExportRun {
     // arrives last.
     int PlaceExport() {
         std::vector<ExportFile> files;
+        const std::vector<std::size_t> pages = ShowPages(deck_, pictures_.Pages.size());
         for (std::size_t i = 0; i < show_.Slides.size(); ++i)
-            files.push_back({show_.Slides[i].PictureFile, {}, pictures_.Pages[i].File});
+            files.push_back({show_.Slides[i].PictureFile, {}, pictures_.Pages[pages[i]].File});
         AddVideoFiles(media_, files);
         const std::string script = options_.Name + "_script.js";
         std::optional<ExportFile> scriptFile;

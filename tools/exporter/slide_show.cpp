@@ -2,28 +2,43 @@
 
 #include "exporter/export/export_names.h"
 
+namespace {
+
+bool DeckMatchesPages(const std::optional<Deck>& deck, std::size_t pageCount) {
+    return deck && static_cast<std::size_t>(deck->VisibleSlides()) == pageCount;
+}
+
+}  // namespace
+
+std::vector<std::size_t> ShowPages(const std::optional<Deck>& deck, std::size_t pageCount) {
+    std::vector<std::size_t> pages;
+    if (DeckMatchesPages(deck, pageCount)) {
+        for (std::size_t index : deck->ShowOrder()) pages.push_back(deck->PageOf(index));
+    } else {
+        for (std::size_t page = 0; page < pageCount; ++page) pages.push_back(page);
+    }
+    return pages;
+}
+
 PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
                        const std::vector<PagePicture>& pages, int defaultSeconds) {
-    std::vector<const DeckSlide*> visible;
-    if (deck) {
-        for (const DeckSlide& slide : deck->Slides) {
-            if (!slide.Hidden) visible.push_back(&slide);
-        }
-    }
-    const bool matched = deck && visible.size() == pages.size();
+    const bool matched = DeckMatchesPages(deck, pages.size());
+    const std::vector<std::size_t> order = matched ? deck->ShowOrder() : std::vector<std::size_t>();
+    const std::vector<std::size_t> shownPages = ShowPages(deck, pages.size());
     PlayerShow show;
     show.Name = name;
     show.Endless = deck && deck->Endless;
     if (deck) show.Language = deck->Language;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    for (std::size_t i = 0; i < shownPages.size(); ++i) {
+        const PagePicture& page = pages[shownPages[i]];
         PlayerSlide slide;
         slide.PictureFile = PictureFileName(name, static_cast<int>(i) + 1);
-        slide.WidthPx = pages[i].WidthPx;
-        slide.HeightPx = pages[i].HeightPx;
+        slide.WidthPx = page.WidthPx;
+        slide.HeightPx = page.HeightPx;
         slide.AdvanceMs = defaultSeconds * 1000;
-        slide.Text = pages[i].Text;
+        slide.Text = page.Text;
         if (matched) {
-            const DeckSlide& from = *visible[i];
+            const DeckSlide& from = deck->Slides[order[i]];
             if (from.AdvanceMs && !deck->ManualAdvance) slide.AdvanceMs = *from.AdvanceMs;
             slide.Title = from.Title;
             slide.Text = from.Text;

@@ -17,5 +17,14 @@
 // stays `defaultSeconds` and carries its page's text. A slide that advances
 // on click stays `defaultSeconds` too, and so does every slide of a deck
 // whose author chose to advance by hand.
+//
+// A deck that names a part of itself for the show (a slide range, a custom
+// show) plays that part, in its order; LibreOffice draws every visible
+// slide, and the pages of the others are left out.
 PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
                        const std::vector<PagePicture>& pages, int defaultSeconds);
+
+// The page (from 0) each slide of that show is drawn on, in the show's
+// order: the page of each slide the deck's show plays where the deck and
+// the pages match, else every page once.
+std::vector<std::size_t> ShowPages(const std::optional<Deck>& deck, std::size_t pageCount);

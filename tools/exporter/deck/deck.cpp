@@ -12,6 +12,24 @@
 #include "exporter/deck/ooxml_deck.h"
 #include "platform/files.h"
 
+std::vector<std::size_t> Deck::ShowOrder() const {
+    std::vector<std::size_t> order;
+    for (int number : ShowSlides) {
+        for (std::size_t i = 0; i < Slides.size(); ++i)
+            if (Slides[i].Number == number && !Slides[i].Hidden) order.push_back(i);
+    }
+    if (!order.empty()) return order;
+    for (std::size_t i = 0; i < Slides.size(); ++i)
+        if (!Slides[i].Hidden) order.push_back(i);
+    return order;
+}
+
+std::size_t Deck::PageOf(std::size_t index) const {
+    return static_cast<std::size_t>(
+        std::count_if(Slides.begin(), Slides.begin() + static_cast<std::ptrdiff_t>(index),
+                      [](const DeckSlide& slide) { return !slide.Hidden; }));
+}
+
 int Deck::VisibleSlides() const {
     return static_cast<int>(std::count_if(Slides.begin(), Slides.end(),
                                           [](const DeckSlide& slide) { return !slide.Hidden; }));

@@ -73,7 +73,12 @@ struct DeckSlide {
 
 struct Deck {
     std::vector<DeckSlide> Slides;  // hidden ones too, in the deck's order
-    bool Endless = false;           // starts again after its last slide
+    // The slides the show plays, by Number, in the order it plays them, where
+    // the deck names a part of itself for the show: PowerPoint's slide range
+    // or custom show, ODF's start page or custom show. Empty: every visible
+    // slide. LibreOffice draws every visible slide all the same.
+    std::vector<int> ShowSlides;
+    bool Endless = false;  // starts again after its last slide
     // The author chose to advance by hand: every slide waits for a click
     // whatever its own time (PowerPoint's "use timings" off).
     bool ManualAdvance = false;
@@ -81,7 +86,15 @@ struct Deck {
     std::vector<std::string> Fonts;  // the typefaces its texts ask for, sorted
     std::vector<DeckLink> Links;
 
+    // The slides LibreOffice draws, one page each: those not hidden.
     int VisibleSlides() const;
+    // The slides the show plays, as indexes into Slides, in the order it
+    // plays them: ShowSlides where it names any visible slide, else every
+    // visible slide. A slide may come twice in a custom show.
+    std::vector<std::size_t> ShowOrder() const;
+    // The page of LibreOffice's PDF that draws Slides[index] (from 0): the
+    // visible slides before it.
+    std::size_t PageOf(std::size_t index) const;
 };
 
 enum class DeckFormat {

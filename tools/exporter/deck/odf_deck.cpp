@@ -507,9 +507,29 @@ std::optional<Deck> OdfReader::Read() {
     deck.Endless = Attribute(settings, "presentation:endless") == "true";
     deck.ManualAdvance = Attribute(settings, "presentation:force-manual") == "true";
 
+    // The part of the deck the show plays, where the settings name one: a
+    // custom show's pages in its order, or the pages from the start page on.
+    // Both name pages by their draw:name.
+    std::vector<std::string> showPages;
+    const std::string_view customShow = Attribute(settings, "presentation:show");
+    for (pugi::xml_node show : settings.children("presentation:show")) {
+        if (customShow.empty() || Attribute(show, "presentation:name") != customShow) continue;
+        std::string_view pages = Attribute(show, "presentation:pages");
+        while (!pages.empty()) {
+            const std::size_t comma = pages.find(',');
+            showPages.emplace_back(pages.substr(0, comma));
+            pages = comma == std::string_view::npos ? std::string_view() : pages.substr(comma + 1);
+        }
+    }
+    const std::string_view startPage = Attribute(settings, "presentation:start-page");
+    bool started = startPage.empty();
+
     for (pugi::xml_node page : presentation.children("draw:page")) {
         DeckSlide slide;
         slide.Number = static_cast<int>(deck.Slides.size()) + 1;
+        if (!started && Attribute(page, "draw:name") == startPage) started = true;
+        if (showPages.empty() && started && !startPage.empty())
+            deck.ShowSlides.push_back(slide.Number);
         const pugi::xml_node properties = DrawingPageProperties(Attribute(page, "draw:style-name"));
         slide.Hidden = Attribute(properties, "presentation:visibility") == "hidden";
         if (Attribute(properties, "presentation:transition-type") == "automatic") {
@@ -524,6 +544,16 @@ std::optional<Deck> OdfReader::Read() {
         ReadShapes(page, slide, widthMm, heightMm);
         CollectLinks(page, slide.Number, deck);
         deck.Slides.push_back(std::move(slide));
+    }
+    for (const std::string& name : showPages) {
+        int number = 0;
+        for (pugi::xml_node page : presentation.children("draw:page")) {
+            ++number;
+            if (Attribute(page, "draw:name") == name) {
+                deck.ShowSlides.push_back(number);
+                break;
+            }
+        }
     }
     CollectLinks(content_, 0, deck);
     if (styles_ != content_) CollectLinks(styles_, 0, deck);

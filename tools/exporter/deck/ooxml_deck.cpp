@@ -226,6 +226,8 @@ class OoxmlReader {
     Relationships ReadRelationships(const std::string& part, bool checkTargets);
     void ReadContentTypes();
     void ReadShowProperties(const Relationships& presentationRelationships, Deck& deck);
+    void ReadShowSlides(const pugi::xml_node& presentation, const Relationships& relationships,
+                        const std::map<std::string, int, std::less<>>& numbers, Deck& deck);
     void ReadThemeFonts(const Relationships& presentationRelationships);
     void ReadSlide(const std::string& part, DeckSlide& slide, Deck& deck);
     void ReadTransition(const pugi::xml_node& transition, const Relationships& relationships,
@@ -250,6 +252,8 @@ class OoxmlReader {
     std::map<std::string, std::string, std::less<>> defaultTypes_;   // by lower-case extension
     std::map<std::string, std::string, std::less<>> overrideTypes_;  // by member name
     std::set<std::string> relationshipsRead_;
+    pugi::xml_node showRange_;  // p:sldRg, p:custShow or none, of p:showPr
+    XmlPart showProperties_;
 };
 
 XmlPart OoxmlReader::Part(const std::string& name, bool required) {
@@ -329,11 +333,43 @@ void OoxmlReader::ReadShowProperties(const Relationships& presentationRelationsh
     for (const auto& [id, relationship] : presentationRelationships) {
         if (relationship.Type == "presProps" && !relationship.External) part = relationship.Target;
     }
-    const XmlPart properties = Part(part, false);
-    if (!properties) return;
-    const pugi::xml_node show = properties.Root().child("p:showPr");
+    showProperties_ = Part(part, false);
+    if (!showProperties_) return;
+    const pugi::xml_node show = showProperties_.Root().child("p:showPr");
     deck.Endless = IsTrue(Attribute(show, "loop")) || show.child("p:kiosk");
     deck.ManualAdvance = IsFalse(Attribute(show, "useTimings"));
+    for (const char* range : {"p:sldRg", "p:custShow"})
+        if (const pugi::xml_node found = show.child(range)) showRange_ = found;
+}
+
+// The part of the deck the show plays, where p:showPr names one: a range of
+// slide numbers (hidden slides counted, as PowerPoint numbers them), or a
+// custom show of the presentation's list, by its slides' relationships.
+void OoxmlReader::ReadShowSlides(const pugi::xml_node& presentation,
+                                 const Relationships& relationships,
+                                 const std::map<std::string, int, std::less<>>& numbers,
+                                 Deck& deck) {
+    const int count = static_cast<int>(deck.Slides.size());
+    if (IsNamed(showRange_, "p:sldRg")) {
+        const long long first =
+            std::max<long long>(1, Number(Attribute(showRange_, "st")).value_or(1));
+        const long long last =
+            std::min<long long>(count, Number(Attribute(showRange_, "end")).value_or(count));
+        for (long long number = first; number <= last; ++number)
+            deck.ShowSlides.push_back(static_cast<int>(number));
+    } else if (IsNamed(showRange_, "p:custShow")) {
+        const std::string_view id = Attribute(showRange_, "id");
+        for (pugi::xml_node custom : presentation.child("p:custShowLst").children("p:custShow")) {
+            if (Attribute(custom, "id") != id) continue;
+            for (pugi::xml_node entry : custom.child("p:sldLst").children("p:sld")) {
+                const auto found = relationships.find(Attribute(entry, "r:id"));
+                if (found == relationships.end()) continue;
+                if (const auto number = numbers.find(found->second.Target); number != numbers.end())
+                    deck.ShowSlides.push_back(number->second);
+            }
+            break;
+        }
+    }
 }
 
 void OoxmlReader::ReadThemeFonts(const Relationships& presentationRelationships) {
@@ -604,9 +640,22 @@ void OoxmlReader::ReadSlide(const std::string& part, DeckSlide& slide, Deck& dec
     const pugi::xml_node root = xml.Root();
     if (!IsNamed(root, "p:sld")) return package_.Fail(PackageFault::BadPart, part);
     slide.Hidden = IsFalse(Attribute(root, "show"));
-    ForEachChild(root, [&](const pugi::xml_node& child) {
+    for (pugi::xml_node child : root.children()) {
         if (IsNamed(child, "p:transition")) ReadTransition(child, relationships, slide);
-    });
+        if (!IsNamed(child, "mc:AlternateContent")) continue;
+        const pugi::xml_node chosen = ChosenBranch(child);
+        ReadTransition(chosen.child("p:transition"), relationships, slide);
+        if (!IsNamed(chosen, "mc:Fallback")) continue;
+        // A choice this reader does not know holds the author's transition,
+        // of a kind the player does not draw (PowerPoint's morph): it keeps
+        // its own name and duration, and plays as a fade of it.
+        for (pugi::xml_node choice : child.children("mc:Choice")) {
+            if (const pugi::xml_node own = choice.child("p:transition")) {
+                ReadTransition(own, relationships, slide);
+                break;
+            }
+        }
+    }
     const pugi::xml_node shapeTree = root.child("p:cSld").child("p:spTree");
     ReadShapes(shapeTree, Placement{}, relationships, slide);
     ReadTexts(shapeTree, slide);
@@ -632,6 +681,7 @@ std::optional<Deck> OoxmlReader::Read() {
     Deck deck;
     ReadShowProperties(relationships, deck);
     ReadThemeFonts(relationships);
+    std::map<std::string, int, std::less<>> slideNumbers;  // by part
     for (pugi::xml_node entry : root.child("p:sldIdLst").children("p:sldId")) {
         const auto found = relationships.find(Attribute(entry, "r:id"));
         if (found == relationships.end() || found->second.External) {
@@ -642,8 +692,10 @@ std::optional<Deck> OoxmlReader::Read() {
         slide.Number = static_cast<int>(deck.Slides.size()) + 1;
         ReadSlide(found->second.Target, slide, deck);
         if (!package_.Sound()) return std::nullopt;
+        slideNumbers.emplace(found->second.Target, slide.Number);
         deck.Slides.push_back(std::move(slide));
     }
+    ReadShowSlides(root, relationships, slideNumbers, deck);
     AddLinks(relationships, 0, deck);
 
     // Links on masters, layouts, notes and anything else LibreOffice loads.

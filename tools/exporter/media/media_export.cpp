@@ -265,8 +265,8 @@ MediaExport MediaExporter::Run(const Deck& deck) {
     // sound alone.
     std::map<std::string, int, std::less<>> taken;
     int number = 0;
-    for (const DeckSlide& slide : deck.Slides) {
-        if (slide.Hidden) continue;
+    for (std::size_t index : deck.ShowOrder()) {
+        const DeckSlide& slide = deck.Slides[index];
         ++number;
         const bool ownTime = slide.AdvanceMs.has_value() && !deck.ManualAdvance;
         bool sound = !slide.Transition.Sound.empty();
