@@ -21,3 +21,20 @@ std::string FormatText(const char* format, ...) {
     va_end(args);
     return text;
 }
+
+std::string NumberRuns(const std::vector<int>& ascending) {
+    std::string runs;
+    for (std::size_t i = 0; i < ascending.size();) {
+        std::size_t last = i;
+        while (last + 1 < ascending.size() && ascending[last + 1] == ascending[last] + 1) ++last;
+        if (!runs.empty()) runs += ", ";
+        runs += std::to_string(ascending[i]);
+        if (last >= i + 2) {
+            runs.append("-").append(std::to_string(ascending[last]));
+            i = last + 1;
+        } else {
+            i += 1;
+        }
+    }
+    return runs;
+}

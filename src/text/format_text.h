@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #if defined(__GNUC__)
 #define SLIDEPUB_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
@@ -16,3 +17,7 @@ std::string FormatText(const char* format, ...) SLIDEPUB_PRINTF_FORMAT(1, 2);
 // The same for arguments a variadic caller has already started; args is
 // left as vsnprintf leaves it, so the caller still ends it.
 std::string FormatTextList(const char* format, std::va_list args);
+
+// Ascending numbers as a person reads them in one line: "2, 5-7, 9", runs of
+// three or more as first and last.
+std::string NumberRuns(const std::vector<int>& ascending);

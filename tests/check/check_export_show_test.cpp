@@ -124,6 +124,29 @@ TEST_F(CheckExportShow, FfprobeJudgesTheVideosByWhatTheyHold) {
                                  "shows its picture there");
 }
 
+// What the exporter passed over stands after the slides, a line each, as
+// the exporter wrote it.
+TEST_F(CheckExportShow, TheExportersNotesFollowTheSlides) {
+    PlayerShow show;
+    show.Name = kName;
+    show.Slides.push_back({});
+    show.Slides[0].PictureFile = kName + "_slide0001.png";
+    show.Notes = {"passed over what no shown slide uses: Pictures/gone.png",
+                  "slide 1: the stored picture <x> of an object is missing"};
+    for (const PlayerFile& file : PlayerFiles(show))
+        WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+    const BinaryRun run = Check("/nonexistent");
+    const std::regex note(R"(\n(ok|warning) +export: ([^\n]*))");
+    std::vector<std::string> notes;
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), note);
+         it != std::sregex_iterator(); ++it)
+        notes.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]));
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "ok passed over what no shown slide uses: Pictures/gone.png",
+                         "ok slide 1: the stored picture <x> of an object is missing"}))
+        << run.out;
+}
+
 // Data that does not read as the player's is a show that never starts.
 TEST_F(CheckExportShow, UnreadableSlideDataIsAWarning) {
     const fs::path script = tree.Transfer() / (kName + "_script.js");

@@ -362,6 +362,7 @@ constexpr char kOdfNamespaces[] =
     "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
     "xmlns:smil=\"urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0\" "
     "xmlns:anim=\"urn:oasis:names:tc:opendocument:xmlns:animation:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
     "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
     "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.3\"";

@@ -275,6 +275,8 @@ void WriteDamagedDecks(const fs::path& folder) {
     Odp odp;
     odp.Pages = {{"presentation:visibility=\"hidden\"", OdpTextFrame({"Eins"}), "", ""}};
     WriteBytes(folder / "versteckt.odp", OdpBytes(odp));
+    pptx.Slides.clear();
+    WriteBytes(folder / "ohne.pptx", PptxBytes(pptx));
     const std::string flat = FodpBytes(odp);
     WriteBytes(folder / "kaputt.fodp", flat.substr(0, flat.size() / 2));
     WriteScript(folder / "other-pdf" / "soffice",
@@ -368,6 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "its member ppt/media/image1.png, which the deck names, is missing"},
         Refusal{"EveryPowerPointSlideHidden", {"@mine/versteckt.pptx"}, {}, 3, "every slide of"},
         Refusal{"EveryOdfSlideHidden", {"@mine/versteckt.odp"}, {}, 3, "every slide of"},
+        // LibreOffice draws a blank page for a deck without a slide.
+        Refusal{"NoSlideAtAll", {"@mine/ohne.pptx"}, {}, 3, "ohne.pptx has no slides"},
         Refusal{"FlatXmlCutShort", {"@mine/kaputt.fodp"}, {}, 3, "it is not well-formed XML"},
         Refusal{"UnpacksBeyondTheBounds", {"@mine/bombe.pptx"}, {}, 3, "unpacks beyond"},
         Refusal{"LibreOfficeDrawsOtherPages",
@@ -552,6 +556,45 @@ TEST_F(ExportRun, AKioskRangePlaysItsSlidesAndAMorphItsDuration) {
     EXPECT_EQ(ScriptValues(script, "title: "), (std::vector<std::string>{"\"Eins\"", "\"Zwei\""}));
     EXPECT_NE(script.find("{type: \"morph\", direction: \"\", ms: 2000}"), std::string::npos);
     EXPECT_EQ(ExportedPictures("Kiosk").size(), 2u);
+}
+
+// What every office program opens exports: an empty accelerator part (older
+// LibreOffice and OpenOffice write one), a damaged thumbnail, a table whose
+// stored picture is missing, a hidden page's missing picture. The operator
+// hears of the parts passed over in one note and of the slide in one
+// warning; the export keeps both for slidepub-check.
+TEST_F(ExportRun, WhatNoShownSlideUsesNeverRefusesADeck) {
+    using namespace test_decks;
+    Odp odp;
+    odp.Pages = {
+        {"",
+         OdpTextFrame({"Tabelle"}) + "<draw:frame svg:x=\"2cm\" svg:y=\"8cm\" svg:width=\"10cm\" "
+                                     "svg:height=\"3cm\"><table:table/><draw:image "
+                                     "xlink:href=\"Pictures/TablePreview1.svm\"/></draw:frame>",
+         "", ""},
+        {"presentation:visibility=\"hidden\"",
+         "<draw:frame><draw:image xlink:href=\"Pictures/gone.png\"/></draw:frame>", "", ""},
+        {"", OdpTextFrame({"Zwei"}), "", ""}};
+    odp.Media = {{"Configurations2/accelerator/current.xml", ""},
+                 {"Thumbnails/thumbnail.png", "PNG-BYTES-OF-A-THUMBNAIL", true}};
+    WriteBytes(decks.Path() / "Alt.odp", FlipByteIn(OdpBytes(odp), "OF-A-THUMB"));
+
+    BinaryRun run = Export({"--width", "320", (decks.Path() / "Alt.odp").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "slidepub-export: Alt: 2 slides, passed over what no shown slide uses: "
+              "Pictures/gone.png, Thumbnails/thumbnail.png, written to "
+              "../../Transfer/Vidazara Dirodav/\n");
+    EXPECT_EQ(run.err,
+              "slidepub-export: warning: slide 1: the stored picture Pictures/TablePreview1.svm "
+              "of an object is missing; LibreOffice drew the object anew\n");
+    const std::string script = ReadBytes(tree.Transfer() / "Alt_script.js");
+    // The script writes "/" as an escape.
+    const std::size_t notes = script.find("\nvar g_notes = [\n  \"passed over what no shown");
+    ASSERT_NE(notes, std::string::npos);
+    EXPECT_NE(script.find("\"slide 1: the stored picture Pictures\\u002FTablePreview1.svm", notes),
+              std::string::npos);
+    EXPECT_EQ(ExportedPictures("Alt").size(), 2u);
 }
 
 // LibreOffice cannot write the flat XML of a deck that holds video or

@@ -283,6 +283,41 @@ TEST(OdfPackage, MissingOrDamagedMembersAreNamed) {
     EXPECT_EQ(reading.Problem.Member, "content.xml");
 }
 
+// Older LibreOffice and OpenOffice leave an empty accelerator part in most
+// decks, Lotus Symphony a table's stored picture out; neither is drawn.
+// What a hidden page names spoils nothing either.
+TEST(OdfPackage, WhatNoShownPageUsesIsPassedOver) {
+    Odp odp;
+    odp.Pages = {
+        {"",
+         "<draw:frame><table:table/><draw:image "
+         "xlink:href=\"Pictures/TablePreview1.svm\"/></draw:frame>"
+         "<draw:frame><draw:object xlink:href=\"./Object 2\"/><draw:image "
+         "xlink:href=\"./ObjectReplacements/Object 2\"/></draw:frame>",
+         "", ""},
+        {"presentation:visibility=\"hidden\"",
+         "<draw:frame><draw:image xlink:href=\"Pictures/gone.png\"/></draw:frame>", "", ""},
+        {"", OdpTextFrame({"drei"}), "", ""}};
+    odp.Media = {{"Object 2/content.xml", "<office:document-content/>"},
+                 {"Configurations2/accelerator/current.xml", ""},
+                 {"Thumbnails/thumbnail.png", "PNG-BYTES-OF-A-THUMBNAIL", true}};
+    std::vector<Member> members = OdpMembers(odp);
+    for (Member& member : members)
+        if (member.Name == "meta.xml") member.Bytes = "<office:document-meta";
+    const DeckReading reading = ReadAs(FlipByteIn(ZipBytes(members), "OF-A-THUMB"), ".odp");
+    ASSERT_EQ(reading.Problem.Fault, PackageFault::None) << reading.Problem.Member;
+    ASSERT_TRUE(reading.Content);
+    std::vector<std::string> skipped;
+    for (const DeckSkip& skip : reading.Content->Skipped)
+        skipped.push_back(skip.Kind == SkipKind::MissingPreview
+                              ? "slide " + std::to_string(skip.SlideNumber) + ": " + skip.Member
+                              : skip.Member);
+    EXPECT_EQ(skipped,
+              (std::vector<std::string>{"slide 1: Pictures/TablePreview1.svm",
+                                        "slide 1: ObjectReplacements/Object 2", "Pictures/gone.png",
+                                        "meta.xml", "Thumbnails/thumbnail.png"}));
+}
+
 TEST(FlatOdf, DamagedXmlIsRefusedAndOtherBytesLeftToLibreOffice) {
     Odp odp;
     odp.Pages = {Page("")};

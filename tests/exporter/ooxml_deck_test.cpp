@@ -561,6 +561,91 @@ const Damage kDamages[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedOoxml, ::testing::ValuesIn(kDamages),
                          testing_support::CaseLabel{});
 
+// What no shown slide draws is never a reason to refuse, whatever its state;
+// a shown slide's embedded object that lacks its stored picture is drawn
+// anew by LibreOffice and only named.
+struct Leniency {
+    const char* label;
+    std::function<std::string()> bytes;
+    std::vector<std::string> skipped;  // "part" or "slide N: part"
+};
+
+void PrintTo(const Leniency& leniency, std::ostream* out) {
+    *out << leniency.label;
+}
+
+class LenientOoxml : public ::testing::TestWithParam<Leniency> {};
+
+TEST_P(LenientOoxml, ReadsTheShowAndNamesWhatItPassedOver) {
+    const Leniency& leniency = GetParam();
+    const Deck deck = ReadSound(leniency.bytes());
+    EXPECT_EQ(deck.Slides.size(), 2u);
+    std::vector<std::string> skipped;
+    for (const DeckSkip& skip : deck.Skipped)
+        skipped.push_back(skip.Kind == SkipKind::MissingPreview
+                              ? "slide " + std::to_string(skip.SlideNumber) + ": " + skip.Member
+                              : skip.Member);
+    EXPECT_EQ(skipped, leniency.skipped);
+}
+
+std::vector<Member> With(std::vector<Member> members, const std::string& name,
+                         std::function<void(std::string&)> change) {
+    for (Member& member : members)
+        if (member.Name == name) change(member.Bytes);
+    return members;
+}
+
+// PowerPoint leaves a relationship to "slides/NULL" behind that no slide
+// list names.
+std::vector<Member> WithNullSlide() {
+    return With(WithPicture(), "ppt/_rels/presentation.xml.rels", [](std::string& bytes) {
+        bytes.insert(bytes.rfind("</Relationships>"),
+                     PptxRelationship("rId99", "slide", "slides/NULL"));
+    });
+}
+
+// An OLE object whose stored picture (the fallback LibreOffice may draw) is
+// not in the package.
+std::vector<Member> WithObjectWithoutPicture(const std::string& slideAttributes) {
+    PptxSlide slide{PptxTextShape(2, {"Objekt"}) +
+                        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"O\"/>"
+                        "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off "
+                        "x=\"0\" y=\"0\"/><a:ext cx=\"100\" cy=\"100\"/></p:xfrm><a:graphic>"
+                        "<a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/"
+                        "2006/ole\"><p:oleObj r:id=\"rId3\" progId=\"Excel.Sheet.12\"><p:embed/>"
+                        "<p:pic><p:nvPicPr><p:cNvPr id=\"0\" name=\"\"/><p:cNvPicPr/><p:nvPr/>"
+                        "</p:nvPicPr><p:blipFill><a:blip r:embed=\"rId4\"/></p:blipFill><p:spPr/>"
+                        "</p:pic></p:oleObj></a:graphicData></a:graphic></p:graphicFrame>",
+                    "", slideAttributes, "", ""};
+    slide.Relationships = PptxRelationship("rId3", "package", "../embeddings/Sheet1.xlsx") +
+                          PptxRelationship("rId4", "image", "../media/image9.emf") +
+                          PptxRelationship("rId5", "image", "../media/unnamed.png");
+    return PptxMembers(
+        DeckOf({Slide("eins"), slide}, "", {{"ppt/embeddings/Sheet1.xlsx", "PK-OBJECT", true}}));
+}
+
+const Leniency kLeniencies[] = {
+    {"RelationshipToNullSlide", [] { return ZipBytes(WithNullSlide()); }, {"ppt/slides/NULL"}},
+    {"ObjectsStoredPictureMissing",
+     [] { return ZipBytes(WithObjectWithoutPicture("")); },
+     {"slide 2: ppt/media/image9.emf", "ppt/media/unnamed.png"}},
+    {"HiddenSlidesPictureMissing",
+     [] { return ZipBytes(WithObjectWithoutPicture("show=\"0\"")); },
+     {"ppt/media/image9.emf", "ppt/media/unnamed.png"}},
+    {"DamagedThumbnailAndNoXmlInCustomXml",
+     [] {
+         std::vector<Member> members = WithPicture();
+         members.push_back({"docProps/thumbnail.jpeg", "JPEG-BYTES-OF-A-THUMBNAIL", true});
+         members.push_back({"customXml/item1.xml", "", false});
+         members.push_back({"customXml/_rels/item1.xml.rels", "<Relationships", false});
+         return FlipByteIn(ZipBytes(members), "OF-A-THUMB");
+     },
+     {"customXml/_rels/item1.xml.rels", "docProps/thumbnail.jpeg"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LenientOoxml, ::testing::ValuesIn(kLeniencies),
+                         testing_support::CaseLabel{});
+
 // A word-processing package is no presentation: LibreOffice decides.
 TEST(OoxmlDeck, OtherPackagesAreLeftToLibreOffice) {
     const DeckReading reading = ReadBytesAsDeck(ZipBytes(

@@ -292,6 +292,8 @@ inline constexpr char kExportNoTransferFolder[] = "no folder %s";
 // transition), how it comes in, and its videos.
 inline constexpr char kWhatSlides[] = "slides";
 inline constexpr char kWhatSlide[] = "slide %d";
+// A line the exporter kept of what it passed over or drew otherwise.
+inline constexpr char kWhatExportNote[] = "export";
 inline constexpr char kSlidesUnreadable[] =
     "the player script's slide data (var g_slides) does not read as a player's data; the show "
     "does not start";

@@ -107,4 +107,6 @@ void ReportShowSlides(CheckReport& report, const LineList& script,
         report.Add(playable ? Verdict::Ok : Verdict::Warning,
                    FormatText(kWhatSlide, static_cast<int>(i) + 1), detail);
     }
+    // Nothing of these spoils the show; they tell what differs from the deck.
+    for (const std::string& note : data.Notes) report.Add(Verdict::Ok, kWhatExportNote, note);
 }

@@ -276,5 +276,12 @@ ShowData ReadShowData(std::string_view script) {
         data.Slides.push_back(std::move(slide));
     }
     data.Readable = true;
+    constexpr std::string_view kNotes = "\nvar g_notes = ";
+    if (const std::size_t notes = script.find(kNotes); notes != std::string_view::npos) {
+        Reader notesReader(script.substr(notes + kNotes.size()));
+        if (const std::optional<Value> lines = notesReader.Read(0);
+            lines && lines->kind == Value::Kind::Array)
+            for (const Value& line : lines->items) data.Notes.push_back(TextOf(&line));
+    }
     return data;
 }

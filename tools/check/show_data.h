@@ -29,6 +29,9 @@ struct ShowData {
     bool Present = false;   // the script holds the data
     bool Readable = false;  // and it reads as the player's data
     std::vector<ShowSlide> Slides;
+    // What the exporter passed over or drew otherwise than the deck says
+    // (var g_notes), one line each.
+    std::vector<std::string> Notes;
 };
 
 ShowData ReadShowData(std::string_view script);

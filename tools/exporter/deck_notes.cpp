@@ -54,17 +54,81 @@ std::string Printable(std::string_view text, std::size_t limit) {
     return shown;
 }
 
-void WarnOfLeftOutLinks(const Deck& deck) {
-    // Slides by the number the export gives them, as the pictures and the
-    // video lines count them: slides the show does not play have none, and
-    // one a custom show plays twice is named where it comes first.
+namespace {
+
+// Slides by the number the export gives them, as the pictures and the
+// video lines count them: slides the show does not play have none, and one
+// a custom show plays twice is named where it comes first.
+std::map<int, int> ShownNumbers(const Deck& deck) {
     std::map<int, int> shownNumber;
+    int shown = 0;
+    for (std::size_t index : deck.ShowOrder())
+        shownNumber.emplace(deck.Slides[index].Number, ++shown);
+    return shownNumber;
+}
+
+// The shown slides' missing stored pictures, by the slide's number in the
+// export.
+std::map<int, std::vector<std::string>> MissingPreviews(const Deck& deck) {
+    const std::map<int, int> shownNumber = ShownNumbers(deck);
+    std::map<int, std::vector<std::string>> missing;
+    for (const DeckSkip& skip : deck.Skipped) {
+        if (skip.Kind != SkipKind::MissingPreview) continue;
+        const auto shown = shownNumber.find(skip.SlideNumber);
+        if (shown != shownNumber.end()) missing[shown->second].push_back(Printable(skip.Member));
+    }
+    return missing;
+}
+
+// Names one after the other, the first few of them.
+std::string NameList(const std::vector<std::string>& names) {
+    constexpr std::size_t kNamed = 3;
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i)
+        list.append(i > 0 ? ", " : "").append(names[i]);
+    if (names.size() > kNamed)
+        list += FormatText(kAndMore, static_cast<int>(names.size() - kNamed));
+    return list;
+}
+
+std::vector<std::string> UnusedParts(const Deck& deck) {
+    std::vector<std::string> parts;
+    for (const DeckSkip& skip : deck.Skipped) {
+        const std::string shown = Printable(skip.Member);
+        if (skip.Kind == SkipKind::UnusedPart &&
+            std::find(parts.begin(), parts.end(), shown) == parts.end())
+            parts.push_back(shown);
+    }
+    return parts;
+}
+
+}  // namespace
+
+void WarnOfMissingPreviews(const Deck& deck) {
+    for (const auto& [slide, members] : MissingPreviews(deck))
+        std::fprintf(stderr, kPreviewMissing, slide, NameList(members).c_str());
+}
+
+std::string SkippedNote(const Deck& deck) {
+    const std::vector<std::string> parts = UnusedParts(deck);
+    return parts.empty() ? std::string() : FormatText(kSkippedNote, NameList(parts).c_str());
+}
+
+std::vector<std::string> SkippedLines(const Deck& deck) {
+    std::vector<std::string> lines;
+    if (const std::vector<std::string> parts = UnusedParts(deck); !parts.empty())
+        lines.push_back(FormatText(kSkippedLine, NameList(parts).c_str()));
+    for (const auto& [slide, members] : MissingPreviews(deck))
+        lines.push_back(FormatText(kPreviewMissingLine, slide, NameList(members).c_str()));
+    return lines;
+}
+
+void WarnOfLeftOutLinks(const Deck& deck) {
+    const std::map<int, int> shownNumber = ShownNumbers(deck);
     // A linked video has its own line from the videos' export.
     std::set<std::pair<int, std::string>> linkedVideos;
-    int shown = 0;
     for (std::size_t index : deck.ShowOrder()) {
         const DeckSlide& slide = deck.Slides[index];
-        shownNumber.emplace(slide.Number, ++shown);
         for (const DeckMedia& media : slide.Media)
             if (media.Linked && media.Kind == MediaKind::Video)
                 linkedVideos.emplace(slide.Number, media.Target);
@@ -87,25 +151,14 @@ void WarnOfLeftOutLinks(const Deck& deck) {
 }
 
 std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
+                         const std::vector<std::size_t>& shownPages,
                          const std::vector<FontSubstitution>& fonts) {
     std::string notes = endless ? kEndlessNote : "";
-    // The scaled slides' numbers, runs of three or more as "first-last".
+    // The scaled slides, by the number the show gives them.
     std::vector<int> scaled;
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        if (pages[i].Scaled) scaled.push_back(static_cast<int>(i) + 1);
-    std::string numbers;
-    for (std::size_t i = 0; i < scaled.size();) {
-        std::size_t last = i;
-        while (last + 1 < scaled.size() && scaled[last + 1] == scaled[last] + 1) ++last;
-        if (!numbers.empty()) numbers += ", ";
-        numbers += std::to_string(scaled[i]);
-        if (last >= i + 2) {
-            numbers.append("-").append(std::to_string(scaled[last]));
-            i = last + 1;
-        } else {
-            i += 1;
-        }
-    }
+    for (std::size_t i = 0; i < shownPages.size(); ++i)
+        if (pages[shownPages[i]].Scaled) scaled.push_back(static_cast<int>(i) + 1);
+    const std::string numbers = NumberRuns(scaled);
     if (!scaled.empty())
         notes += FormatText(kScaledNote, scaled.size() == 1 ? "slide" : "slides", numbers.c_str(),
                             picture_bounds::kMaxHeightRatio,

@@ -16,6 +16,19 @@
 // preview. A link that several shapes share is named once.
 void WarnOfLeftOutLinks(const Deck& deck);
 
+// One warning line on standard error for each shown slide whose objects'
+// stored pictures are missing: LibreOffice drew the objects anew.
+void WarnOfMissingPreviews(const Deck& deck);
+
+// What the success line says of the parts that no shown slide uses and that
+// were passed over, damaged or missing (", passed over what no shown slide
+// uses: ..."); empty when there were none.
+std::string SkippedNote(const Deck& deck);
+
+// The same, and each slide's missing stored pictures, one line each, as the
+// export keeps them for slidepub-check.
+std::vector<std::string> SkippedLines(const Deck& deck);
+
 // The text as it may go to a terminal: a control character or a byte that
 // is no part of UTF-8 as "?", and no more than `limit` bytes (cut with
 // "...").
@@ -25,5 +38,7 @@ std::string Printable(std::string_view text, std::size_t limit = 200);
 // show that loops, the slides whose pages were drawn smaller than asked
 // (", slides 2, 5-7 scaled down (...)"), and the fonts drawn in others
 // (", fonts substituted: "Segoe UI" -> "DejaVu Sans"").
+// `shownPages` names the page of each slide of the show (ShowPages).
 std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
+                         const std::vector<std::size_t>& shownPages,
                          const std::vector<FontSubstitution>& fonts);

@@ -143,10 +143,19 @@ class ExportRun {
         if (const int status = DeckProblemStatus(reading_.Problem, failure_); status != 0)
             return status;
         deck_ = std::move(reading_.Content);
-        if (deck_ && deck_->VisibleSlides() == 0)
-            return Fail(kExitUnreadable, kEverySlideHidden, options_.Presentation.c_str());
+        if (const int status = RefuseEmptyShow(); status != 0) return status;
         soffice_ = FindLibreOffice();
         if (soffice_.empty()) return Fail(kExitNoLibreOffice, kNoLibreOffice);
+        return 0;
+    }
+
+    // A deck without a slide to show, which LibreOffice would draw as one
+    // blank page (no slides at all) or not at all (every slide hidden).
+    int RefuseEmptyShow() const {
+        const char* file = options_.Presentation.c_str();
+        if (deck_ && deck_->Slides.empty()) return Fail(kExitUnreadable, kNoSlides, file);
+        if (deck_ && deck_->VisibleSlides() == 0)
+            return Fail(kExitUnreadable, kEverySlideHidden, file);
         return 0;
     }
 
@@ -217,8 +226,7 @@ class ExportRun {
             const std::optional<std::string> bytes =
                 ReadFileBytes(xml.File, std::numeric_limits<std::uint64_t>::max());
             deck_ = ReadFlatOdfDeck(bytes.value_or(std::string())).Content;
-            if (deck_ && deck_->VisibleSlides() == 0)
-                return Fail(kExitUnreadable, kEverySlideHidden, options_.Presentation.c_str());
+            if (const int status = RefuseEmptyShow(); status != 0) return status;
         }
         // The worse outcome speaks: a time limit before a refusal.
         for (ConversionOutcome outcome :
@@ -250,6 +258,7 @@ class ExportRun {
             return Fail(kExitUnreadable, kPageCountDiffers, options_.Presentation.c_str(),
                         static_cast<int>(pictures_.Pages.size()), deck_->VisibleSlides());
         show_ = SlideShowOf(options_.Name, deck_, pictures_.Pages, options_.Seconds);
+        if (deck_) show_.Notes = SkippedLines(*deck_);
         return 0;
     }
 
@@ -305,10 +314,15 @@ class ExportRun {
     // The warnings, the one success line and a line per video.
     void Report() const {
         WarnOfNameRisks(options_.Name);
-        if (deck_) WarnOfLeftOutLinks(*deck_);
+        if (deck_) {
+            WarnOfLeftOutLinks(*deck_);
+            WarnOfMissingPreviews(*deck_);
+        }
         WarnOfVideosLeftOut(media_, limitMs_);
         const std::string notes =
-            SuccessNotes(show_.Endless, pictures_.Pages, pictures_.Fonts) + SoundNote(media_);
+            SuccessNotes(show_.Endless, pictures_.Pages, ShowPages(deck_, pictures_.Pages.size()),
+                         pictures_.Fonts) +
+            SoundNote(media_) + (deck_ ? SkippedNote(*deck_) : std::string());
         const int slides = static_cast<int>(show_.Slides.size());
         std::printf(kWritten, options_.Name.c_str(), slides, slides == 1 ? "slide" : "slides",
                     notes.c_str(), shownFolder_.c_str());

@@ -59,6 +59,20 @@ struct DeckLink {
     std::string Target;  // as the deck writes it
 };
 
+// What the reading passed over rather than refuse the deck: a part that no
+// shown slide uses, whatever its state, or a preview picture that a shown
+// slide lacks where LibreOffice draws the object itself.
+enum class SkipKind {
+    UnusedPart,      // damaged, not well-formed or missing, and no shown slide uses it
+    MissingPreview,  // an object's or table's stored picture; LibreOffice redraws it
+};
+
+struct DeckSkip {
+    SkipKind Kind = SkipKind::UnusedPart;
+    std::string Member;   // the package member, as the deck names it
+    int SlideNumber = 0;  // for MissingPreview: the slide's Number
+};
+
 struct DeckSlide {
     int Number = 0;  // its place in the deck from 1, hidden slides counted
     bool Hidden = false;
@@ -85,6 +99,7 @@ struct Deck {
     std::string Language;            // BCP 47 ("de-DE"); empty when unknown
     std::vector<std::string> Fonts;  // the typefaces its texts ask for, sorted
     std::vector<DeckLink> Links;
+    std::vector<DeckSkip> Skipped;
 
     // The slides LibreOffice draws, one page each: those not hidden.
     int VisibleSlides() const;

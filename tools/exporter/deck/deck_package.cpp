@@ -202,6 +202,17 @@ std::optional<std::string> DeckPackage::ReadIfPresent(std::string_view name) {
     return bytes;
 }
 
+std::optional<std::string> DeckPackage::ReadIfSound(std::string_view name) {
+    if (!Sound()) return std::nullopt;
+    std::optional<std::string> bytes = ReadIfPresent(name);
+    if (!Sound()) {
+        if (std::find(skipped_.begin(), skipped_.end(), problem_.Member) == skipped_.end())
+            skipped_.push_back(problem_.Member);
+        problem_ = {};
+    }
+    return bytes;
+}
+
 std::optional<std::string> DeckPackage::Read(std::string_view name) {
     if (!Sound()) return std::nullopt;
     if (!Has(name)) {
@@ -225,8 +236,16 @@ DeckPackage::Copy DeckPackage::CopyMember(std::string_view name, std::FILE* out)
 }
 
 bool DeckPackage::VerifyRest() {
+    return VerifyRest([](std::string_view) { return true; });
+}
+
+bool DeckPackage::VerifyRest(const std::function<bool(std::string_view member)>& needed) {
     for (std::uint64_t i = 0; i < verified_.size() && Sound(); ++i) {
-        if (!verified_[i]) Inflate(i, nullptr);
+        if (verified_[i] || Inflate(i, nullptr)) continue;
+        const std::string member = zip_get_name(archive_->zip, i, ZIP_FL_ENC_RAW);
+        if (needed(member)) break;
+        problem_ = {};
+        skipped_.push_back(member);
     }
     return Sound();
 }

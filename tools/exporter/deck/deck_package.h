@@ -80,10 +80,21 @@ class DeckPackage {
     // problem; ReadIfPresent returns nothing for it and records no problem.
     std::optional<std::string> Read(std::string_view name);
     std::optional<std::string> ReadIfPresent(std::string_view name);
+    // For a part that no shown slide needs: its bytes, or nothing when it is
+    // not there or damaged, which is then listed in Skipped() rather than
+    // made a problem.
+    std::optional<std::string> ReadIfSound(std::string_view name);
 
     // Inflates every member not yet read and checks its CRC, without
     // keeping its bytes. False (and a problem) when one fails.
     bool VerifyRest();
+    // The same, but a member for which `needed` answers false (a part that
+    // no shown slide uses) fails without a problem: it is listed in
+    // Skipped() instead.
+    bool VerifyRest(const std::function<bool(std::string_view member)>& needed);
+    // The members that ReadIfSound and VerifyRest found damaged and passed
+    // over.
+    const std::vector<std::string>& Skipped() const { return skipped_; }
 
     // Writes the member's bytes to `out` piece by piece as they inflate, so
     // that a video of hundreds of megabytes is never held in memory; its CRC
@@ -109,4 +120,5 @@ class DeckPackage {
     PackageProblem problem_;
     std::map<std::string, std::uint64_t, std::less<>> index_;
     std::vector<bool> verified_;
+    std::vector<std::string> skipped_;
 };

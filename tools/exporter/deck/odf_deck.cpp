@@ -173,9 +173,17 @@ class OdfReader {
     std::string TextLanguage(pugi::xml_node node) const;
     std::string StyleLanguage(std::string_view family, std::string_view name) const;
     void NoteFonts(const pugi::xml_node& element);
-    void CheckReference(std::string_view href, int slideNumber, LinkKind kind, Deck& deck);
-    void CollectLinks(const pugi::xml_node& root, int slideNumber, Deck& deck);
+    void CheckReference(const pugi::xml_node& element, std::string_view href,
+                        const DeckSlide* slide, LinkKind kind, Deck& deck);
+    void CollectLinks(const pugi::xml_node& root, const DeckSlide* slide, Deck& deck);
 
+  public:
+    // True for a member that a page or style LibreOffice draws names, or
+    // one of the parts every deck is read from; a damaged member of any
+    // other kind is passed over.
+    bool Needed(std::string_view member) const;
+
+  private:
     pugi::xml_node content_, styles_, meta_;
     DeckPackage* package_;  // none for a flat file
     std::map<std::pair<std::string, std::string>, pugi::xml_node> styleIndex_;
@@ -185,7 +193,18 @@ class OdfReader {
     std::set<std::string> fontsNoted_;  // "family/name" of styles looked at
     std::string language_;
     bool languageSettled_ = false;
+    std::set<std::string> referenced_;  // members the drawn pages and styles name
 };
+
+// An object's or table's stored picture beside it in its frame, which
+// LibreOffice draws anew from the object where the picture is missing.
+bool IsReplacementPicture(const pugi::xml_node& element, std::string_view member) {
+    if (member.rfind("ObjectReplacements/", 0) == 0) return true;
+    if (!IsNamed(element, "draw:image")) return false;
+    const pugi::xml_node frame = element.parent();
+    return frame.child("draw:object") || frame.child("draw:object-ole") ||
+           frame.child("table:table");
+}
 
 void OdfReader::IndexStyles(const pugi::xml_node& root) {
     for (const char* group : {"office:styles", "office:automatic-styles", "office:master-styles"}) {
@@ -462,23 +481,49 @@ void OdfReader::ReadShapes(const pugi::xml_node& page, DeckSlide& slide, double 
     });
 }
 
-void OdfReader::CheckReference(std::string_view href, int slideNumber, LinkKind kind, Deck& deck) {
+// A member that a shown page, or a style, draws must be there, but for an
+// object's stored picture (a warning names the slide); a hidden page's
+// spoils nothing. An embedded object is a folder of the package; anything
+// else a member.
+void OdfReader::CheckReference(const pugi::xml_node& element, std::string_view href,
+                               const DeckSlide* slide, LinkKind kind, Deck& deck) {
     if (href.empty()) return;
+    const int slideNumber = slide != nullptr ? slide->Number : 0;
     if (package_ == nullptr || PointsOutside(href)) {
         deck.Links.push_back({slideNumber, kind, std::string(href)});
         return;
     }
     if (!package_->Sound()) return;
-    // An embedded object is a folder of the package; anything else a member.
     const std::string member = PackageMember(href);
+    const bool hidden = slide != nullptr && slide->Hidden;
+    if (!hidden) referenced_.insert(member);
     if (package_->Has(member)) return;
     for (const std::string& stored : package_->Members()) {
         if (stored.rfind(member + "/", 0) == 0) return;
     }
-    package_->Fail(PackageFault::MissingMember, member);
+    if (hidden) {
+        deck.Skipped.push_back({SkipKind::UnusedPart, member, 0});
+    } else if (IsReplacementPicture(element, member)) {
+        deck.Skipped.push_back({SkipKind::MissingPreview, member, slideNumber});
+    } else {
+        package_->Fail(PackageFault::MissingMember, member);
+    }
 }
 
-void OdfReader::CollectLinks(const pugi::xml_node& root, int slideNumber, Deck& deck) {
+bool OdfReader::Needed(std::string_view member) const {
+    static const std::set<std::string_view, std::less<>> kParts = {
+        "mimetype", "content.xml", "styles.xml", "META-INF/manifest.xml"};
+    if (kParts.count(member) != 0) return true;
+    for (const std::string& reference : referenced_) {
+        if (member == reference ||
+            (member.size() > reference.size() && member.rfind(reference, 0) == 0 &&
+             member[reference.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+void OdfReader::CollectLinks(const pugi::xml_node& root, const DeckSlide* slide, Deck& deck) {
     static constexpr std::pair<const char*, LinkKind> kFetched[] = {
         {"draw:image", LinkKind::Picture},        {"draw:fill-image", LinkKind::Picture},
         {"draw:plugin", LinkKind::Media},         {"presentation:sound", LinkKind::Media},
@@ -487,10 +532,10 @@ void OdfReader::CollectLinks(const pugi::xml_node& root, int slideNumber, Deck& 
     };
     ForEachElementBelow(root, [&](const pugi::xml_node& element) {
         // Pages are looked at one by one, each with its number.
-        if (slideNumber == 0 && IsNamed(element, "draw:page")) return false;
+        if (slide == nullptr && IsNamed(element, "draw:page")) return false;
         for (const auto& [name, kind] : kFetched) {
             if (IsNamed(element, name))
-                CheckReference(Attribute(element, "xlink:href"), slideNumber, kind, deck);
+                CheckReference(element, Attribute(element, "xlink:href"), slide, kind, deck);
         }
         return true;
     });
@@ -542,7 +587,7 @@ std::optional<Deck> OdfReader::Read() {
         double widthMm = 0, heightMm = 0;
         ReadPageSize(page, widthMm, heightMm);
         ReadShapes(page, slide, widthMm, heightMm);
-        CollectLinks(page, slide.Number, deck);
+        CollectLinks(page, &slide, deck);
         deck.Slides.push_back(std::move(slide));
     }
     for (const std::string& name : showPages) {
@@ -555,8 +600,8 @@ std::optional<Deck> OdfReader::Read() {
             }
         }
     }
-    CollectLinks(content_, 0, deck);
-    if (styles_ != content_) CollectLinks(styles_, 0, deck);
+    CollectLinks(content_, nullptr, deck);
+    if (styles_ != content_) CollectLinks(styles_, nullptr, deck);
     if (package_ != nullptr && !package_->Sound()) return std::nullopt;
 
     // The language the author declared, else that of the first text, else
@@ -674,8 +719,10 @@ std::optional<Deck> ReadOdfDeck(DeckPackage& package) {
     };
     const XmlPart content = part("content.xml", true);
     const XmlPart styles = part("styles.xml", false);
-    const XmlPart meta = part("meta.xml", false);
     if (!package.Sound()) return std::nullopt;
+    // The document's properties draw nothing: damaged, they are passed over.
+    const std::optional<std::string> metaBytes = package.ReadIfSound("meta.xml");
+    const XmlPart meta = metaBytes ? ParseXmlPart(*metaBytes) : XmlPart();
     if (!content.Root().child("office:body").child("office:presentation")) {
         package.Fail(PackageFault::BadPart, "content.xml");
         return std::nullopt;
@@ -684,7 +731,12 @@ std::optional<Deck> ReadOdfDeck(DeckPackage& package) {
                      meta ? meta.Root() : pugi::xml_node(), &package);
     reader.SetManifest(ManifestTypes(package));
     std::optional<Deck> deck = reader.Read();
-    if (!deck || !package.VerifyRest()) return std::nullopt;
+    if (!deck) return std::nullopt;
+    if (!package.VerifyRest([&](std::string_view member) { return reader.Needed(member); }))
+        return std::nullopt;
+    if (metaBytes && !meta) deck->Skipped.push_back({SkipKind::UnusedPart, "meta.xml", 0});
+    for (const std::string& member : package.Skipped())
+        deck->Skipped.push_back({SkipKind::UnusedPart, member, 0});
     return deck;
 }
 

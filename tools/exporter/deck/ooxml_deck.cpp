@@ -223,7 +223,13 @@ class OoxmlReader {
 
   private:
     XmlPart Part(const std::string& name, bool required);
-    Relationships ReadRelationships(const std::string& part, bool checkTargets);
+    Relationships ReadRelationships(const std::string& part);
+    bool Missing(const Relationship& relationship) const;
+    void CheckPresentationTargets(const Relationships& relationships, Deck& deck);
+    void CheckSlideTargets(const pugi::xml_node& root, const Relationships& relationships,
+                           const DeckSlide& slide, Deck& deck);
+    void NoteUsedParts(const std::vector<std::string>& shownSlides,
+                       const Relationships& presentationRelationships);
     void ReadContentTypes();
     void ReadShowProperties(const Relationships& presentationRelationships, Deck& deck);
     void ReadShowSlides(const pugi::xml_node& presentation, const Relationships& relationships,
@@ -254,7 +260,36 @@ class OoxmlReader {
     std::set<std::string> relationshipsRead_;
     pugi::xml_node showRange_;  // p:sldRg, p:custShow or none, of p:showPr
     XmlPart showProperties_;
+    std::set<std::string> usedParts_;  // the members a shown slide draws from, as stored
 };
+
+// A relationship whose target the package must hold: one inside it that is
+// fetched to draw, not a hyperlink a person may follow.
+bool Fetched(const Relationship& relationship) {
+    return !relationship.External && relationship.Type != "hyperlink" &&
+           !relationship.Target.empty();
+}
+
+// The relationships the slide's XML names (r:embed, r:link, r:id, ...), and
+// of those the ones inside an embedded object, which hold its stored
+// picture: LibreOffice draws the object itself where it can.
+void CollectNamedRelationships(const pugi::xml_node& root, std::set<std::string>& named,
+                               std::set<std::string>& previews) {
+    ForEachElementBelow(root, [&](const pugi::xml_node& element) {
+        for (pugi::xml_attribute attribute : element.attributes()) {
+            if (std::string_view(attribute.name()).rfind("r:", 0) != 0) continue;
+            named.insert(attribute.value());
+            for (pugi::xml_node up = element; up && up != root; up = up.parent()) {
+                if (IsNamed(up, "p:oleObj")) {
+                    // The object's own relationship is no preview.
+                    if (up != element) previews.insert(attribute.value());
+                    break;
+                }
+            }
+        }
+        return true;
+    });
+}
 
 XmlPart OoxmlReader::Part(const std::string& name, bool required) {
     const std::optional<std::string> bytes =
@@ -265,7 +300,7 @@ XmlPart OoxmlReader::Part(const std::string& name, bool required) {
     return part;
 }
 
-Relationships OoxmlReader::ReadRelationships(const std::string& part, bool checkTargets) {
+Relationships OoxmlReader::ReadRelationships(const std::string& part) {
     Relationships relationships;
     const std::string name = RelationshipsPart(part);
     relationshipsRead_.insert(name);
@@ -278,11 +313,6 @@ Relationships OoxmlReader::ReadRelationships(const std::string& part, bool check
         const std::string_view target = Attribute(entry, "Target");
         relationship.Target =
             relationship.External ? std::string(target) : ResolveTarget(part, target);
-        // A hyperlink is followed by a person, never fetched to draw the
-        // slide; a missing one spoils nothing.
-        if (checkTargets && !relationship.External && relationship.Type != "hyperlink" &&
-            !relationship.Target.empty() && !package_.Has(relationship.Target))
-            package_.Fail(PackageFault::MissingMember, relationship.Target);
         relationships.emplace(std::string(Attribute(entry, "Id")), std::move(relationship));
     }
     return relationships;
@@ -320,11 +350,13 @@ std::string OoxmlReader::ContentType(const std::string& member) const {
 // The language the document's core properties declare.
 std::string OoxmlReader::DocumentLanguage() {
     std::string part = "docProps/core.xml";
-    for (const auto& [id, relationship] : ReadRelationships("", false)) {
+    for (const auto& [id, relationship] : ReadRelationships("")) {
         if (relationship.Type == "core-properties" && !relationship.External)
             part = relationship.Target;
     }
-    const XmlPart properties = Part(part, false);
+    // The document's properties draw nothing: damaged, they are passed over.
+    const std::optional<std::string> bytes = package_.ReadIfSound(part);
+    const XmlPart properties = bytes ? ParseXmlPart(*bytes) : XmlPart();
     return properties ? std::string(properties.Root().child_value("dc:language")) : std::string();
 }
 
@@ -407,6 +439,78 @@ void OoxmlReader::AddLinks(const Relationships& relationships, int slideNumber, 
             link.Kind = LinkKind::Object;
         }
         deck.Links.push_back(std::move(link));
+    }
+}
+
+bool OoxmlReader::Missing(const Relationship& relationship) const {
+    return Fetched(relationship) && !package_.Has(relationship.Target);
+}
+
+// The presentation names its masters, theme and show settings, which every
+// shown slide depends on; a relationship of it to anything else that is not
+// there (PowerPoint leaves "slides/NULL" behind) spoils nothing.
+void OoxmlReader::CheckPresentationTargets(const Relationships& relationships, Deck& deck) {
+    static const std::set<std::string_view, std::less<>> kNeeded = {"slideMaster", "theme",
+                                                                    "presProps", "tableStyles"};
+    for (const auto& [id, relationship] : relationships) {
+        if (!Missing(relationship)) continue;
+        if (kNeeded.count(relationship.Type) != 0)
+            return package_.Fail(PackageFault::MissingMember, relationship.Target);
+        deck.Skipped.push_back({SkipKind::UnusedPart, relationship.Target, 0});
+    }
+}
+
+// What a shown slide draws must be there: its layout, and every target its
+// XML names, but an embedded object's stored picture, which LibreOffice
+// draws anew (a warning names the slide). A target it does not name, and
+// anything of a hidden slide, spoils nothing.
+void OoxmlReader::CheckSlideTargets(const pugi::xml_node& root, const Relationships& relationships,
+                                    const DeckSlide& slide, Deck& deck) {
+    std::set<std::string> named, previews;
+    CollectNamedRelationships(root, named, previews);
+    for (const auto& [id, relationship] : relationships) {
+        if (!Missing(relationship)) continue;
+        const bool drawn = named.count(id) != 0 || relationship.Type == "slideLayout";
+        if (slide.Hidden || !drawn) {
+            deck.Skipped.push_back({SkipKind::UnusedPart, relationship.Target, 0});
+        } else if (previews.count(id) != 0) {
+            deck.Skipped.push_back({SkipKind::MissingPreview, relationship.Target, slide.Number});
+        } else {
+            return package_.Fail(PackageFault::MissingMember, relationship.Target);
+        }
+    }
+}
+
+// The members the shown slides draw from: each slide and what its
+// relationships lead to, layouts, masters, themes, pictures, charts and
+// their own parts, and the presentation's masters and settings. Notes,
+// comments and the slides a hyperlink jumps to are not drawn.
+void OoxmlReader::NoteUsedParts(const std::vector<std::string>& shownSlides,
+                                const Relationships& presentationRelationships) {
+    static const std::set<std::string_view, std::less<>> kNotDrawn = {
+        "notesSlide", "notesMaster", "comments", "commentAuthors", "slide", "handoutMaster"};
+    std::vector<std::string> queue = shownSlides;
+    for (const char* fixed : {"[Content_Types].xml", "_rels/.rels"}) queue.emplace_back(fixed);
+    queue.push_back(presentationPart_);
+    for (const auto& [id, relationship] : presentationRelationships)
+        if (Fetched(relationship) && kNotDrawn.count(relationship.Type) == 0 &&
+            relationship.Type != "slide")
+            queue.push_back(relationship.Target);
+    while (!queue.empty()) {
+        const std::string stored = package_.Find(queue.back());
+        queue.pop_back();
+        if (stored.empty() || !usedParts_.insert(stored).second) continue;
+        const std::string relationshipsPart = package_.Find(RelationshipsPart(stored));
+        if (relationshipsPart.empty()) continue;
+        usedParts_.insert(relationshipsPart);
+        const XmlPart xml = Part(relationshipsPart, true);
+        if (!package_.Sound()) return;
+        for (pugi::xml_node entry : xml.Root().children("Relationship")) {
+            if (Attribute(entry, "TargetMode") == "External") continue;
+            const std::string type(TypeName(Attribute(entry, "Type")));
+            if (type == "hyperlink" || kNotDrawn.count(type) != 0) continue;
+            queue.push_back(ResolveTarget(stored, Attribute(entry, "Target")));
+        }
     }
 }
 
@@ -634,12 +738,14 @@ void OoxmlReader::NoteFontsAndLanguage(const pugi::xml_node& shapeTree, bool vis
 }
 
 void OoxmlReader::ReadSlide(const std::string& part, DeckSlide& slide, Deck& deck) {
-    const Relationships relationships = ReadRelationships(part, true);
+    const Relationships relationships = ReadRelationships(part);
     const XmlPart xml = Part(part, true);
     if (!xml) return;
     const pugi::xml_node root = xml.Root();
     if (!IsNamed(root, "p:sld")) return package_.Fail(PackageFault::BadPart, part);
     slide.Hidden = IsFalse(Attribute(root, "show"));
+    CheckSlideTargets(root, relationships, slide, deck);
+    if (!package_.Sound()) return;
     for (pugi::xml_node child : root.children()) {
         if (IsNamed(child, "p:transition")) ReadTransition(child, relationships, slide);
         if (!IsNamed(child, "mc:AlternateContent")) continue;
@@ -665,7 +771,7 @@ void OoxmlReader::ReadSlide(const std::string& part, DeckSlide& slide, Deck& dec
 
 std::optional<Deck> OoxmlReader::Read() {
     ReadContentTypes();
-    const Relationships relationships = ReadRelationships(presentationPart_, true);
+    const Relationships relationships = ReadRelationships(presentationPart_);
     const XmlPart presentation = Part(presentationPart_, true);
     if (!presentation) return std::nullopt;
     const pugi::xml_node root = presentation.Root();
@@ -679,9 +785,12 @@ std::optional<Deck> OoxmlReader::Read() {
         slideHeight_ = size.attribute("cy").as_double();
     }
     Deck deck;
+    CheckPresentationTargets(relationships, deck);
+    if (!package_.Sound()) return std::nullopt;
     ReadShowProperties(relationships, deck);
     ReadThemeFonts(relationships);
     std::map<std::string, int, std::less<>> slideNumbers;  // by part
+    std::vector<std::string> shownSlides;
     for (pugi::xml_node entry : root.child("p:sldIdLst").children("p:sldId")) {
         const auto found = relationships.find(Attribute(entry, "r:id"));
         if (found == relationships.end() || found->second.External) {
@@ -693,18 +802,31 @@ std::optional<Deck> OoxmlReader::Read() {
         ReadSlide(found->second.Target, slide, deck);
         if (!package_.Sound()) return std::nullopt;
         slideNumbers.emplace(found->second.Target, slide.Number);
+        if (!slide.Hidden) shownSlides.push_back(found->second.Target);
         deck.Slides.push_back(std::move(slide));
     }
     ReadShowSlides(root, relationships, slideNumbers, deck);
     AddLinks(relationships, 0, deck);
 
+    // A damaged part that no shown slide draws from is passed over; the
+    // others are the show, and a damaged one of them refuses the deck.
+    // Relationship parts that are no XML are passed over the same way.
+    NoteUsedParts(shownSlides, relationships);
+    if (!package_.Sound()) return std::nullopt;
+    const auto needed = [&](std::string_view member) {
+        return usedParts_.count(std::string(member)) != 0;
+    };
+    if (!package_.VerifyRest(needed)) return std::nullopt;
     // Links on masters, layouts, notes and anything else LibreOffice loads.
     for (const std::string& member : package_.Members()) {
         if (member.size() < 5 || member.compare(member.size() - 5, 5, ".rels") != 0 ||
             relationshipsRead_.count(member) != 0)
             continue;
-        const XmlPart other = Part(member, true);
-        if (!other) return std::nullopt;
+        // What a shown slide draws from was read already; the rest may be
+        // anything, and is passed over where it cannot be read.
+        const std::optional<std::string> bytes = package_.ReadIfSound(member);
+        const XmlPart other = bytes ? ParseXmlPart(*bytes) : XmlPart();
+        if (bytes && !other) deck.Skipped.push_back({SkipKind::UnusedPart, member, 0});
         for (pugi::xml_node entry : other.Root().children("Relationship")) {
             const std::string type(TypeName(Attribute(entry, "Type")));
             if (Attribute(entry, "TargetMode") != "External" || type == "hyperlink") continue;
@@ -713,9 +835,9 @@ std::optional<Deck> OoxmlReader::Read() {
             AddLinks(one, 0, deck);
         }
     }
-    if (!package_.VerifyRest()) return std::nullopt;
-
     if (language_.empty()) language_ = DocumentLanguage();
+    for (const std::string& member : package_.Skipped())
+        deck.Skipped.push_back({SkipKind::UnusedPart, member, 0});
     deck.Language = language_;
     if (anyText_) {
         for (const char* theme : {"+mj-lt", "+mn-lt"}) {

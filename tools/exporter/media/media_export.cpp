@@ -331,15 +331,6 @@ std::string Shown(std::string_view text) {
     return shown;
 }
 
-std::string NumberList(const std::vector<int>& numbers) {
-    std::string list;
-    for (int number : numbers) {
-        if (!list.empty()) list += ", ";
-        list += std::to_string(number);
-    }
-    return list;
-}
-
 }  // namespace
 
 MediaExport ExportMedia(const std::string& deckFile, const Deck& deck,
@@ -374,7 +365,7 @@ void AddVideoFiles(const MediaExport& media, std::vector<ExportFile>& files) {
 std::string SoundNote(const MediaExport& media) {
     if (media.SoundSlides.empty()) return {};
     return FormatText(media.SoundSlides.size() == 1 ? kSoundLeftOutOne : kSoundLeftOutMany,
-                      NumberList(media.SoundSlides).c_str());
+                      NumberRuns(media.SoundSlides).c_str());
 }
 
 void ReportVideos(const MediaExport& media, std::FILE* out) {

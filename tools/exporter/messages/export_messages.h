@@ -107,6 +107,7 @@ inline constexpr char kDeckNoXml[] = "slidepub-export: %s is damaged: it is not 
 inline constexpr char kDeckTooLarge[] =
     "slidepub-export: %s unpacks beyond the exporter's bounds (%llu MiB in all, %llu MiB per XML "
     "part, an XML part %llu times its packed size); refused\n";
+inline constexpr char kNoSlides[] = "slidepub-export: %s has no slides; there is nothing to show\n";
 inline constexpr char kEverySlideHidden[] =
     "slidepub-export: every slide of %s is hidden; there is nothing to show\n";
 inline constexpr char kPageCountDiffers[] =
@@ -173,3 +174,15 @@ inline constexpr char kScaledNote[] =
     ", %s %s scaled down (a picture is at most %d times as tall as the width asked, and %lld "
     "megapixels)";
 inline constexpr char kFontsNote[] = ", fonts substituted: %s";
+// What the reading passed over: parts that no shown slide uses, whatever
+// their state, in the success line; a shown slide's missing stored pictures
+// of objects, which LibreOffice drew anew, in a warning each. The same
+// without the program's name is kept in the export for slidepub-check.
+inline constexpr char kSkippedNote[] = ", passed over what no shown slide uses: %s";
+inline constexpr char kSkippedLine[] = "passed over what no shown slide uses: %s";
+inline constexpr char kPreviewMissing[] =
+    "slidepub-export: warning: slide %d: the stored picture %s of an object is missing; "
+    "LibreOffice drew the object anew\n";
+inline constexpr char kPreviewMissingLine[] =
+    "slide %d: the stored picture %s of an object is missing; LibreOffice drew the object anew";
+inline constexpr char kAndMore[] = " and %d more";

@@ -386,6 +386,12 @@ std::string PlayerScript(const PlayerShow& show) {
     data += "];\n";
     data += std::string("var g_endless = ") + (show.Endless ? "true" : "false") + ";\n";
     data += "var g_slideOf = " + JsString(kPlayerSlideOf) + ";\n";
+    if (!show.Notes.empty()) {
+        data += "var g_notes = [";
+        for (std::size_t i = 0; i < show.Notes.size(); ++i)
+            data += (i > 0 ? ",\n  " : "\n  ") + JsString(FromUtf8(show.Notes[i]));
+        data += "\n];\n";
+    }
     return FilledTemplate(kPlayerJs, {{"SHOW_DATA", data}}, "/* @", "@ */\n");
 }
 

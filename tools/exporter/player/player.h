@@ -71,6 +71,10 @@ struct PlayerShow {
     // The deck's language, BCP 47 ("de-DE", "en"); empty when unknown: the
     // pages then name none.
     std::string Language;
+    // What the exporter passed over or drew otherwise than the deck says,
+    // one line each; the script keeps them (var g_notes) for slidepub-check,
+    // and the player has no use for them.
+    std::vector<std::string> Notes;
 };
 
 // A file of the player: its name in the transfer folder and its bytes.

@@ -97,6 +97,16 @@ class PartCleaner {
     bool changed_ = false;
 };
 
+// A reading that gives up at the first fault may have acted on what came
+// before it: bytes that are no XML may still have named a file to fetch,
+// unless they hold no reference, no attribute of a form's picture and no
+// entity.
+bool MayNameAReference(std::string_view bytes) {
+    for (std::string_view word : {"href", "image-data", "&"})
+        if (bytes.find(word) != std::string_view::npos) return true;
+    return false;
+}
+
 bool IsXmlMember(std::string_view name) {
     return name.size() >= 4 && name.substr(name.size() - 4) == ".xml";
 }
@@ -137,13 +147,20 @@ LinkFreeCopy WriteLinkFreeCopy(const std::string& deckFile, const std::string& c
     std::map<std::string, std::string> cleaned;
     for (const std::string& member : package.Members()) {
         if (!IsXmlMember(member)) continue;
-        const std::optional<std::string> bytes = package.Read(member);
-        if (!bytes) return notAPackage(PackageFault::None, {});
+        // A damaged member is LibreOffice's to judge, as it is in the deck:
+        // the parts the show needs were read whole before.
+        const std::optional<std::string> bytes = package.ReadIfSound(member);
+        if (!bytes) continue;
         pugi::xml_document document;
         // Parsed to be written again as it was: blanks, comments, the
         // declaration and the document type kept.
         const pugi::xml_parse_result parsed = document.load_buffer(
             bytes->data(), bytes->size(), pugi::parse_full | pugi::parse_ws_pcdata);
+        // A part that is no XML (older LibreOffice and OpenOffice leave an
+        // empty Configurations2/accelerator/current.xml in most decks)
+        // fails LibreOffice's reading too; it stays as it is where it cannot
+        // name anything to fetch.
+        if (!parsed && !MayNameAReference(*bytes)) continue;
         if (!parsed) return notAPackage(PackageFault::BadPart, member);
         PartCleaner cleaner;
         if (!cleaner.Clean(document.document_element(), 0))
