@@ -62,7 +62,7 @@ std::int32_t RunFrame(int argc, char* argv[]) {
     if (!IsSafePresentationName(presName))
         return RefuseArguments(kConsolePresNameUnsafe, kLogPresNameUnsafe, false);
     run.PresName = presName;
-    LogWrite(LogLine(kLogPresName, run.PresName.c_str()));
+    LogWrite(LogLine(kLogPresName, LogText(run.PresName).c_str()));
 
     if (lizenz.size() > kLizenzMaxLength)
         return RefuseArguments(kConsoleLizenzTooLong, kLogLizenzTooLong, false);
