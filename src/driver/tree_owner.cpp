@@ -1,5 +1,7 @@
 #include "driver/tree_owner.h"
 
+#include <utility>
+
 #include "driver/product_folders.h"
 #include "platform/file_owner.h"
 
