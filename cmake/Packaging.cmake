@@ -10,7 +10,8 @@ include(GNUInstallDirs)
 # The programs an operator runs, each with its manual page doc/man/<name>.1.
 # A program this build does not make (the Windows build makes the installer
 # alone) is left out, page and all.
-set(SLIDEPUB_PROGRAMS SlidePub_ODBC slidepub-settings slidepub-check slidepub-export)
+set(SLIDEPUB_PROGRAMS SlidePub_ODBC slidepub-settings slidepub-check slidepub-export
+    slidepub-publish)
 
 # Plain 755 folders whatever the umask of the machine that installs or packs.
 set(slidepub_directory_permissions
@@ -80,6 +81,12 @@ install(FILES ${slidepub_kiosk_dir}/slidepub-kiosk.service ${slidepub_kiosk_dir}
               ${slidepub_kiosk_dir}/chromium-policy.json ${slidepub_kiosk_dir}/firefox-policies.json
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/slidepub/kiosk)
 
+# The terminals' web server: nginx's server block for the folder that
+# slidepub-publish fills, to be copied into /etc/nginx as the deployment
+# guide says.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/nginx/slidepub-shows.conf
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/slidepub/nginx)
+
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME slidepub)
@@ -98,7 +105,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "and the login's rights, and changes nothing that stays. slidepub-export"
     "turns a presentation (.pptx, .odp, PDF, ...) into an export the installer"
     "takes: its show read from the file itself, its slides drawn by"
-    "LibreOffice and rendered with poppler.")
+    "LibreOffice and rendered with poppler. slidepub-publish unpacks installed"
+    "shows for the terminals' web server (nginx), each version whole and"
+    "switched to atomically.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${slidepub_directory_permissions})
 set(CPACK_STRIP_FILES ON)

@@ -30,6 +30,9 @@ packages=(
     # the kiosk recipe's test: a real X server, a window manager, xwd for the
     # screenshot of the whole screen
     xvfb openbox x11-apps
+    # the terminals' web server, which the publishing test starts with the
+    # package's configuration
+    nginx
     # the lint gate (scripts/lint.sh): C++ layout, shell scripts, the player's
     # JavaScript
     clang-format shellcheck eslint

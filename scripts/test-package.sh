@@ -74,6 +74,8 @@ expected=(
     "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-check.1.gz"
     "-rwxr-xr-x root/root ./usr/bin/slidepub-export"
     "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-export.1.gz"
+    "-rwxr-xr-x root/root ./usr/bin/slidepub-publish"
+    "-rw-r--r-- root/root ./usr/share/man/man1/slidepub-publish.1.gz"
     "drwxr-xr-x root/root ./usr/share/slidepub/"
     "drwxr-xr-x root/root ./usr/share/slidepub/kiosk/"
     "-rwxr-xr-x root/root ./usr/share/slidepub/kiosk/slidepub-kiosk-session"
@@ -81,6 +83,8 @@ expected=(
     "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/slidepub-kiosk.default"
     "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/chromium-policy.json"
     "-rw-r--r-- root/root ./usr/share/slidepub/kiosk/firefox-policies.json"
+    "drwxr-xr-x root/root ./usr/share/slidepub/nginx/"
+    "-rw-r--r-- root/root ./usr/share/slidepub/nginx/slidepub-shows.conf"
 )
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort -k3) \
     <(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3); then
@@ -129,7 +133,7 @@ fi
 # (the check lintian makes), and packed unchanged.
 unpacked="$scratch/unpacked"
 dpkg-deb -x "$deb" "$unpacked"
-pages=(SlidePub_ODBC slidepub-settings slidepub-check slidepub-export)
+pages=(SlidePub_ODBC slidepub-settings slidepub-check slidepub-export slidepub-publish)
 for page in "${pages[@]}"; do
     source_page="doc/man/$page.1"
     warnings=$({
@@ -196,6 +200,12 @@ slidepub-export --into "$exported" --width 320 tests/fixtures/deck/Rundgang.pdf 
 file "$exported/Rundgang_slide0001.png" | grep -q 'PNG image data, 320 x' ||
     fail "slidepub-export: no picture 320 pixels wide"
 pass "/usr/bin/slidepub-export --help, and a PDF exported"
+
+slidepub-publish --help | grep -q '^usage: slidepub-publish' ||
+    fail "slidepub-publish --help: no usage text"
+[ -f /usr/share/slidepub/nginx/slidepub-shows.conf ] ||
+    fail "no /usr/share/slidepub/nginx/slidepub-shows.conf"
+pass "/usr/bin/slidepub-publish --help, and nginx's server block in /usr/share/slidepub/nginx"
 
 for page in "${pages[@]}"; do
     [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] ||

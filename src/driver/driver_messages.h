@@ -28,6 +28,14 @@ inline constexpr char kConsoleMandantTooLong[] = "Mandantennummer zu lang !!!\n"
 inline constexpr char kLogMandantTooLong[] = "Mandantennummer zu lang --> Abbruch";
 inline constexpr char kLogLizenzMandant[] = "Lizenz: '%s', Mandant: '%s'";
 inline constexpr char kLogWaitingForOtherRun[] = "Warte auf andere Installation";
+// Root in a tree that belongs to another user (named twice on the console):
+// the run goes on as ever, but what it writes will be root's.
+inline constexpr char kConsoleRootInOthersTree[] =
+    "Warnung: laeuft als root, der Produktbaum gehoert %s; was dieser Lauf schreibt, gehoert "
+    "root (als %s starten)\n";
+inline constexpr char kLogRootInOthersTree[] =
+    "Warnung: l\xE4uft als root, der Produktbaum geh\xF6rt %s; was dieser Lauf schreibt, "
+    "geh\xF6rt root";
 
 // Connection: the details of a failed connect. The log text ends with a line
 // end of its own, so the log shows an empty line after it.

@@ -138,7 +138,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     // go on, and the registration at its end meets whatever made it fail.
     if (PresentationExists(catalogue, catalogueName.Bytes, run.Lizenz, run.Mandant).Answer ==
         Presence::Found) {
-        LogWrite(LogLine(kLogAlreadyRegistered, run.PresName.c_str()));
+        LogWrite(LogLine(kLogAlreadyRegistered, LogText(run.PresName).c_str()));
         Verbose(run, kConsoleAlreadyRegistered);
         return kExitAlreadyRegistered;
     }
@@ -161,7 +161,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     const std::string irregular =
         FindIrregularExportFile(kTransferFolder, run.PresName, run.ExportVersion);
     if (!irregular.empty()) {
-        LogWrite(LogLine(kLogIrregularExportFile, irregular.c_str()));
+        LogWrite(LogLine(kLogIrregularExportFile, LogText(irregular).c_str()));
         Verbose(run, kConsoleIrregularExportFile);
         return kExitNoExport;
     }
@@ -175,7 +175,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     // with the export.
     const FileType archiveType = FileTypeOf(archivePath);
     if (archiveType != FileType::Missing && archiveType != FileType::Regular) {
-        LogWrite(LogLine(kLogIrregularExportFile, archivePath.c_str()));
+        LogWrite(LogLine(kLogIrregularExportFile, LogText(archivePath).c_str()));
         Verbose(run, kConsoleIrregularExportFile);
         return kExitNoExport;
     }
@@ -207,7 +207,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
         BuildArchiveCommand(kArchiverPath, archivePath, run.PresName, run.ExportVersion);
 
     LogWrite(kLogArchiverCall);
-    LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
+    LogWrite(LogLine(kLogArchiveCommand, LogText(run.ArchiveCommand).c_str()));
     Verbose(run, kConsoleArchiverCall);
     const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
     run.LastResult = archiver.Result;
@@ -233,7 +233,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     // folder goes and a picture is put beside an archive that is not there.
     const std::string fingerprint = FileFingerprint(archivePath);
     if (fingerprint.empty()) {
-        LogWrite(LogLine(kLogArchiveMissing, archivePath.c_str()));
+        LogWrite(LogLine(kLogArchiveMissing, LogText(archivePath).c_str()));
         Verbose(run, kConsoleArchiveMissing);
         return kExitArchiveMissing;
     }
@@ -250,7 +250,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
         LogWrite(LogLine(kLogRegisterFailed, run.LastResult));
         Verbose(run, kConsoleRegisterFailed, run.LastResult);
     } else {
-        LogWrite(LogLine(kLogInstalled, run.PresName.c_str()));
+        LogWrite(LogLine(kLogInstalled, LogText(run.PresName).c_str()));
         Verbose(run, kConsoleInstalled, run.PresName.c_str());
     }
     LogWrite(kLogProgramEnd);

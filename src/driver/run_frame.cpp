@@ -1,6 +1,7 @@
 #include "driver/run_frame.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "driver/driver_messages.h"
@@ -8,6 +9,7 @@
 #include "driver/install_presentation.h"
 #include "driver/run_context.h"
 #include "driver/run_log.h"
+#include "driver/tree_owner.h"
 #include "export/presentation_name.h"
 #include "export/product_folders.h"
 #include "platform/folder_lock.h"
@@ -53,7 +55,7 @@ std::int32_t RunFrame(int argc, char* argv[]) {
     if (!IsSafePresentationName(presName))
         return RefuseArguments(kConsolePresNameUnsafe, kLogPresNameUnsafe, false);
     run.PresName = presName;
-    LogWrite(LogLine(kLogPresName, run.PresName.c_str()));
+    LogWrite(LogLine(kLogPresName, LogText(run.PresName).c_str()));
 
     if (lizenz.size() > kLizenzMaxLength)
         return RefuseArguments(kConsoleLizenzTooLong, kLogLizenzTooLong, false);
@@ -67,6 +69,14 @@ std::int32_t RunFrame(int argc, char* argv[]) {
     // The optional fifth argument carries the flag; the licence number is
     // never read as one.
     if (argc > 5) run.Verbose = IsVerboseFlag(argv[5]);
+
+    // Said before anything is written, in every run: root's archive and
+    // preview picture would stand in the way of the service user's later
+    // runs, which could not replace them.
+    if (const std::optional<ForeignTreeOwner> foreign = FindForeignTreeOwner()) {
+        std::printf(kConsoleRootInOthersTree, foreign->Owner.c_str(), foreign->Owner.c_str());
+        LogWrite(LogLine(kLogRootInOthersTree, foreign->Owner.c_str()));
+    }
 
     // One run at a time per transfer folder, until the run ends: two runs at
     // once would pack each other's launcher page and descriptor. Without the

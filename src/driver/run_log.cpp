@@ -2,10 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 
 #include "export/product_folders.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text_encoding.h"
 #include "text/text_case.h"
+#include "text/utf8.h"
 
 void LogWrite(std::string_view line) {
     std::int64_t size = 0;
@@ -30,6 +34,24 @@ void LogWrite(std::string_view line) {
     // a link included, so nothing is written behind one; a folder there makes
     // the rename fail, which leaves the log growing and is tried again.
     if (size > kLogSizeLimit) RenameOver(kLogFilePath, kLogBackupPath);
+}
+
+std::string LogText(std::string_view fileNameText) {
+    if (PlatformFileNameBytes() != FileNameBytes::AsStored || IsAsciiText(fileNameText) ||
+        !IsWellFormedUtf8(fileNameText))
+        return std::string(fileNameText);
+    std::string text;
+    text.reserve(fileNameText.size());
+    for (std::size_t at = 0; at < fileNameText.size();) {
+        // The length of a well-formed sequence, by its first byte.
+        const auto lead = static_cast<unsigned char>(fileNameText[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::optional<std::string> letter =
+            ConvertFromUtf8(fileNameText.substr(at, length), "WINDOWS-1252");
+        text += letter ? *letter : std::string("?");
+        at += length;
+    }
+    return text;
 }
 
 std::string LogLine(const char* format, ...) {

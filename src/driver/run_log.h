@@ -18,6 +18,15 @@ inline constexpr std::int64_t kLogSizeLimit = 10485760;
 // and the run goes on without a log.
 void LogWrite(std::string_view line);
 
+// Text from a file name (the presentation's name, a path or the archive
+// command holding it) as the log's own encoding, Windows-1252, writes it.
+// Linux passes a name as UTF-8, the product's Windows parts as
+// Windows-1252: a well-formed UTF-8 text beyond ASCII is converted, every
+// letter Windows-1252 has not becoming "?", so the log reads right in one
+// encoding; any other bytes (Windows-1252 already), and every text on
+// Windows, stay as they are.
+std::string LogText(std::string_view fileNameText);
+
 // Formats a log line printf-style. The line is never cut, however long its
 // values.
 std::string LogLine(const char* format, ...) SLIDEPUB_PRINTF_FORMAT(1, 2);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/paths.h"
 #include "support/product_tree.h"
 
 namespace {
@@ -63,6 +64,27 @@ TEST(LogLine, FormatsLongValuesWhole) {
     std::string value(3000, 'v');
     const std::string line = LogLine("    %s|%d", value.c_str(), -99);
     EXPECT_EQ(line, "    " + value + "|-99");
+}
+
+// The log is Windows-1252: a name Linux passes as UTF-8 is written in it
+// so, a letter it has not as "?", and bytes that are no UTF-8 (a Windows
+// caller's) as they came. On Windows a name is a letter of its code page
+// already, and stays.
+TEST(LogText, WritesAUtf8NameInTheLogsOwnEncoding) {
+    const bool converts = PlatformFileNameBytes() == FileNameBytes::AsStored;
+    const struct {
+        std::string given, logged;
+    } cases[] = {
+        {"Rundgang", "Rundgang"},
+        {"Messe Fr\xC3\xBChjahr", "Messe Fr\xFChjahr"},
+        {"Preis 10 \xE2\x82\xAC", "Preis 10 \x80"},
+        {"\xC5\x81\xC3\xB3\x64\xC5\xBA \xF0\x9F\x98\x80", "?\xF3\x64? ?"},
+        {"M\xE4rz", "M\xE4rz"},
+        {"..\\..\\Zusatzmodule\\ExternePraesentationen\\Fr\xC3\xBChjahr.exc",
+         "..\\..\\Zusatzmodule\\ExternePraesentationen\\Fr\xFChjahr.exc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogText(c.given), converts ? c.logged : c.given) << c.given;
 }
 
 TEST(FormatTimestamp, BothOrdersInAnyLetterCase) {

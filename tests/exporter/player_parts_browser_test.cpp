@@ -69,7 +69,7 @@ TEST_P(PlayerPartTest, EveryCasePasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PlayerPartTest,
-                         ::testing::Values("schedule", "transition_shapes", "input"),
+                         ::testing::Values("schedule", "transition_shapes", "input", "versions"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param;
                          });

@@ -6,7 +6,9 @@
 // installed by the real installer against the throwaway PostgreSQL,
 // unpacked as a terminal receives it and opened through its start.html. A
 // screenshot of the whole X screen shows the show filling it, with no
-// address bar, and moving on to its next slide.
+// address bar, and moving on to its next slide; and a screenshot every 0.2 s
+// over the show's first 10 s shows one colour each time, so no bar, bubble
+// or prompt ever lies over the show, not even for a moment.
 //
 // The browsers read their policies from /etc alone; each kiosk runs in a
 // mount namespace of its own in which the test's copy of the policy stands
@@ -151,6 +153,22 @@ Coverage CoverageOf(const RgbImage& screen, RgbImage::Pixel colour) {
     return {static_cast<double>(matching) / all, static_cast<double>(topMatching) / topAll};
 }
 
+// The share of the screen's pixels (every fourth in each direction) whose
+// colour is not that of its centre. A slide, the black before it and a
+// cross-fade between two slides each fill the whole screen with one colour;
+// a bar, a bubble or a prompt over them does not.
+double ShareNotLikeTheCentre(const RgbImage& screen) {
+    const RgbImage::Pixel centre = screen.Centre();
+    int all = 0, other = 0;
+    for (int y = 0; y < screen.height; y += 4) {
+        for (int x = 0; x < screen.width; x += 4) {
+            ++all;
+            other += !Near(screen.At(x, y), centre);
+        }
+    }
+    return static_cast<double>(other) / all;
+}
+
 std::string Describe(const RgbImage& screen) {
     const RgbImage::Pixel top = screen.At(screen.width / 2, 10), centre = screen.Centre();
     std::ostringstream out;
@@ -179,7 +197,9 @@ class XServer {
                 std::vector<std::string>{
                     ":" + number, "-screen", "0",
                     std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                    "-nolisten", "tcp"},
+                    // A black root window, not the default weave: the
+                    // screen before any window is one colour.
+                    "-br", "-nolisten", "tcp"},
                 "/", options);
             // Ready once its socket is there; a number taken meanwhile by
             // another server ends this one, and the next number is tried.
@@ -311,9 +331,40 @@ class KioskSession : public ::testing::Test {
             }
             return false;
         };
-        // Generous: a loaded machine starts a browser slowly, and the slides
-        // take 3 s each (4 with the fade).
-        const bool shown = awaitFilled(firstColour_, Clock::now() + std::chrono::seconds(180));
+        // Every 0.2 s from the moment the first slide first filled the screen
+        // (generous until then: a loaded machine starts a browser slowly)
+        // for 10 s, nothing but one colour on the whole screen: the show's
+        // start is when a browser would lay its bar or bubble over it.
+        const auto started = Clock::now();
+        std::optional<Clock::time_point> shownAt;
+        std::vector<std::string> covered;
+        int frames = 0;
+        for (auto tick = started; !session.HasEnded(); tick += std::chrono::milliseconds(200)) {
+            std::this_thread::sleep_until(tick);
+            const auto now = Clock::now();
+            if (shownAt ? now > *shownAt + std::chrono::seconds(10)
+                        : now > started + std::chrono::seconds(180))
+                break;
+            const auto screen = x.Screenshot();
+            if (!screen) continue;
+            const Coverage coverage = CoverageOf(*screen, firstColour_);
+            if (!shownAt && coverage.whole >= 0.98 && coverage.top >= 0.98) shownAt = now;
+            if (!shownAt) continue;
+            ++frames;
+            const double seconds = std::chrono::duration<double>(now - *shownAt).count();
+            if (const double other = ShareNotLikeTheCentre(*screen); other > 0.001) {
+                std::ostringstream seen;
+                seen << seconds << " s into the show " << other * 100
+                     << " % of the screen unlike its "
+                     << "centre (" << Describe(*screen) << ")";
+                covered.push_back(seen.str());
+            }
+        }
+        EXPECT_TRUE(covered.empty()) << covered.size() << " of " << frames
+                                     << " screenshots show something over the show, first "
+                                     << (covered.empty() ? "" : covered.front());
+        const bool shown = shownAt.has_value() ||
+                           awaitFilled(firstColour_, Clock::now() + std::chrono::seconds(5));
         EXPECT_TRUE(shown) << "the first slide never filled the screen: " << last;
         if (shown) {
             EXPECT_TRUE(awaitFilled(secondColour_, Clock::now() + std::chrono::seconds(60)))

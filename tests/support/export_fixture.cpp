@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "support/product_tree.h"
 #include "support/test_files.h"
 
 namespace testing_support {
@@ -138,8 +139,8 @@ std::string ExpectedInstalledLog(const std::string& presName, int layout) {
     LayoutFolder(layout);
     return "PP-Version " + std::to_string(layout) +
            "\r\nPP-Dateien modifiziert\r\nAufruf Zip-Programm:\r\n    " +
-           ExpectedArchiveCommand(presName, layout) + "\r\nPr\xE4sentation '" + presName +
-           "' installiert.\r\nProgramm-Ende\r\n";
+           AsLogged(ExpectedArchiveCommand(presName, layout)) + "\r\nPr\xE4sentation '" +
+           AsLogged(presName) + "' installiert.\r\nProgramm-Ende\r\n";
 }
 
 std::vector<ExportFile> ExpectedArchiveMembers(const std::string& presName, int layout) {

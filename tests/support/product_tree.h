@@ -66,6 +66,12 @@ class ProductTree {
 // of the tree's last run.
 std::string LogAfterArguments(const ProductTree& tree);
 
+// A name (or a text holding one) as the run log writes it: Windows-1252,
+// so on POSIX a well-formed UTF-8 text beyond ASCII converted, "?" for a
+// letter Windows-1252 has not; other bytes, and every text on Windows, as
+// they are.
+std::string AsLogged(const std::string& text);
+
 // Runs any program with arguments in a folder, capturing its output.
 BinaryRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workDir,

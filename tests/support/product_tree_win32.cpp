@@ -116,3 +116,13 @@ BinaryRun RunProgram(const std::filesystem::path& program, const std::vector<std
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// Windows passes a name as letters of its code page, which the log writes
+// as they are.
+std::string AsLogged(const std::string& text) {
+    return text;
+}
+
+}  // namespace testing_support

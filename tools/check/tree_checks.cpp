@@ -1,17 +1,18 @@
 // The product tree around the working directory: folders, the archiver, the
 // log folder and the transfer folder's lock.
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "check_messages.h"
+#include "driver/tree_owner.h"
 #include "export/product_folders.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -168,30 +169,18 @@ std::string UserName(uid_t uid) {
 
 void CheckUser(CheckReport& report, const CheckState& state) {
     const uid_t uid = geteuid();
-    if (uid != 0 || !state.InWorkDir)
+    // The user the tree belongs to is the one the installer runs as.
+    const std::optional<ForeignTreeOwner> foreign =
+        state.InWorkDir ? FindForeignTreeOwner() : std::nullopt;
+    if (!foreign)
         return report.Add(Verdict::Ok, kWhatUser,
                           FormatText(kUserChecked, UserName(uid).c_str(), unsigned{uid}));
-    // The first place of the tree, from the working directory outwards,
-    // that belongs to someone else: the user the installer runs as.
-    const std::string_view places[] = {
-        ".",
-        kTransferFolder,
-        kPresentationsFolder,
-        FolderOf(kLogFilePath),
-        kSettingsFilePath,
-        kToBaseWindows,
-    };
-    for (const std::string_view place : places) {
-        struct stat info;
-        if (stat(NativePath(place).c_str(), &info) != 0 || info.st_uid == 0) continue;
-        const std::string owner = UserName(info.st_uid);
-        const std::string shown =
-            place == "." ? std::string("the working directory") : ShownPath(place);
-        return report.Add(Verdict::Warning, kWhatUser,
-                          FormatText(kUserRootInOthersTree, shown.c_str(), owner.c_str(),
-                                     owner.c_str(), owner.c_str()));
-    }
-    report.Add(Verdict::Ok, kWhatUser, FormatText(kUserChecked, UserName(uid).c_str(), 0u));
+    const std::string& owner = foreign->Owner;
+    const std::string shown =
+        foreign->Place == "." ? std::string("the working directory") : ShownPath(foreign->Place);
+    report.Add(Verdict::Warning, kWhatUser,
+               FormatText(kUserRootInOthersTree, shown.c_str(), owner.c_str(), owner.c_str(),
+                          owner.c_str()));
 }
 
 void CheckProductFolders(CheckReport& report, CheckState& state) {

@@ -45,10 +45,13 @@ function Refuse(event) {
 // an address bar. The unattended show asks to fill the screen instead; a
 // terminal's browser grants that without a click only where its policy
 // allows it for the show's address, and anywhere else the request is
-// refused and nothing changes.
+// refused and nothing changes. A window that fills the screen already (a
+// kiosk's) is not asked for more: granted, the request would only lay the
+// browser's "press Esc to exit full screen" bar over the show's start.
 function AskForFullScreen() {
   var root = document.documentElement;
   if (document.fullscreenElement || typeof root.requestFullscreen !== "function") return;
+  if (window.innerWidth >= screen.width && window.innerHeight >= screen.height) return;
   var asked = root.requestFullscreen();
   if (asked) asked.catch(function () {});
 }

@@ -1,8 +1,9 @@
 /* The schedule: the slide the show wants, the plan of its changes on the
    page's clock, and the show's end, whose line the installer rewrites. */
 /* global g_show, g_autoTrans, kLongestTimerMs, IsFramesMode, SlideMs, Following, TransitionOf,
-   MakeLayer, Drop, Change, FinishTransition, PlayVideos, PauseVideos */
-/* exported Fetch, Want, GoToFirst, GoToLast, GoToNext, GoToPrevious, EndShow */
+   MakeLayer, Drop, Change, FinishTransition, PlayVideos, PauseVideos, LookForNewerVersion,
+   MoveToNewerVersion */
+/* exported Fetch, Want, Plan, GoToFirst, GoToLast, GoToNext, GoToPrevious, EndShow */
 
 // Starts fetching a slide's picture while the one before it shows.
 function Fetch(index) {
@@ -43,6 +44,7 @@ function Want(index) {
   }
   var transition = g.shown ? TransitionOf(index) : null;
   Plan(at + (transition && transition.own ? transition.ms : 0) + SlideMs(index));
+  if (index === g_slides.length - 1) LookForNewerVersion();
 }
 
 // The next step is due at ms on the page's clock. A show that fell behind
@@ -100,7 +102,7 @@ function GoToNext() {
   }
   if (g.position + 1 < g_slides.length) {
     Want(g.position + 1);
-  } else {
+  } else if (!g.stepping || !MoveToNewerVersion()) {
     AfterLastSlide();
   }
 }

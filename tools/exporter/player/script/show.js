@@ -48,6 +48,9 @@
 // - <body data-transition> names the transition while one runs
 //   ("push-left", "fade-black", "wheel-4"), and data-ended="true" is set
 //   while a show has ended.
+// - A show that a web server serves as one version of a name (see
+//   LookForNewerVersion) moves on to the version published after it at the
+//   end of a round, never within one.
 
 /* @SHOW_DATA@ */
 /* exported g_scaleHyperlinks */

@@ -1,0 +1,17 @@
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_owner.h"
+#include "platform/paths.h"
+
+bool RunsAsRoot() {
+    return geteuid() == 0;
+}
+
+std::string OwnerOtherThanRoot(std::string_view windowsPath) {
+    struct stat info;
+    if (stat(NativePath(windowsPath).c_str(), &info) != 0 || info.st_uid == 0) return {};
+    if (const passwd* entry = getpwuid(info.st_uid); entry != nullptr) return entry->pw_name;
+    return "uid " + std::to_string(info.st_uid);
+}
