@@ -55,14 +55,13 @@ struct ArchiverRun {
 // directory that fails ends the stage like an archiver that could not be
 // started: it never runs in another folder, and nothing after it runs with
 // another working directory than the run's own.
-ArchiverRun RunArchiverInTransferFolder(const std::string& command,
-                                        const FolderLock* transferLock) {
+ArchiverRun RunArchiverInTransferFolder(const std::string& command) {
     const std::string workDir = CurrentDirectory();
     if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return {kExitArchiverNotRun, 0};
     // The archiver writes to this run's console: what the run printed so far
     // goes first.
     std::fflush(stdout);
-    const CommandOutcome outcome = RunStoppableCommand(command, transferLock);
+    const CommandOutcome outcome = RunStoppableCommand(command);
     ShowArchiverEnd(outcome);
     ArchiverRun run{ArchiverResult(outcome), outcome.StopSignal};
     if (!ChangeDirectory(workDir) && run.Result == 0) run.Result = kExitArchiverNotRun;
@@ -113,7 +112,7 @@ void CopyPreviewPicture(const RunContext& run) {
 
 }  // namespace
 
-std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock) {
+std::int32_t InstallPresentation(RunContext& run) {
     // Released when the run ends, however it ends.
     CatalogueConnection catalogue;
     run.LastResult = DbConnect(catalogue, run.Verbose);
@@ -209,7 +208,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     LogWrite(kLogArchiverCall);
     LogWrite(LogLine(kLogArchiveCommand, run.ArchiveCommand.c_str()));
     Verbose(run, kConsoleArchiverCall);
-    const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
+    const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand);
     run.LastResult = archiver.Result;
     // A stop that reached the run while the archiver packed ends it once the
     // archiver has gone: zip moves the files only after the whole archive is

@@ -80,11 +80,13 @@ std::int32_t RunFrame(int argc, char* argv[]) {
     // One run at a time per transfer folder, until the run ends: two runs at
     // once would pack each other's launcher page and descriptor. Without the
     // folder there is nothing to guard, and the run ends at detection. A
-    // lock that cannot be had at all does not stop the run.
+    // lock that cannot be had at all does not stop the run. The run alone
+    // holds it: a killed run's lock is free at once, whatever its archiver
+    // left running.
     FolderLock transferLock;
     if (transferLock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy) {
         LogWrite(kLogWaitingForOtherRun);
         transferLock.Wait();
     }
-    return InstallPresentation(run, &transferLock);
+    return InstallPresentation(run);
 }
