@@ -30,6 +30,10 @@ enum class FileType {
 // Links in the folders leading to the name are followed, as by every open.
 FileType FileTypeOf(std::string_view windowsPath);
 
+// FileTypeOf for an entry that a listing of the folder (ExpandFilePattern)
+// named: its name's bytes as they are (see NativeEntryPath).
+FileType EntryTypeOf(std::string_view windowsFolder, std::string_view entryName);
+
 // Opens a regular file for byte-wise reading; empty for anything else at the
 // name (a link, a pipe, a folder, a device) and when it cannot be opened.
 // Never blocks: a pipe planted under a file's name must not stall a run.

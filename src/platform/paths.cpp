@@ -8,3 +8,9 @@ std::string PathInFolder(std::string_view folder, std::string_view name, std::st
     path.append(suffix);
     return path;
 }
+
+std::string NativeEntryPath(std::string_view folder, std::string_view entryName) {
+    std::string path = NativePath(folder);
+    path.append(entryName);
+    return path;
+}

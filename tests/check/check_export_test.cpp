@@ -510,6 +510,54 @@ TEST_F(CheckExport, RemoveTakesExactlyTheExportsOwnFiles) {
     EXPECT_EQ(FolderNames(tree.Transfer()), others);
 }
 
+// A backslash is a byte of a Linux name like any other: the entry of that
+// name goes, never what its bytes would name as a Windows path. Read as one,
+// "aws_2017-Dateien\..\..\..\elsewhere.png" leads through another
+// export's folder out of the transfer folder.
+TEST_F(CheckExport, RemoveTakesNamesWithBackslashesByTheirBytes) {
+    PlaceFixture(tree.Transfer(), "written", "aws");
+    WriteBytes(tree.Transfer() / "aws_2017-Dateien" / "script.js", "another export's");
+    const fs::path elsewhere = tree.Base() / "elsewhere.png";
+    WriteBytes(elsewhere, "not in the transfer folder");
+    std::string up;
+    for (const auto& part :
+         elsewhere.parent_path().lexically_relative(tree.Transfer() / "aws_2017-Dateien"))
+        up += part.string() + "\\";
+    const std::vector<std::string> hostile = {"aws_\\..\\..\\..\\Orvantica_php",
+                                              "aws_2017-Dateien\\" + up + "elsewhere.png"};
+    for (const std::string& name : hostile) WriteBytes(tree.Transfer() / name, "hostile");
+
+    const BinaryRun run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    for (const std::string& name : hostile)
+        EXPECT_NE(lines[1].text.find(", " + name), std::string::npos) << lines[1].text;
+    EXPECT_EQ(FolderNames(tree.Transfer()), std::vector<std::string>{"aws_2017-Dateien"});
+    EXPECT_EQ(ReadBytes(elsewhere), "not in the transfer folder");
+    EXPECT_EQ(ReadBytes(tree.Transfer() / "aws_2017-Dateien" / "script.js"), "another export's");
+}
+
+// An entry that cannot be removed ends the removal with its name and why,
+// what went before it listed, and a failing exit status.
+TEST_F(CheckExport, RemoveSaysWhichEntryItCouldNotRemove) {
+    PlaceFixture(tree.Transfer(), "written", "aws");
+    const fs::path stuck = tree.Transfer() / "aws_slide001.png";
+    // An immutable file, which not even root removes.
+    if (RunProgram("/usr/bin/chattr", {"+i", stuck.string()}, tree.Base()).exitStatus != 0)
+        GTEST_SKIP() << "chattr +i needs root and a file system that keeps the flag";
+    const BinaryRun run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    RunProgram("/usr/bin/chattr", {"-i", stuck.string()}, tree.Base());
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[1].verdict, "FAILED");
+    EXPECT_EQ(lines[1].text,
+              "removed export aws: aws_slide001.png cannot be removed (Operation not permitted); "
+              "removed before it 3: aws.htm, aws_script.js, aws_slide001.htm");
+    EXPECT_TRUE(fs::exists(stuck));
+}
+
 // A name the installer refuses leads nowhere: nothing is removed; and a
 // removal waits for the installation that holds the transfer folder.
 TEST_F(CheckExport, RemoveRefusesUnsafeNamesAndWaitsForAnInstallation) {

@@ -467,6 +467,32 @@ TEST_F(ExportRun, WaitsWhileAnotherRunHoldsTheTransferFolder) {
     EXPECT_EQ(ExportedPictures("Rundgang"), Sizes(4, {1920, 1080}));
 }
 
+// The exporter and slidepub-check agree on the files of a name whatever
+// bytes their names hold: what keeps a name taken is what --remove lists and
+// removes, a name with backslashes among them ("aws_\..\..\..\x" is one
+// file on Linux), and the name is free again after it.
+TEST_F(ExportRun, ANameIsFreeAgainOnceTheCheckRemovedWhatKeptItTaken) {
+    const std::string file = "aws_\\..\\..\\..\\Orvantica_php";
+    WriteBytes(tree.Transfer() / file, "left by someone");
+    const std::string deck = (kDeckFolder / "Rundgang.pdf").string();
+    BinaryRun run = Export({deck, "aws"});
+    EXPECT_EQ(run.exitStatus, 6) << run.err;
+    EXPECT_EQ(run.err,
+              "slidepub-export: an export named 'aws' is already waiting in "
+              "../../Transfer/Vidazara Dirodav/ (" +
+                  file + "); nothing written\n");
+
+    run = RunProgram(SLIDEPUB_CHECK_TOOL, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_NE(run.out.find("ok      removed export aws: 1: " + file + "\n"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
+
+    run = Export({deck, "aws"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(ExportedPictures("aws"), Sizes(4, {1920, 1080}));
+}
+
 // A value of each slide in the player script's data ("ms: ", "title: "):
 // the first after the key on each slide's line.
 std::vector<std::string> ScriptValues(const std::string& script, const std::string& key) {

@@ -324,6 +324,7 @@ inline constexpr char kRemovalDone[] = "%zu: %s";
 inline constexpr char kRemovalKeptOriginal[] = "; and the kept original %s";
 inline constexpr char kRemovalOthersStay[] = "; the exports %s beside it stay";
 inline constexpr char kRemovalFailed[] = "%s cannot be removed (%s); removed before it %zu: %s";
+inline constexpr char kRemovalStillThere[] = "it is still there";
 inline constexpr char kSkippedNoExport[] = "no export";
 
 // The five patches as the report names them: set and place in the set, and
