@@ -122,6 +122,25 @@ TEST_F(CheckExportShow, FfprobeJudgesTheVideosByWhatTheyHold) {
     EXPECT_EQ(lines[2].text, "slide 3: 3 s after a push-left of 0.75 s; video " + kName +
                                  "_media001.mp4: ffprobe finds no video it knows in it; the slide "
                                  "shows its picture there");
+
+    // A playlist in a film's clothes, naming a film that plays: named as what
+    // it is, and what it names is never read.
+    const fs::path film = tree.Base() / "film.ts";
+    ASSERT_EQ(RunProgram("/usr/bin/ffmpeg",
+                         {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc=size=64x48",
+                          "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", film.string()},
+                         tree.Base())
+                  .exitStatus,
+              0);
+    WriteBytes(tree.Transfer() / (kName + "_media001.mp4"),
+               "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:2,\nfile://" + film.string() +
+                   "\n#EXT-X-ENDLIST\n");
+    const std::vector<Line> after = SlideLines(Check("/usr/bin:/bin").out);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[2].verdict, "warning");
+    EXPECT_EQ(after[2].text, "slide 3: 3 s after a push-left of 0.75 s; video " + kName +
+                                 "_media001.mp4: a playlist, and the files it names are never "
+                                 "read; the slide shows its picture there");
 }
 
 // Data that does not read as the player's is a show that never starts.

@@ -310,6 +310,9 @@ inline constexpr char kSlideVideoFormat[] =
     "; video %s (%s): a format no browser plays; the slide shows its picture there";
 inline constexpr char kSlideVideoCodecs[] =
     "; video %s: %s, which no browser plays as it is; the slide shows its picture there";
+inline constexpr char kSlideVideoPlaylist[] =
+    "; video %s: a playlist, and the files it names are never read; the slide shows its picture "
+    "there";
 inline constexpr char kSlideVideoUnreadable[] =
     "; video %s: ffprobe finds no video it knows in it; the slide shows its picture there";
 

@@ -157,6 +157,12 @@ inline constexpr char kVideoNoFfmpeg[] =
 inline constexpr char kVideoUnreadable[] =
     "slidepub-export: warning: slide %d: the video %s is left out: ffprobe finds no video it "
     "knows in it; the slide shows its picture\n";
+inline constexpr char kVideoPlaylist[] =
+    "slidepub-export: warning: slide %d: the video %s is left out: it is a playlist, and the "
+    "files it names are never read; the slide shows its picture\n";
+inline constexpr char kVideoOtherFormat[] =
+    "slidepub-export: warning: slide %d: the video %s is left out: it holds %s, not the "
+    "container its name says; the slide shows its picture\n";
 inline constexpr char kVideoProbeTimedOut[] =
     "slidepub-export: warning: slide %d: the video %s is left out: ffprobe did not read it within "
     "%d seconds and was stopped; the slide shows its picture\n";

@@ -52,10 +52,12 @@ FfmpegRun RunFfmpeg(const std::string& ffmpeg, const std::vector<std::string>& a
 // The streams a slide plays: the moving picture and the sound ffprobe
 // found first (a cover picture is no moving picture). Subtitles, data,
 // chapters and the file's metadata (a phone's place and time of recording)
-// stay behind.
+// stay behind. The file is read as the container ffprobe found, and as
+// nothing else (MediaInputArguments).
 std::vector<std::string> InputAndStreams(const std::string& in, const VideoFacts& facts) {
-    std::vector<std::string> arguments = {"-i", "file:" + in, "-map",
-                                          "0:" + std::to_string(std::max(facts.VideoStream, 0))};
+    std::vector<std::string> arguments = MediaInputArguments(in, facts.Demuxer);
+    arguments.insert(arguments.end(),
+                     {"-map", "0:" + std::to_string(std::max(facts.VideoStream, 0))});
     if (facts.AudioStream >= 0)
         arguments.insert(arguments.end(), {"-map", "0:" + std::to_string(facts.AudioStream)});
     arguments.insert(arguments.end(), {"-sn", "-dn", "-map_metadata", "-1", "-map_chapters", "-1"});
@@ -231,8 +233,21 @@ bool MediaExporter::TakeVideo(const DeckMedia& media, ExportedVideo& video, bool
     if (Stopped(probe.StopSignal)) return false;
     std::error_code ignored;
     if (probe.Outcome != ProbeOutcome::Probed) {
-        video.Action = probe.Outcome == ProbeOutcome::TimedOut ? VideoAction::ProbeTimedOut
-                                                               : VideoAction::Unreadable;
+        switch (probe.Outcome) {
+            case ProbeOutcome::TimedOut:
+                video.Action = VideoAction::ProbeTimedOut;
+                break;
+            case ProbeOutcome::Playlist:
+                video.Action = VideoAction::Playlist;
+                break;
+            case ProbeOutcome::OtherFormat:
+                video.Action = VideoAction::OtherFormat;
+                video.From = probe.Facts;
+                break;
+            default:
+                video.Action = VideoAction::Unreadable;
+                break;
+        }
         fs::remove(original, ignored);
         return true;
     }
@@ -425,6 +440,13 @@ void WarnOfVideosLeftOut(const MediaExport& media, std::uint32_t timeLimitMs) {
                 break;
             case VideoAction::Unreadable:
                 std::fprintf(stderr, kVideoUnreadable, video.Slide, source);
+                break;
+            case VideoAction::Playlist:
+                std::fprintf(stderr, kVideoPlaylist, video.Slide, source);
+                break;
+            case VideoAction::OtherFormat:
+                std::fprintf(stderr, kVideoOtherFormat, video.Slide, source,
+                             video.From.Format.c_str());
                 break;
             case VideoAction::ProbeTimedOut:
                 std::fprintf(stderr, kVideoProbeTimedOut, video.Slide, source, seconds);
