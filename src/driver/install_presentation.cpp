@@ -10,6 +10,7 @@
 #include "driver/driver_messages.h"
 #include "driver/exit_codes.h"
 #include "driver/product_folders.h"
+#include "driver/run_frame.h"
 #include "driver/run_log.h"
 #include "export/archive_command.h"
 #include "export/export_detection.h"
@@ -160,7 +161,8 @@ std::int32_t InstallPresentation(RunContext& run) {
     const std::string irregular =
         FindIrregularExportFile(kTransferFolder, run.PresName, run.ExportVersion);
     if (!irregular.empty()) {
-        LogWrite(LogLine(kLogIrregularExportFile, irregular.c_str()));
+        // A name of the folder's listing, whatever its bytes.
+        LogWrite(LogLine(kLogIrregularExportFile, ShownOutsideText(irregular).c_str()));
         Verbose(run, kConsoleIrregularExportFile);
         return kExitNoExport;
     }
@@ -250,7 +252,7 @@ std::int32_t InstallPresentation(RunContext& run) {
         Verbose(run, kConsoleRegisterFailed, run.LastResult);
     } else {
         LogWrite(LogLine(kLogInstalled, run.PresName.c_str()));
-        Verbose(run, kConsoleInstalled, run.PresName.c_str());
+        Verbose(run, kConsoleInstalled, ShownOutsideText(run.PresName).c_str());
     }
     LogWrite(kLogProgramEnd);
     return run.LastResult;

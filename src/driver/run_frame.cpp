@@ -10,6 +10,8 @@
 #include "driver/run_context.h"
 #include "driver/run_log.h"
 #include "platform/folder_lock.h"
+#include "platform/paths.h"
+#include "text/shown_text.h"
 #include "text/text_case.h"
 
 bool IsVerboseFlag(std::string_view argument) {
@@ -25,6 +27,11 @@ bool IsSafePresentationName(std::string_view name) {
         if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) return false;
     }
     return true;
+}
+
+std::string ShownOutsideText(std::string_view text) {
+    if (PlatformFileNameBytes() != FileNameBytes::AsStored) return std::string(text);
+    return ShownText(text, ShownBytes::AsTheyAre);
 }
 
 namespace {

@@ -133,8 +133,9 @@ TEST_F(MediaExport, EachVideoIsCopiedRewrappedOrConvertedAndTheRestSaidSo) {
         MediaSlide("Wieder", "a:videoFile", "media1.mp4"),
         MediaSlide("MOV", "a:videoFile", "media3.mov"),
         MediaSlide("MKV", "a:videoFile", "media4.mkv", "<p:transition advTm=\"2000\"/>"),
-        // A line break in the link stays out of the run's lines.
-        MediaSlide("Link", "a:videoFile", "http://example.invalid/film&#10;2.mp4", "", true),
+        // A line break and a C1 control in the link stay out of the run's
+        // lines, shown as their escapes.
+        MediaSlide("Link", "a:videoFile", "http://example.invalid/film&#10;&#x9B;2.mp4", "", true),
         MediaSlide("Ton", "a:audioFile", "media5.mp3",
                    "<p:transition><p:fade/><p:sndAc><p:stSnd><p:snd r:embed=\"rId5\" "
                    "name=\"klick.wav\"/></p:stSnd></p:sndAc></p:transition>"),
@@ -182,7 +183,8 @@ TEST_F(MediaExport, EachVideoIsCopiedRewrappedOrConvertedAndTheRestSaidSo) {
     EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
     // Standard error: a warning for each video left out.
     EXPECT_EQ(run.err,
-              "slidepub-export: warning: slide 6: the video http://example.invalid/film?2.mp4 is "
+              "slidepub-export: warning: slide 6: the video "
+              "http://example.invalid/film\\x0A\\xC2\\x9B2.mp4 is "
               "linked, not embedded, and is not fetched; the slide shows its picture\n"
               "slidepub-export: warning: slide 8: the video ppt/media/media7.mp4 is left out: "
               "ffprobe finds no video it knows in it; the slide shows its picture\n");

@@ -14,6 +14,7 @@
 #include "export_removal.h"
 #include "preflight_checks.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int main(int argc, char* argv[]) {
         } else if (!optionsEnd && argument == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && argument.size() > 1 && argument.front() == '-') {
-            return WrongUsage(FormatText(kUnknownOption, argv[i]));
+            return WrongUsage(FormatText(kUnknownOption, ShownText(argument).c_str()));
         } else {
             dirs.emplace_back(argument);
         }

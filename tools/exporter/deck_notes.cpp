@@ -8,8 +8,14 @@
 
 #include "export_messages.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
+
+// How much of a link and a font's name a line shows: enough to tell them
+// apart, not a line of its own size for a hostile deck's kilobytes.
+constexpr std::size_t kShownLinkBytes = 200;
+constexpr std::size_t kShownFontBytes = 100;
 
 const char* KindName(LinkKind kind) {
     switch (kind) {
@@ -26,33 +32,6 @@ const char* KindName(LinkKind kind) {
 }
 
 }  // namespace
-
-std::string Printable(std::string_view text, std::size_t limit) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size() && shown.size() < limit;) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80                 ? 1
-                             : c >= 0xC2 && c <= 0xDF ? 2
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        bool sound = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; sound && k < length; ++k)
-            sound = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        // C1 controls (U+0080 to U+009F) reach a terminal as escapes too.
-        if (sound && length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
-            sound = false;
-        if (!sound || c < 0x20 || c == 0x7F) {
-            shown += '?';
-            ++i;
-            continue;
-        }
-        shown.append(text.substr(i, length));
-        i += length;
-    }
-    if (shown.size() < text.size() && shown.size() >= limit) shown += "...";
-    return shown;
-}
 
 void WarnOfLeftOutLinks(const Deck& deck) {
     // Slides by the number the export gives them, as the pictures and the
@@ -76,7 +55,7 @@ void WarnOfLeftOutLinks(const Deck& deck) {
             linkedVideos.count({link.SlideNumber, link.Target}) != 0)
             continue;
         if (!named.emplace(link.SlideNumber, link.Kind, link.Target).second) continue;
-        const std::string target = Printable(link.Target);
+        const std::string target = ShownText(link.Target, kShownLinkBytes);
         if (link.SlideNumber > 0) {
             std::fprintf(stderr, kLinkLeftOut, shown->second, KindName(link.Kind), target.c_str());
         } else {
@@ -112,8 +91,8 @@ std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
     std::string substituted;
     for (const FontSubstitution& font : fonts) {
         if (!substituted.empty()) substituted += ", ";
-        substituted.append("\"").append(Printable(font.Asked, 100));
-        substituted.append("\" -> \"").append(Printable(font.Drawn, 100)).append("\"");
+        substituted.append("\"").append(ShownText(font.Asked, kShownFontBytes));
+        substituted.append("\" -> \"").append(ShownText(font.Drawn, kShownFontBytes)).append("\"");
     }
     if (!substituted.empty()) notes += FormatText(kFontsNote, substituted.c_str());
     return notes;

@@ -39,6 +39,7 @@
 #include "render_child.h"
 #include "slide_show.h"
 #include "stop_signal.h"
+#include "text/shown_text.h"
 #include "work_folder.h"
 
 namespace {
@@ -55,13 +56,11 @@ struct Options {
     bool help = false;
 };
 
+// The one line of a failure; a name in it (a file's, the export's, an
+// argument) is shown by the one rule, so that it stays on its line.
 template <typename... Values>
 int Fail(int status, const char* format, Values... values) {
-    if constexpr (sizeof...(Values) == 0) {
-        std::fputs(format, stderr);
-    } else {
-        std::fprintf(stderr, format, values...);
-    }
+    PrintShown(stderr, format, values...);
     return status;
 }
 
@@ -279,7 +278,8 @@ int Export(const Options& options, int& stopSignal) {
         return Fail(kExitUnreadable, kEmptyFile, options.presentation.c_str());
 
     auto refuseWaiting = [&](const WaitingFinding& finding) {
-        return Fail(kExitWaiting, "%s", WaitingMessage(finding, options.name, shownFolder).c_str());
+        std::fputs(WaitingMessage(finding, options.name, shownFolder).c_str(), stderr);
+        return kExitWaiting;
     };
     if (const WaitingFinding waiting = FindWaitingObstacle(folder, options.name);
         waiting.Obstacle != WaitingObstacle::None)
@@ -430,8 +430,8 @@ int Export(const Options& options, int& stopSignal) {
     const std::string notes =
         SuccessNotes(show.Endless, pictures.Pages, pictures.Fonts) + SoundNote(media);
     const int slides = static_cast<int>(show.Slides.size());
-    std::printf(kWritten, options.name.c_str(), slides, slides == 1 ? "slide" : "slides",
-                notes.c_str(), shownFolder.c_str());
+    PrintShown(stdout, kWritten, options.name.c_str(), slides, slides == 1 ? "slide" : "slides",
+               notes.c_str(), shownFolder.c_str());
     ReportVideos(media, stdout);
     return kExitWritten;
 }

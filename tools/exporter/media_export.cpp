@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "stop_signal.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -337,17 +338,6 @@ MediaExport MediaExporter::Run(const Deck& deck) {
     return std::move(result_);
 }
 
-// A member's name or a link as a line of the run may show it: a control
-// character of a hostile deck ("\n" in a link) would break the line or
-// the terminal.
-std::string Shown(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 std::string NumberList(const std::vector<int>& numbers) {
     std::string list;
     for (int number : numbers) {
@@ -397,27 +387,28 @@ std::string SoundNote(const MediaExport& media) {
 void ReportVideos(const MediaExport& media, std::FILE* out) {
     for (const ExportedVideo& video : media.Videos) {
         const char* slideTime = video.SetsSlideTime ? kVideoSetsSlideTime : "";
-        const std::string source = Shown(video.Source);
+        const char* source = video.Source.c_str();
+        const char* file = video.File.c_str();
         const std::string length = SecondsText(video.DurationMs);
         const std::string from = DescribeVideo(video.From);
         const std::string to = DescribeVideo(video.To);
         const std::string work = SecondsText(video.WorkMs);
         switch (video.Action) {
             case VideoAction::Copied:
-                std::fprintf(out, kVideoCopied, video.Slide, source.c_str(), video.File.c_str(),
-                             from.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoCopied, video.Slide, source, file, from.c_str(),
+                           length.c_str(), slideTime);
                 break;
             case VideoAction::Rewrapped:
-                std::fprintf(out, kVideoRewrapped, video.Slide, source.c_str(), video.File.c_str(),
-                             work.c_str(), from.c_str(), to.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoRewrapped, video.Slide, source, file, work.c_str(),
+                           from.c_str(), to.c_str(), length.c_str(), slideTime);
                 break;
             case VideoAction::Converted:
-                std::fprintf(out, kVideoConverted, video.Slide, source.c_str(), video.File.c_str(),
-                             work.c_str(), from.c_str(), to.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoConverted, video.Slide, source, file, work.c_str(),
+                           from.c_str(), to.c_str(), length.c_str(), slideTime);
                 break;
             case VideoAction::Reused:
-                std::fprintf(out, kVideoReused, video.Slide, source.c_str(), video.ReusedFrom,
-                             video.File.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoReused, video.Slide, source, video.ReusedFrom, file,
+                           length.c_str(), slideTime);
                 break;
             default:
                 break;
@@ -428,39 +419,38 @@ void ReportVideos(const MediaExport& media, std::FILE* out) {
 void WarnOfVideosLeftOut(const MediaExport& media, std::uint32_t timeLimitMs) {
     const int seconds = static_cast<int>(timeLimitMs / 1000);
     for (const ExportedVideo& video : media.Videos) {
-        const std::string shown = Shown(video.Source);
-        const char* source = shown.c_str();
+        const char* source = video.Source.c_str();
         const std::string from = DescribeVideo(video.From);
         switch (video.Action) {
             case VideoAction::Linked:
-                std::fprintf(stderr, kVideoLinked, video.Slide, source);
+                PrintShown(stderr, kVideoLinked, video.Slide, source);
                 break;
             case VideoAction::NoFfmpeg:
-                std::fprintf(stderr, kVideoNoFfmpeg, video.Slide, source);
+                PrintShown(stderr, kVideoNoFfmpeg, video.Slide, source);
                 break;
             case VideoAction::Unreadable:
-                std::fprintf(stderr, kVideoUnreadable, video.Slide, source);
+                PrintShown(stderr, kVideoUnreadable, video.Slide, source);
                 break;
             case VideoAction::Playlist:
-                std::fprintf(stderr, kVideoPlaylist, video.Slide, source);
+                PrintShown(stderr, kVideoPlaylist, video.Slide, source);
                 break;
             case VideoAction::OtherFormat:
-                std::fprintf(stderr, kVideoOtherFormat, video.Slide, source,
-                             video.From.Format.c_str());
+                PrintShown(stderr, kVideoOtherFormat, video.Slide, source,
+                           video.From.Format.c_str());
                 break;
             case VideoAction::ProbeTimedOut:
-                std::fprintf(stderr, kVideoProbeTimedOut, video.Slide, source, seconds);
+                PrintShown(stderr, kVideoProbeTimedOut, video.Slide, source, seconds);
                 break;
             case VideoAction::ConversionFailed:
-                std::fprintf(stderr, kVideoConversionFailed, video.Slide, source, from.c_str());
+                PrintShown(stderr, kVideoConversionFailed, video.Slide, source, from.c_str());
                 break;
             case VideoAction::ConversionTimedOut:
-                std::fprintf(stderr, kVideoConversionTimedOut, video.Slide, source, from.c_str(),
-                             seconds);
+                PrintShown(stderr, kVideoConversionTimedOut, video.Slide, source, from.c_str(),
+                           seconds);
                 break;
             case VideoAction::TooLarge:
-                std::fprintf(stderr, kVideoTooLarge, video.Slide, source, from.c_str(),
-                             static_cast<unsigned long long>(kMaxConvertedBytes >> 20));
+                PrintShown(stderr, kVideoTooLarge, video.Slide, source, from.c_str(),
+                           static_cast<unsigned long long>(kMaxConvertedBytes >> 20));
                 break;
             default:
                 break;
