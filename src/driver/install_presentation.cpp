@@ -183,13 +183,18 @@ std::int32_t InstallPresentation(RunContext& run) {
 
     // A run that was killed before its archiver moved the export left the
     // script patched; this one starts from the original that run kept. A
-    // script that cannot be put back is not patched once more.
-    if (KeepOriginalScript(kLogFolder, kTransferFolder, scriptPath, run.PresName) ==
-        OriginalScript::NotRestored) {
+    // script that cannot be put back is not patched once more. A kept copy
+    // too large to be this script's original is not this run's to read.
+    const OriginalScript kept =
+        KeepOriginalScript(kLogFolder, kTransferFolder, scriptPath, run.PresName);
+    if (kept == OriginalScript::NotRestored) {
         LogWrite(LogLine(kLogPrepareFailed, kPreparationFailed));
         Verbose(run, kConsolePrepareFailed, kPreparationFailed);
         return kPreparationFailed;
     }
+    if (kept == OriginalScript::ForeignSetAside)
+        LogWrite(LogLine(kLogKeptOriginalSetAside,
+                         OriginalScriptPath(kLogFolder, run.PresName).c_str()));
     // Taken before the preparation patches it, so that a stopped run can
     // leave the export as it found it.
     const std::string originalScript = ReadScriptBytes(scriptPath);
