@@ -330,6 +330,8 @@ void WriteDamagedDecks(const fs::path& folder) {
     Odp odp;
     odp.Pages = {{"presentation:visibility=\"hidden\"", OdpTextFrame({"Eins"}), "", ""}};
     WriteBytes(folder / "versteckt.odp", OdpBytes(odp));
+    odp.Pages = {{"", OdpTextFrame({"Eins"}), "", ""}};
+    WriteBytes(folder / "geschuetzt.odp", ZipBytes(PasswordProtected(OdpMembers(odp))));
     const std::string flat = FodpBytes(odp);
     WriteBytes(folder / "kaputt.fodp", flat.substr(0, flat.size() / 2));
     WriteScript(folder / "other-pdf" / "soffice",
@@ -432,6 +434,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "as 4 pages, but it has 2 visible slides"},
         Refusal{"DamagedPdf", {"@mine/kaputt.pdf"}, {}, 3, "not a readable PDF"},
         Refusal{"PasswordProtectedPdf", {"@deck/Geschuetzt.pdf"}, {}, 3, "is password-protected"},
+        Refusal{"PasswordProtectedOdp",
+                {"@mine/geschuetzt.odp"},
+                {},
+                3,
+                "geschuetzt.odp is password-protected\n"},
         Refusal{"MissingFile", {"@mine/fehlt.pptx"}, {}, 3, "cannot read"},
         Refusal{"PipeAsPresentation", {"@mine/rohr.pptx"}, {}, 3, "cannot read"},
         Refusal{"FolderAsPresentation", {"@mine/ordner.pptx"}, {}, 3, "cannot read"},

@@ -116,7 +116,8 @@ inline constexpr char kEverySlideHidden[] =
 inline constexpr char kPageCountDiffers[] =
     "slidepub-export: LibreOffice drew %s as %d pages, but it has %d visible slides\n";
 inline constexpr char kPdfUnreadable[] = "slidepub-export: %s is not a readable PDF (damaged?)\n";
-inline constexpr char kPdfProtected[] = "slidepub-export: %s is password-protected\n";
+// A PDF or an OpenDocument package that needs a password.
+inline constexpr char kPasswordProtected[] = "slidepub-export: %s is password-protected\n";
 inline constexpr char kPdfEmpty[] = "slidepub-export: %s has no pages\n";
 inline constexpr char kNoWorkFolder[] = "slidepub-export: cannot make a temporary folder in %s\n";
 inline constexpr char kWriteFailed[] =

@@ -185,6 +185,8 @@ int ReportDeckProblem(const PackageProblem& problem, const Options& options) {
         case PackageFault::BadPart:
             return problem.Member.empty() ? Fail(kExitUnreadable, kDeckNoXml, file)
                                           : Fail(kExitUnreadable, kDeckBadPart, file, member);
+        case PackageFault::Protected:
+            return Fail(kExitUnreadable, kPasswordProtected, file);
         case PackageFault::TooLarge:
             return Fail(kExitUnreadable, kDeckTooLarge, file,
                         static_cast<unsigned long long>(package_bounds::kMaxUnpackedBytes >> 20),
@@ -201,7 +203,7 @@ int ReportRendering(RenderOutcome outcome, bool pdf, const Options& options,
         case RenderOutcome::Rendered:
             return 0;
         case RenderOutcome::Protected:
-            return Fail(kExitUnreadable, kPdfProtected, file);
+            return Fail(kExitUnreadable, kPasswordProtected, file);
         case RenderOutcome::Empty:
             return Fail(kExitUnreadable, kPdfEmpty, file);
         case RenderOutcome::WriteFailed:
