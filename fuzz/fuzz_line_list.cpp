@@ -1,5 +1,6 @@
 // The line list over any file: reading must split it exactly as the line
-// rules say, also where a line crosses a read block, and what is written must
+// rules say, also where a line crosses a read block (and the same bytes read
+// already must split the same way), and what is written must
 // read back to the same lines. The one thing a write cannot carry is a CR at
 // a line's end: the line is written with a bare LF behind it, so the next
 // read takes that CR as part of the line end.
@@ -112,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> expected = ExpectedLines(bytes);
     const LineList list = LineListRead(input);
     Check(list == expected);
+    Check(LineListOf(bytes) == expected);
     if (list.empty()) return 0;
 
     WriteList(list, output);

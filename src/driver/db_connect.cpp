@@ -7,6 +7,7 @@
 
 #include "driver/driver_messages.h"
 #include "driver/exit_codes.h"
+#include "driver/run_frame.h"
 #include "driver/run_log.h"
 #include "export/product_folders.h"
 #include "settings/settings_file.h"
@@ -55,8 +56,10 @@ std::int32_t DbConnect(CatalogueConnection& catalogue, bool verbose) {
 
     std::printf(kConsoleConnectFailed, static_cast<int>(result));
     if (verbose)
-        std::printf(kConsoleConnectDetails, dbSystem.c_str(), settings.User.c_str(),
-                    settings.Password.c_str(), settings.DataSource.c_str(), schema.c_str());
+        std::printf(kConsoleConnectDetails, ShownOutsideText(dbSystem).c_str(),
+                    ShownOutsideText(settings.User).c_str(),
+                    ShownOutsideText(settings.Password).c_str(),
+                    ShownOutsideText(settings.DataSource).c_str(), schema.c_str());
     LogWrite(LogLine(kLogConnectDetails, dbSystem.c_str(), settings.User.c_str(),
                      settings.Password.empty() ? "" : kMaskedPassword, settings.DataSource.c_str(),
                      schema.c_str()));

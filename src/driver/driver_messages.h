@@ -72,6 +72,10 @@ inline constexpr char kConsoleNoExport[] = "Skript-Datei nicht gefunden\n";
 inline constexpr char kLogIrregularExportFile[] =
     "Pr\xE4sentation enth\xE4lt ung\xFCltige Datei: %s --> Abbruch";
 inline constexpr char kConsoleIrregularExportFile[] = "Praesentation enthaelt ungueltige Datei\n";
+// A copy under the kept original's name (the log folder's path) larger than
+// any original of the player script: another's, left unread.
+inline constexpr char kLogKeptOriginalSetAside[] =
+    "Gesichertes Original zu gro\xDF, nicht verwendet: %s";
 inline constexpr char kLogPrepareFailed[] = "Fehler beim Aufbereiten der Quelldatei: %d";
 inline constexpr char kConsolePrepareFailed[] = "Fehler Aufbereitung Quelldatei: %d\n";
 inline constexpr char kLogPrepared[] = "PP-Dateien modifiziert";

@@ -9,6 +9,7 @@
 #include "driver/db_connect.h"
 #include "driver/driver_messages.h"
 #include "driver/exit_codes.h"
+#include "driver/run_frame.h"
 #include "driver/run_log.h"
 #include "export/archive_command.h"
 #include "export/export_detection.h"
@@ -55,14 +56,13 @@ struct ArchiverRun {
 // directory that fails ends the stage like an archiver that could not be
 // started: it never runs in another folder, and nothing after it runs with
 // another working directory than the run's own.
-ArchiverRun RunArchiverInTransferFolder(const std::string& command,
-                                        const FolderLock* transferLock) {
+ArchiverRun RunArchiverInTransferFolder(const std::string& command) {
     const std::string workDir = CurrentDirectory();
     if (workDir.empty() || !ChangeDirectory(kTransferFolder)) return {kExitArchiverNotRun, 0};
     // The archiver writes to this run's console: what the run printed so far
     // goes first.
     std::fflush(stdout);
-    const CommandOutcome outcome = RunStoppableCommand(command, transferLock);
+    const CommandOutcome outcome = RunStoppableCommand(command);
     ShowArchiverEnd(outcome);
     ArchiverRun run{ArchiverResult(outcome), outcome.StopSignal};
     if (!ChangeDirectory(workDir) && run.Result == 0) run.Result = kExitArchiverNotRun;
@@ -113,7 +113,7 @@ void CopyPreviewPicture(const RunContext& run) {
 
 }  // namespace
 
-std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock) {
+std::int32_t InstallPresentation(RunContext& run) {
     // Released when the run ends, however it ends.
     CatalogueConnection catalogue;
     run.LastResult = DbConnect(catalogue, run.Verbose);
@@ -161,7 +161,8 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     const std::string irregular =
         FindIrregularExportFile(kTransferFolder, run.PresName, run.ExportVersion);
     if (!irregular.empty()) {
-        LogWrite(LogLine(kLogIrregularExportFile, LogText(irregular).c_str()));
+        // A name of the folder's listing, whatever its bytes.
+        LogWrite(LogLine(kLogIrregularExportFile, LogText(ShownOutsideText(irregular)).c_str()));
         Verbose(run, kConsoleIrregularExportFile);
         return kExitNoExport;
     }
@@ -182,13 +183,18 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
 
     // A run that was killed before its archiver moved the export left the
     // script patched; this one starts from the original that run kept. A
-    // script that cannot be put back is not patched once more.
-    if (KeepOriginalScript(kLogFolder, kTransferFolder, scriptPath, run.PresName) ==
-        OriginalScript::NotRestored) {
+    // script that cannot be put back is not patched once more. A kept copy
+    // too large to be this script's original is not this run's to read.
+    const OriginalScript kept =
+        KeepOriginalScript(kLogFolder, kTransferFolder, scriptPath, run.PresName);
+    if (kept == OriginalScript::NotRestored) {
         LogWrite(LogLine(kLogPrepareFailed, kPreparationFailed));
         Verbose(run, kConsolePrepareFailed, kPreparationFailed);
         return kPreparationFailed;
     }
+    if (kept == OriginalScript::ForeignSetAside)
+        LogWrite(LogLine(kLogKeptOriginalSetAside,
+                         OriginalScriptPath(kLogFolder, run.PresName).c_str()));
     // Taken before the preparation patches it, so that a stopped run can
     // leave the export as it found it.
     const std::string originalScript = ReadScriptBytes(scriptPath);
@@ -209,7 +215,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
     LogWrite(kLogArchiverCall);
     LogWrite(LogLine(kLogArchiveCommand, LogText(run.ArchiveCommand).c_str()));
     Verbose(run, kConsoleArchiverCall);
-    const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand, transferLock);
+    const ArchiverRun archiver = RunArchiverInTransferFolder(run.ArchiveCommand);
     run.LastResult = archiver.Result;
     // A stop that reached the run while the archiver packed ends it once the
     // archiver has gone: zip moves the files only after the whole archive is
@@ -251,7 +257,7 @@ std::int32_t InstallPresentation(RunContext& run, const FolderLock* transferLock
         Verbose(run, kConsoleRegisterFailed, run.LastResult);
     } else {
         LogWrite(LogLine(kLogInstalled, LogText(run.PresName).c_str()));
-        Verbose(run, kConsoleInstalled, run.PresName.c_str());
+        Verbose(run, kConsoleInstalled, ShownOutsideText(run.PresName).c_str());
     }
     LogWrite(kLogProgramEnd);
     return run.LastResult;

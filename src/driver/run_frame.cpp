@@ -13,11 +13,18 @@
 #include "export/presentation_name.h"
 #include "export/product_folders.h"
 #include "platform/folder_lock.h"
+#include "platform/paths.h"
+#include "text/shown_text.h"
 #include "text/text_case.h"
 
 bool IsVerboseFlag(std::string_view argument) {
     std::string flag(argument);
     return UpperCaseText(flag) == kVerboseFlag;
+}
+
+std::string ShownOutsideText(std::string_view text) {
+    if (PlatformFileNameBytes() != FileNameBytes::AsStored) return std::string(text);
+    return ShownText(text, ShownBytes::AsTheyAre);
 }
 
 namespace {
@@ -81,11 +88,13 @@ std::int32_t RunFrame(int argc, char* argv[]) {
     // One run at a time per transfer folder, until the run ends: two runs at
     // once would pack each other's launcher page and descriptor. Without the
     // folder there is nothing to guard, and the run ends at detection. A
-    // lock that cannot be had at all does not stop the run.
+    // lock that cannot be had at all does not stop the run. The run alone
+    // holds it: a killed run's lock is free at once, whatever its archiver
+    // left running.
     FolderLock transferLock;
     if (transferLock.TryTake(kTransferFolder) == FolderLock::Attempt::Busy) {
         LogWrite(kLogWaitingForOtherRun);
         transferLock.Wait();
     }
-    return InstallPresentation(run, &transferLock);
+    return InstallPresentation(run);
 }

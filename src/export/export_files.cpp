@@ -55,7 +55,12 @@ std::string FindIrregularExportFile(std::string_view transferFolder, std::string
 
     for (const std::string& name :
          ExpandFilePattern(folder + subFolder, pattern.substr(subFolder.size()))) {
-        if (FileTypeOf(folder + subFolder + name) != FileType::Regular) return subFolder + name;
+        // A backslash in a POSIX name is a byte of it, but a Windows terminal
+        // that unpacks the archive reads it as a separator ("x_\..\..\y"):
+        // no regular file of an export.
+        if (name.find('\\') != std::string::npos ||
+            EntryTypeOf(folder + subFolder, name) != FileType::Regular)
+            return subFolder + name;
     }
     return {};
 }

@@ -29,7 +29,9 @@ std::string ExportFilesPattern(std::string_view presName, ExportVersion exportVe
 // every name the pattern matches, sorted byte-wise, as the archiver gets
 // them. A main page that is missing passes: the archiver reports it. Links
 // are never followed: a link to a file elsewhere would be packed with that
-// file's bytes, and the archiver would delete what it leads to.
+// file's bytes, and the archiver would delete what it leads to. A name that
+// holds a backslash (a byte like any other in a POSIX name) counts as not
+// regular: unpacked on Windows it would name a file in another folder.
 // transferFolder is a Windows path ending in a separator.
 std::string FindIrregularExportFile(std::string_view transferFolder, std::string_view presName,
                                     ExportVersion exportVersion);

@@ -69,6 +69,17 @@ LineList LineListRead(std::string_view windowsPath) {
     }
 }
 
+LineList LineListOf(std::string_view bytes) {
+    LineList list;
+    while (!bytes.empty()) {
+        const std::size_t lineFeed = bytes.find('\n');
+        const std::size_t length = lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
+        list.emplace_back(WithoutLineEnd(bytes.substr(0, length)));
+        bytes.remove_prefix(length);
+    }
+    return list;
+}
+
 bool LineListWriteStream(const LineList& list, std::FILE* file) {
     for (const std::string& line : list) {
         if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;

@@ -26,6 +26,10 @@ inline constexpr std::size_t kLineListReadBlockSize = 64 * 1024;
 // as a file that cannot be opened, so a read never blocks.
 LineList LineListRead(std::string_view windowsPath);
 
+// The same lines of bytes already read (LineListRead's rule: a file of these
+// bytes reads as this list).
+LineList LineListOf(std::string_view bytes);
+
 // Writes every line followed by one LF (no CR) into a file the caller opened
 // and closes. True when the stream took every byte without an error so far;
 // the caller's flush and close decide the rest.

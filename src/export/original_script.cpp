@@ -1,6 +1,7 @@
 #include "export/original_script.h"
 
 #include <cstdio>
+#include <limits>
 #include <new>
 
 #include "export/script_patches.h"
@@ -21,17 +22,48 @@ bool PutInPlace(std::string_view folder, std::string_view target, std::string_vi
     return staged.Finish() && staged.PutInPlaceOf(target);
 }
 
+// Reads the file's bytes, a regular file's only (empty for anything else
+// or a read that fails); false, and nothing read, when it holds more than
+// maxBytes: no more than maxBytes and a block are ever read.
+bool ReadScriptBytesWithin(std::string_view windowsPath, std::uint64_t maxBytes,
+                           std::string& bytes) {
+    bytes.clear();
+    const FileHandle file = OpenRegularFile(windowsPath);
+    if (!file) return true;
+    char block[16384];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) {
+        if (got > maxBytes - bytes.size()) {
+            bytes.clear();
+            return false;
+        }
+        bytes.append(block, got);
+    }
+    if (std::ferror(file.get())) bytes.clear();
+    return true;
+}
+
 }  // namespace
 
 std::string ReadScriptBytes(std::string_view windowsPath) {
     std::string bytes;
-    const FileHandle file = OpenRegularFile(windowsPath);
-    if (!file) return bytes;
-    char block[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) bytes.append(block, got);
-    if (std::ferror(file.get())) bytes.clear();
+    ReadScriptBytesWithin(windowsPath, std::numeric_limits<std::uint64_t>::max(), bytes);
     return bytes;
+}
+
+std::uint64_t LargestOriginalBytes(std::uint64_t scriptBytes) {
+    std::uint64_t longerSearched = 0;
+    auto add = [&](const ScriptPatch& patch) {
+        if (patch.Searched.size() > patch.Replacement.size())
+            longerSearched += patch.Searched.size() - patch.Replacement.size();
+    };
+    for (const ScriptPatch& patch : kPatchSet1) add(patch);
+    for (const ScriptPatch& patch : kPatchSet2) add(patch);
+    // Every line ends in one LF in the script, so it has no more lines than
+    // bytes; each of them may have had one line-end character more.
+    if (scriptBytes > (std::numeric_limits<std::uint64_t>::max() - longerSearched) / 2)
+        return std::numeric_limits<std::uint64_t>::max();
+    return 2 * scriptBytes + longerSearched;
 }
 
 std::string OriginalScriptPath(std::string_view logFolder, std::string_view presName) {
@@ -54,17 +86,21 @@ OriginalScript KeepOriginalScript(std::string_view logFolder, std::string_view t
     const std::string keptPath = OriginalScriptPath(logFolder, presName);
     try {
         const std::string script = ReadScriptBytes(scriptPath);
-        const LineList kept = LineListRead(keptPath);
-        if (!kept.empty() && PatchedScriptBytes(kept) == script) {
-            const std::string original = ReadScriptBytes(keptPath);
-            return !original.empty() && PutInPlace(transferFolder, scriptPath, original)
-                       ? OriginalScript::Restored
-                       : OriginalScript::NotRestored;
-        }
         // An empty script is no export's: the preparation refuses it.
         if (script.empty()) return OriginalScript::NotKept;
-        return PutInPlace(logFolder, keptPath, script) ? OriginalScript::Kept
-                                                       : OriginalScript::NotKept;
+        std::string original;
+        const bool within =
+            ReadScriptBytesWithin(keptPath, LargestOriginalBytes(script.size()), original);
+        if (within) {
+            const LineList kept = LineListOf(original);
+            if (!kept.empty() && PatchedScriptBytes(kept) == script) {
+                return PutInPlace(transferFolder, scriptPath, original)
+                           ? OriginalScript::Restored
+                           : OriginalScript::NotRestored;
+            }
+        }
+        if (!PutInPlace(logFolder, keptPath, script)) return OriginalScript::NotKept;
+        return within ? OriginalScript::Kept : OriginalScript::ForeignSetAside;
     } catch (const std::bad_alloc&) {
         return OriginalScript::NotKept;
     }
@@ -77,6 +113,11 @@ void DropOriginalScript(std::string_view logFolder, std::string_view presName) {
 
 bool PatchedByInterruptedRun(std::string_view logFolder, std::string_view scriptPath,
                              std::string_view presName) {
-    const LineList kept = LineListRead(OriginalScriptPath(logFolder, presName));
-    return !kept.empty() && PatchedScriptBytes(kept) == ReadScriptBytes(scriptPath);
+    const std::string script = ReadScriptBytes(scriptPath);
+    std::string original;
+    if (script.empty() || !ReadScriptBytesWithin(OriginalScriptPath(logFolder, presName),
+                                                 LargestOriginalBytes(script.size()), original))
+        return false;
+    const LineList kept = LineListOf(original);
+    return !kept.empty() && PatchedScriptBytes(kept) == script;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ std::string OriginalScriptPath(std::string_view logFolder, std::string_view pres
 // read fails.
 std::string ReadScriptBytes(std::string_view windowsPath);
 
+// The most bytes an original can have from which the preparation makes a
+// player script of scriptBytes bytes: each of its lines may have lost a
+// second line-end character (CR LF becomes LF), and the patches' searched
+// lines are at most a few bytes longer than their replacements. A copy kept
+// under the name that is larger is another export's, or no script at all:
+// it is never read whole, whatever its size.
+std::uint64_t LargestOriginalBytes(std::uint64_t scriptBytes);
+
 // The bytes the preparation makes of the original: both patch sets applied,
 // every line ended by one LF.
 std::string PatchedScriptBytes(LineList original);
@@ -40,6 +49,11 @@ enum class OriginalScript {
     // The script was patched by a run that did not finish, and its original
     // could not be put back: patching it again would change it once more.
     NotRestored,
+    // The copy kept under the name is larger than any original of this
+    // script (LargestOriginalBytes): not its original, and not read beyond
+    // that bound. The run goes on as for Kept or NotKept: the script is kept
+    // in the copy's place where it can be.
+    ForeignSetAside,
 };
 
 // Before the preparation patches the player script at scriptPath: the kept
@@ -47,8 +61,10 @@ enum class OriginalScript {
 // put back in place of the script (written beside it in transferFolder and
 // renamed over it); otherwise the script is the original and is kept,
 // replacing any older copy. The copy is written under a temporary name and
-// renamed into place, and read only as a regular file: a link at its name is
-// replaced, never followed.
+// renamed into place, and read only as a regular file, and no further than
+// LargestOriginalBytes of the script: a link at its name is replaced, never
+// followed, and a stale file of any size costs no more memory than the
+// script's own.
 OriginalScript KeepOriginalScript(std::string_view logFolder, std::string_view transferFolder,
                                   std::string_view scriptPath, std::string_view presName);
 
@@ -57,6 +73,8 @@ OriginalScript KeepOriginalScript(std::string_view logFolder, std::string_view t
 void DropOriginalScript(std::string_view logFolder, std::string_view presName);
 
 // True when the script at scriptPath is what the preparation makes of the
-// copy kept for the name: a run patched it and did not finish.
+// copy kept for the name: a run patched it and did not finish. The copy is
+// read within LargestOriginalBytes of the script, as KeepOriginalScript
+// reads it.
 bool PatchedByInterruptedRun(std::string_view logFolder, std::string_view scriptPath,
                              std::string_view presName);

@@ -34,6 +34,9 @@ bool PacksFilesBesideItsPage(std::string_view transferFolder, std::string_view n
 std::vector<std::string> WaitingExportNames(std::string_view transferFolder) {
     std::vector<std::string> names;
     for (const std::string& file : ExpandFilePattern(transferFolder, "*")) {
+        // A backslash is a byte of a POSIX name, but no installer is ever given
+        // such a name (it refuses it with 98): no export waits under it.
+        if (file.find('\\') != std::string::npos) continue;
         const std::string path = PathInFolder(transferFolder, file);
         if (EndsWith(file, kScriptSuffix2003) && FileTypeOf(path) == FileType::Regular) {
             names.push_back(file.substr(0, file.size() - kScriptSuffix2003.size()));

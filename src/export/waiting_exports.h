@@ -13,7 +13,9 @@
 // The names of the exports waiting in the transfer folder (a Windows path
 // ending in a separator), each known by its player script, as the installer
 // finds it: "<name>_script.js" (2003 layout), or "script.js" in the folder
-// "<name>-Dateien" (2000 layout). Sorted byte-wise, each once.
+// "<name>-Dateien" (2000 layout). Sorted byte-wise, each once. A name with
+// a backslash is none (the installer refuses it); the files of the folder
+// are taken by their names' bytes as they are, never as Windows paths.
 std::vector<std::string> WaitingExportNames(std::string_view transferFolder);
 
 // The export among the names that a name in the transfer folder belongs to:

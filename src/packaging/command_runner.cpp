@@ -36,11 +36,9 @@ CommandOutcome RunCommand(std::string_view commandLine) {
     return RunCommandWithLimit(commandLine, kCommandTimeLimitMs);
 }
 
-CommandOutcome RunStoppableCommand(std::string_view commandLine, const FolderLock* sharedLock,
-                                   std::uint32_t timeLimitMs) {
+CommandOutcome RunStoppableCommand(std::string_view commandLine, std::uint32_t timeLimitMs) {
     ProcessOptions options;
     options.PassOnStopSignals = true;
-    options.SharedLock = sharedLock;
     options.OwnProcessGroup = true;
     return RunWithOptions(commandLine, timeLimitMs, options);
 }

@@ -40,10 +40,10 @@ CommandOutcome RunCommandWithLimit(std::string_view commandLine, std::uint32_t t
 
 // RunCommand for a command that a stop of this process must not leave
 // running: a stop signal is passed on to the program and awaited instead of
-// ending this process at once, and the program holds the lock, when one is
-// given, until it has ended (RunProcess, ProcessOptions). The program runs
+// ending this process at once (RunProcess, ProcessOptions). The program runs
 // in a process group of its own, so that an archiver that is a wrapper
-// around other programs is stopped, and awaited, with all of them: each of
-// them holds the lock too.
-CommandOutcome RunStoppableCommand(std::string_view commandLine, const FolderLock* sharedLock,
+// around other programs is stopped, and awaited, with all of them. None of
+// them inherits a lock of this process: a lock is free once this process
+// has ended, whatever it left running.
+CommandOutcome RunStoppableCommand(std::string_view commandLine,
                                    std::uint32_t timeLimitMs = kCommandTimeLimitMs);

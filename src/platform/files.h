@@ -41,6 +41,9 @@ std::optional<std::string> ReadAllBytes(std::FILE* stream, std::uint64_t maxByte
 // operator or the program itself made, not a Windows path of the product);
 // nothing when it cannot be opened.
 std::optional<std::string> ReadFileBytes(const std::string& nativePath, std::uint64_t maxBytes);
+// FileTypeOf for an entry that a listing of the folder (ExpandFilePattern)
+// named: its name's bytes as they are (see NativeEntryPath).
+FileType EntryTypeOf(std::string_view windowsFolder, std::string_view entryName);
 
 // Opens a regular file for byte-wise reading; empty for anything else at the
 // name (a link, a pipe, a folder, a device) and when it cannot be opened.

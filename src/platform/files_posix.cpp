@@ -29,12 +29,24 @@ FileHandle RegularStreamOf(int fd, const char* mode) {
 
 }  // namespace
 
-FileType FileTypeOf(std::string_view windowsPath) {
+namespace {
+
+FileType TypeAt(const std::string& nativePath) {
     struct stat info;
-    if (lstat(NativePath(windowsPath).c_str(), &info) != 0) return FileType::Missing;
+    if (lstat(nativePath.c_str(), &info) != 0) return FileType::Missing;
     if (S_ISREG(info.st_mode)) return FileType::Regular;
     if (S_ISDIR(info.st_mode)) return FileType::Folder;
     return FileType::Other;
+}
+
+}  // namespace
+
+FileType FileTypeOf(std::string_view windowsPath) {
+    return TypeAt(NativePath(windowsPath));
+}
+
+FileType EntryTypeOf(std::string_view windowsFolder, std::string_view entryName) {
+    return TypeAt(NativeEntryPath(windowsFolder, entryName));
 }
 
 // Each open looks at the type by name first, so that no device is ever

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ FileHandle RegularStreamOf(HANDLE handle, int access, const char* mode) {
 
 FileType FileTypeOf(std::string_view windowsPath) {
     return TypeOfAttributes(GetFileAttributesA(std::string(windowsPath).c_str()));
+}
+
+FileType EntryTypeOf(std::string_view windowsFolder, std::string_view entryName) {
+    return FileTypeOf(NativeEntryPath(windowsFolder, entryName));
 }
 
 FileHandle OpenRegularFile(std::string_view windowsPath) {

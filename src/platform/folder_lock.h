@@ -6,8 +6,9 @@
 // An exclusive lock tied to a folder, shared by every process that locks the
 // same folder. It is held until the object goes or the process ends, however
 // it ends: the system releases it, so no stale lock survives a killed run,
-// and it leaves nothing on disk. Programs this process starts hold it only
-// where the start asks for that (ProcessOptions::sharedLock).
+// and it leaves nothing on disk. It is this process's alone: no program it
+// starts inherits it, so nothing that a killed run left running (an
+// archiver's orphaned children) can keep it taken.
 class FolderLock {
   public:
     enum class Attempt {
@@ -28,12 +29,6 @@ class FolderLock {
     // After Busy: blocks until the lock is free and takes it. False when the
     // wait failed; no lock is held then.
     bool Wait();
-
-    // The descriptor that a started program inherits to hold the lock as
-    // well (POSIX: flock belongs to the open file, which then stays locked
-    // until both have closed it); -1 while no lock is held, and always on
-    // Windows, where a held mutex cannot be shared.
-    int SharedDescriptor() const;
 
   private:
     struct State;

@@ -10,8 +10,9 @@
 
 // flock on the folder itself: a lock file would be one more name in the
 // folder for an archive pattern to pick up or an operator to clean away. The
-// descriptor is closed on exec: a started program holds the lock only when
-// its start hands it on (process_posix.cpp).
+// descriptor is closed on exec and never handed on: flock belongs to the
+// open file, so a program that inherited it would hold the lock for as long
+// as it (or anything it left behind) lives, also past this process's end.
 struct FolderLock::State {
     int fd = -1;
     bool held = false;
@@ -59,8 +60,4 @@ bool FolderLock::Wait() {
     close(state_->fd);
     state_->fd = -1;
     return false;
-}
-
-int FolderLock::SharedDescriptor() const {
-    return state_->held ? state_->fd : -1;
 }

@@ -81,7 +81,3 @@ bool FolderLock::Wait() {
     state_->held = status == WAIT_OBJECT_0 || status == WAIT_ABANDONED;
     return state_->held;
 }
-
-int FolderLock::SharedDescriptor() const {
-    return -1;
-}

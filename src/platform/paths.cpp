@@ -25,3 +25,9 @@ std::string PlainExtension(std::string_view file) {
     }
     return LowerCaseText(extension);
 }
+
+std::string NativeEntryPath(std::string_view folder, std::string_view entryName) {
+    std::string path = NativePath(folder);
+    path.append(entryName);
+    return path;
+}

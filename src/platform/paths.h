@@ -14,6 +14,14 @@ std::string NativePath(std::string_view windowsPath);
 std::string PathInFolder(std::string_view folder, std::string_view name,
                          std::string_view suffix = {});
 
+// The native path of a folder's entry whose name came from the folder itself
+// (a listing, ExpandFilePattern): the folder (a Windows path ending in a
+// separator, or empty for the current directory) mapped, the name kept byte
+// for byte. On POSIX a "\" in a name is a byte of the name like any other,
+// and turning it into a separator, as NativePath(PathInFolder(...)) would,
+// names another file ("a_\..\b" is no folder "a_").
+std::string NativeEntryPath(std::string_view folder, std::string_view entryName);
+
 // What the bytes of a file name beyond ASCII are on this platform, which
 // decides how a page names the file in a URL and which text a name is.
 enum class FileNameBytes {

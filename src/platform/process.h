@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-class FolderLock;
-
 // Starting one external program and waiting for it under a time limit. The
 // installer's programs come as a Windows command line, the one a Windows
 // caller would hand to the platform unchanged; each platform turns it into a
@@ -56,11 +54,6 @@ struct ProcessOptions {
     // Windows has no such signals: a console's Ctrl+C reaches every process
     // on it by itself.
     bool PassOnStopSignals = false;
-    // POSIX: a lock the program holds as well while it runs, so that the lock
-    // is free only once this process and the program have both ended, even
-    // when this process is killed. Windows cannot share a held mutex; there
-    // the program ends when this process does (see RunProcess).
-    const FolderLock* SharedLock = nullptr;
     // POSIX: the program starts as the leader of a process group of its own,
     // and the call answers for the whole group: a stop signal passed on goes
     // to the group, the time limit kills the group, and once the leader has

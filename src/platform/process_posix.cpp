@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_lock.h"
 #include "platform/paths.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
@@ -416,7 +415,6 @@ struct ProgramStart {
     int parentDeathSignal = SIGTERM;
     bool discardStreams = false;
     bool ownGroup = false;
-    int sharedLock = -1;
     int errorPipe = -1;  // write end: the errno of a failed exec
     pid_t parent = 0;
     const sigset_t* mask = nullptr;  // the caller's signal mask
@@ -424,12 +422,10 @@ struct ProgramStart {
     long descriptorLimit = 0;
 };
 
-// Closes every descriptor from 3 up but the two kept ones.
-void CloseOtherDescriptors(int keepA, int keepB, long descriptorLimit) {
-    int keep[2] = {std::min(keepA, keepB), std::max(keepA, keepB)};
+// Closes every descriptor from 3 up but the kept one (-1 for none).
+void CloseOtherDescriptors(int kept, long descriptorLimit) {
     unsigned int from = 3;
-    for (int kept : keep) {
-        if (kept < static_cast<int>(from)) continue;
+    if (kept >= static_cast<int>(from)) {
         if (kept > static_cast<int>(from) &&
             syscall(SYS_close_range, from, static_cast<unsigned int>(kept - 1), 0) != 0) {
             for (int fd = static_cast<int>(from); fd < kept; ++fd) close(fd);
@@ -470,16 +466,16 @@ void PrepareInheritance(const ProgramStart& start) {
         }
     }
     // Like a Windows start without handle inheritance: the program gets the
-    // console's three streams and none of the caller's other descriptors,
-    // except a lock it is to hold as well.
-    CloseOtherDescriptors(start.errorPipe, start.sharedLock, start.descriptorLimit);
-    if (start.sharedLock >= 0 && fcntl(start.sharedLock, F_SETFD, 0) != 0) _exit(127);
+    // console's three streams and none of the caller's other descriptors (a
+    // folder lock among them, which would outlive this process in whatever
+    // the program leaves running).
+    CloseOtherDescriptors(start.errorPipe, start.descriptorLimit);
 }
 
 // A parent-death signal reaches only the process it is set for, so a group's
 // leader that starts others (an archiver that is a wrapper script,
 // LibreOffice's helpers) would leave them running when the caller is
-// killed, holding the shared lock and writing on. Beside the leader the
+// killed, writing on. Beside the leader the
 // group therefore gets a watcher: a copy of the caller that holds nothing
 // (no descriptor, no lock) and only waits for the caller's death. Then it
 // asks every member to stop as the caller's death asks the leader, leaves
@@ -508,7 +504,7 @@ extern "C" void NoteCallerGone(int) {
     const int quiet = open("/dev/null", O_RDWR);
     for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         if (quiet >= 0) dup2(quiet, stream);
-    CloseOtherDescriptors(-1, -1, descriptorLimit);
+    CloseOtherDescriptors(-1, descriptorLimit);
     if (prctl(PR_SET_PDEATHSIG, kCallerGoneSignal) != 0) _exit(0);
     // The caller may have gone before the parent-death signal was set.
     if (getppid() != caller) callerGone = 1;
@@ -612,7 +608,6 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
     start.parentDeathSignal = options.KillOnCallerDeath ? SIGKILL : SIGTERM;
     start.discardStreams = options.Streams == ProcessStreams::Discarded;
     start.ownGroup = options.OwnProcessGroup;
-    start.sharedLock = options.SharedLock != nullptr ? options.SharedLock->SharedDescriptor() : -1;
     start.errorPipe = errorWrite.Get();
     start.parent = getpid();
     start.relay = relay ? &*relay : nullptr;

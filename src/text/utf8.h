@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // Which bytes a text holds beyond ASCII. The product's texts are
@@ -14,3 +15,9 @@ bool IsAsciiText(std::string_view bytes);
 // sequence cut short, no overlong form, no surrogate, nothing beyond
 // U+10FFFF.
 bool IsWellFormedUtf8(std::string_view bytes);
+
+// The length in bytes (1 to 4) of the well-formed UTF-8 character at the
+// start of the bytes, by the rules above; 0 where none starts there (a
+// stray, cut-short, overlong or out-of-range sequence) or the bytes are
+// empty.
+std::size_t Utf8CharacterLength(std::string_view bytes);

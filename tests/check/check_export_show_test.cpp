@@ -24,8 +24,10 @@ using namespace testing_support;
 const fs::path kCheckTool = SLIDEPUB_CHECK_TOOL;
 
 // A Windows-1252 byte and a blank: the files' URLs in the script are
-// percent-encoded, and the report names the files as they lie.
+// percent-encoded, and the report names the files as they lie, the byte
+// that is no UTF-8 as its escape.
 const std::string kName = "Messe M\xE4rz";
+const std::string kShown = "Messe M\\xE4rz";
 
 struct Line {
     std::string verdict, text;
@@ -87,7 +89,7 @@ TEST_F(CheckExportShow, EachSlideWithItsTimeTransitionAndVideos) {
     // Without ffprobe the videos are judged by their names and types.
     const BinaryRun run = Check("/nonexistent");
     EXPECT_EQ(run.exitStatus, 0) << run.out;
-    const std::string n = kName;
+    const std::string n = kShown;
     const std::vector<Line> lines = SlideLines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;
     const Line expected[] = {
@@ -119,9 +121,28 @@ TEST_F(CheckExportShow, FfprobeJudgesTheVideosByWhatTheyHold) {
     const std::vector<Line> lines = SlideLines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;
     EXPECT_EQ(lines[2].verdict, "warning");
-    EXPECT_EQ(lines[2].text, "slide 3: 3 s after a push-left of 0.75 s; video " + kName +
+    EXPECT_EQ(lines[2].text, "slide 3: 3 s after a push-left of 0.75 s; video " + kShown +
                                  "_media001.mp4: ffprobe finds no video it knows in it; the slide "
                                  "shows its picture there");
+
+    // A playlist in a film's clothes, naming a film that plays: named as what
+    // it is, and what it names is never read.
+    const fs::path film = tree.Base() / "film.ts";
+    ASSERT_EQ(RunProgram("/usr/bin/ffmpeg",
+                         {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "testsrc=size=64x48",
+                          "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", film.string()},
+                         tree.Base())
+                  .exitStatus,
+              0);
+    WriteBytes(tree.Transfer() / (kName + "_media001.mp4"),
+               "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:2,\nfile://" + film.string() +
+                   "\n#EXT-X-ENDLIST\n");
+    const std::vector<Line> after = SlideLines(Check("/usr/bin:/bin").out);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[2].verdict, "warning");
+    EXPECT_EQ(after[2].text, "slide 3: 3 s after a push-left of 0.75 s; video " + kShown +
+                                 "_media001.mp4: a playlist, and the files it names are never "
+                                 "read; the slide shows its picture there");
 }
 
 // What the exporter passed over stands after the slides, a line each, as

@@ -25,8 +25,10 @@ using namespace testing_support;
 const fs::path kCheckTool = SLIDEPUB_CHECK_TOOL;
 const fs::path kFixtures = fs::path(SLIDEPUB_SOURCE_DIR) / "tests" / "fixtures" / "check-export";
 
-// A Windows-1252 byte and a blank in it, as the product's callers pass names.
+// A Windows-1252 byte and a blank in it, as the product's callers pass names;
+// and as the report shows it, its byte that is no UTF-8 as an escape.
 const std::string kName = "Messe M\xE4rz";
+const std::string kShown = "Messe M\\xE4rz";
 
 // The working directory's line, the export's, its files', five patches',
 // four about the installed show and the name's.
@@ -124,7 +126,7 @@ TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
 
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(run.err, "");
-    const std::string n = kName;
+    const std::string n = kShown;
     const std::vector<std::string> expected = {
         "export " + n + ": layout 2003, player script Transfer/Vidazara Dirodav/" + n +
             "_script.js",
@@ -155,6 +157,25 @@ TEST_F(CheckExport, AnExportAsSlidepubExportWritesItPassesEveryLine) {
     EXPECT_EQ(Snapshot(tree.Transfer()), before);
 }
 
+// Names of the transfer folder reach the report by the one rule: a C1
+// control (U+009B starts a terminal's control sequence), a line break and
+// ESC as escapes, so that a report line stays one line and the terminal
+// shows text.
+TEST_F(CheckExport, NamesInTheReportAreShownAsEscapes) {
+    PlaceFixture(tree.Transfer(), "written", "aws");
+    WriteBytes(tree.Transfer() /
+                   "aws_\xC2\x9B"
+                   "31m\n\x1B]0;x\x07.png",
+               "PNG");
+    const BinaryRun run = Check("aws");
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
+    EXPECT_NE(lines[2].text.find(", aws_\\xC2\\x9B31m\\x0A\\x1B]0;x\\x07.png"), std::string::npos)
+        << lines[2].text;
+    for (const char control : {'\x1B', '\x07', '\x9B'})
+        EXPECT_EQ(run.out.find(control), std::string::npos);
+}
+
 // A run that did not finish left the script patched: the report judges the
 // original that the installer will start from, with no false warning that
 // the show waits for a person, stands still or ends; without that original
@@ -182,13 +203,13 @@ TEST_F(CheckExport, AScriptPatchedByAnInterruptedRunIsJudgedByItsOriginal) {
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     std::vector<ReportLine> lines = ReportLines(run.out);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines)) << run.out;
-    EXPECT_EQ(lines[1].text, "export " + kName +
+    EXPECT_EQ(lines[1].text, "export " + kShown +
                                  ": layout 2003, player script Transfer/Vidazara "
                                  "Dirodav/" +
-                                 kName +
+                                 kShown +
                                  "_script.js, patched by an interrupted run: the installer starts "
                                  "from its original, kept as Orvantica_php/log/" +
-                                 kName + "_script.js.orig; the lines below are the original's");
+                                 kShown + "_script.js.orig; the lines below are the original's");
     EXPECT_EQ(lines[3].text, "patch 1.1 (g_showInBrowser = false): found in line 3");
     EXPECT_EQ(LastLine(run.out), "13 checks: 13 ok, 0 warning, 0 FAILED, 0 skipped");
 
@@ -278,8 +299,8 @@ void ReplaceScript(const fs::path& path, const std::string& fixture) {
     WriteBytes(path, ScriptFixture(fixture));
 }
 
-const std::string kExport = "export " + kName;
-const std::string kScript2000 = kName + "-Dateien/script.js";
+const std::string kExport = "export " + kShown;
+const std::string kScript2000 = kShown + "-Dateien/script.js";
 
 const ExportCase kCases[] = {
     {"NoPatchLineFound",
@@ -314,13 +335,13 @@ const ExportCase kCases[] = {
          PlaceFixture(transfer, "powerpoint-2000", name, true);
      },
      {{kExport, "FAILED",
-       "layout 2000 in " + kName +
+       "layout 2000 in " + kShown +
            "_files, the folder's name as an English PowerPoint writes "
            "it, which the installer does not find (exit 91): rename the folder to " +
-           kName + "-Dateien and change \"" + kName + "_files/\" to \"" + kName +
-           "-Dateien/\" in " + kName + ".htm (3 links there)"},
+           kShown + "-Dateien and change \"" + kShown + "_files/\" to \"" + kShown +
+           "-Dateien/\" in " + kShown + ".htm (3 links there)"},
       {"export's files", "ok",
-       "5, packed with start.html and ExtPres.Orv: " + kName + ".htm, " + kName +
+       "5, packed with start.html and ExtPres.Orv: " + kShown + ".htm, " + kShown +
            "_files/filelist.xml, "},
       {"runs unattended", "ok", "patch 1.1"}},
      0,
@@ -368,7 +389,7 @@ const ExportCase kCases[] = {
          fs::remove(transfer / (name + ".htm"));
      },
      {{"export's files", "warning",
-       "the main page " + kName + ".htm is missing; the installed show has no page to open"}},
+       "the main page " + kShown + ".htm is missing; the installed show has no page to open"}},
      0,
      0},
     // The installer stops on it; the check names it.
@@ -380,7 +401,7 @@ const ExportCase kCases[] = {
                             transfer / (name + "_slide003.png"));
      },
      {{"export's files", "FAILED",
-       kName + "_slide003.png is not a regular file; the installer stops there (exit 91)"}},
+       kShown + "_slide003.png is not a regular file; the installer stops there (exit 91)"}},
      0,
      1},
     // "aws_*.*" takes the files of "aws_2017" waiting beside it.
@@ -445,7 +466,7 @@ const ExportCase kCases[] = {
          PlaceFixture(transfer, "written", "Rundgang");
      },
      {{kExport, "FAILED",
-       "none: neither Transfer/Vidazara Dirodav/" + kName +
+       "none: neither Transfer/Vidazara Dirodav/" + kShown +
            "_script.js nor Transfer/Vidazara "
            "Dirodav/" +
            kScript2000 + " is a readable file (exit 91)"}},
@@ -508,6 +529,54 @@ TEST_F(CheckExport, RemoveTakesExactlyTheExportsOwnFiles) {
               "removed export aws: nothing of it is in the transfer folder; the exports aws_2017 "
               "beside it stay");
     EXPECT_EQ(FolderNames(tree.Transfer()), others);
+}
+
+// A backslash is a byte of a Linux name like any other: the entry of that
+// name goes, never what its bytes would name as a Windows path. Read as one,
+// "aws_2017-Dateien\..\..\..\elsewhere.png" leads through another
+// export's folder out of the transfer folder.
+TEST_F(CheckExport, RemoveTakesNamesWithBackslashesByTheirBytes) {
+    PlaceFixture(tree.Transfer(), "written", "aws");
+    WriteBytes(tree.Transfer() / "aws_2017-Dateien" / "script.js", "another export's");
+    const fs::path elsewhere = tree.Base() / "elsewhere.png";
+    WriteBytes(elsewhere, "not in the transfer folder");
+    std::string up;
+    for (const auto& part :
+         elsewhere.parent_path().lexically_relative(tree.Transfer() / "aws_2017-Dateien"))
+        up += part.string() + "\\";
+    const std::vector<std::string> hostile = {"aws_\\..\\..\\..\\Orvantica_php",
+                                              "aws_2017-Dateien\\" + up + "elsewhere.png"};
+    for (const std::string& name : hostile) WriteBytes(tree.Transfer() / name, "hostile");
+
+    const BinaryRun run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    for (const std::string& name : hostile)
+        EXPECT_NE(lines[1].text.find(", " + name), std::string::npos) << lines[1].text;
+    EXPECT_EQ(FolderNames(tree.Transfer()), std::vector<std::string>{"aws_2017-Dateien"});
+    EXPECT_EQ(ReadBytes(elsewhere), "not in the transfer folder");
+    EXPECT_EQ(ReadBytes(tree.Transfer() / "aws_2017-Dateien" / "script.js"), "another export's");
+}
+
+// An entry that cannot be removed ends the removal with its name and why,
+// what went before it listed, and a failing exit status.
+TEST_F(CheckExport, RemoveSaysWhichEntryItCouldNotRemove) {
+    PlaceFixture(tree.Transfer(), "written", "aws");
+    const fs::path stuck = tree.Transfer() / "aws_slide001.png";
+    // An immutable file, which not even root removes.
+    if (RunProgram("/usr/bin/chattr", {"+i", stuck.string()}, tree.Base()).exitStatus != 0)
+        GTEST_SKIP() << "chattr +i needs root and a file system that keeps the flag";
+    const BinaryRun run = RunProgram(kCheckTool, {"--export", "aws", "--remove"}, tree.WorkDir());
+    RunProgram("/usr/bin/chattr", {"-i", stuck.string()}, tree.Base());
+    EXPECT_EQ(run.exitStatus, 1) << run.out;
+    const std::vector<ReportLine> lines = ReportLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[1].verdict, "FAILED");
+    EXPECT_EQ(lines[1].text,
+              "removed export aws: aws_slide001.png cannot be removed (Operation not permitted); "
+              "removed before it 3: aws.htm, aws_script.js, aws_slide001.htm");
+    EXPECT_TRUE(fs::exists(stuck));
 }
 
 // A name the installer refuses leads nowhere: nothing is removed; and a

@@ -60,6 +60,22 @@ TEST(FindIrregularExportFile, NamesTheFirstFileThatIsNoRegularFile) {
     }
 }
 
+#ifndef _WIN32
+// A backslash is a byte of a Linux name like any other, but a Windows
+// terminal unpacking the archive would read "R_\..\R.htm" as a path out of
+// its folder: such a file is irregular, and one the pattern does not take is
+// none of the export's.
+TEST(FindIrregularExportFile, ANameWithABackslashIsNoRegularFile) {
+    TempFolder transfer;
+    ScopedCurrentDirectory inTransfer(transfer.Path());
+    PlaceExport(transfer.Path(), "R", kExportLayout2003);
+    WriteBytes(transfer.Path() / "Q_\\..\\R.htm", "not the export's");
+    EXPECT_EQ(FindIrregularExportFile("", "R", ExportVersion::Layout2003), "");
+    WriteBytes(transfer.Path() / "R_\\..\\R.htm", "a path on Windows");
+    EXPECT_EQ(FindIrregularExportFile("", "R", ExportVersion::Layout2003), "R_\\..\\R.htm");
+}
+#endif
+
 TEST(FindIrregularExportFile, AMissingMainPageIsTheArchiversToReport) {
     TempFolder transfer;
     PlaceExport(transfer.Path(), "R", kExportLayout2003);

@@ -75,6 +75,7 @@ TEST_F(LineListFile, ReadsLinesAndWritesThemBackWithLineFeeds) {
         WriteBytes(listFile, c.bytes);
         const LineList list = LineListRead(kListFile);
         EXPECT_EQ(list, c.lines);
+        EXPECT_EQ(LineListOf(c.bytes), c.lines);
         EXPECT_TRUE(WriteList(list, listFile));
         EXPECT_EQ(ReadBytes(listFile), c.written);
     }

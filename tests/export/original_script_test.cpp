@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "export/script_patches.h"
 #include "support/export_fixture.h"
 #include "support/product_tree.h"
 
@@ -86,6 +88,44 @@ TEST_F(OriginalScriptTest, ALinkAtTheCopysNameIsReplacedAFolderLeavesItUnkept) {
     EXPECT_TRUE(fs::is_directory(Kept()));
 }
 #endif
+
+// An original may be larger than its script: CR LF made LF on every line,
+// and the patches' searched lines longer than their replacements. Such an
+// original is given back. A copy of the most an original can have is read
+// (and being none, replaced); a copy of one byte more is no original of the
+// script and is never read, whatever its size: it is set aside, and the
+// script kept in its place.
+TEST_F(OriginalScriptTest, ACopyLargerThanAnyOriginalOfTheScriptIsSetAside) {
+    std::string original;
+    for (const ScriptPatch& patch : kPatchSet1) original += std::string(patch.Searched) + "\r\n";
+    for (const ScriptPatch& patch : kPatchSet2) original += std::string(patch.Searched) + "\r\n";
+    for (int i = 0; i < 1000; ++i) original += "\r\n";
+    const std::string patched = PatchedScriptBytes(LineListOf(original));
+    const std::uint64_t largest = LargestOriginalBytes(patched.size());
+    EXPECT_LE(original.size(), largest);
+    WriteBytes(Script(), patched);
+    WriteBytes(Kept(), original);
+    EXPECT_TRUE(PatchedByInterruptedRun(kLogFolder, ScriptPath(), kName));
+    EXPECT_EQ(Keep(), OriginalScript::Restored);
+    EXPECT_EQ(ReadBytes(Script()), original);
+
+    WriteBytes(Script(), patched);
+    for (const std::uint64_t size : {largest, largest + 1}) {
+        WriteBytes(Kept(), std::string(static_cast<std::size_t>(size), 'x'));
+        EXPECT_FALSE(PatchedByInterruptedRun(kLogFolder, ScriptPath(), kName));
+        EXPECT_EQ(Keep(), size == largest ? OriginalScript::Kept : OriginalScript::ForeignSetAside);
+        EXPECT_EQ(ReadBytes(Script()), patched);
+        EXPECT_EQ(ReadBytes(Kept()), patched);
+    }
+
+#ifndef _WIN32
+    // 64 GiB that take no room on the disk, and would take it in memory.
+    fs::resize_file(Kept(), std::uintmax_t{64} << 30);
+    EXPECT_FALSE(PatchedByInterruptedRun(kLogFolder, ScriptPath(), kName));
+    EXPECT_EQ(Keep(), OriginalScript::ForeignSetAside);
+    EXPECT_EQ(ReadBytes(Kept()), patched);
+#endif
+}
 
 TEST_F(OriginalScriptTest, NoLogFolderNoCopy) {
     fs::remove_all(tree.LogDir());

@@ -31,6 +31,20 @@ TEST(WaitingExports, EachIsKnownByItsPlayerScript) {
               (std::vector<std::string>{"Alt", "aws", "aws_2017"}));
 }
 
+// A name with a backslash is no name the installer takes, so no export waits
+// under it, however its bytes would read as a Windows path; its files belong
+// to the export whose name they begin with.
+TEST(WaitingExports, NoneWaitsUnderANameWithABackslash) {
+    // Read as a path, "aws_\x_script.js" would be the script in the folder "aws_".
+    const Folder folder({"aws.htm", "aws_script.js", "aws_\\x_script.js", "aws_/x_script.js",
+                         "aws_\\..\\Alt.htm", "Alt.htm", "Alt-Dateien/script.js",
+                         "Alt\\y-Dateien/script.js"});
+    const std::vector<std::string> exports = WaitingExportNames(folder.Path());
+    EXPECT_EQ(exports, (std::vector<std::string>{"Alt", "aws"}));
+    EXPECT_EQ(ExportOwningFile(exports, "aws_\\x_script.js"), "aws");
+    EXPECT_EQ(ExportOwningFile(exports, "aws_\\..\\Alt.htm"), "aws");
+}
+
 TEST(WaitingExports, AFileBelongsToTheLongestNameItCarries) {
     const std::vector<std::string> exports = {"Alt", "aws", "aws_2017"};
     const std::pair<const char*, const char*> cases[] = {

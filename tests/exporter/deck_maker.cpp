@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <tuple>
 
 #include "support/pdf_maker.h"
@@ -482,6 +483,38 @@ std::vector<Member> OdpMembers(const Odp& deck) {
                                        OdpMeta(deck) + "</office:document-meta>"});
     members.insert(members.end(), deck.Media.begin(), deck.Media.end());
     members.push_back({"META-INF/manifest.xml", manifest});
+    return members;
+}
+
+std::vector<Member> PasswordProtected(std::vector<Member> members) {
+    const std::vector<std::string> parts = {"content.xml", "styles.xml", "meta.xml"};
+    std::mt19937 scramble(20261213);
+    for (Member& member : members) {
+        if (std::find(parts.begin(), parts.end(), member.Name) == parts.end()) continue;
+        for (char& c : member.Bytes) c = static_cast<char>(scramble() & 0xFF);
+    }
+    for (Member& member : members) {
+        if (member.Name != "META-INF/manifest.xml") continue;
+        for (const std::string& part : parts) {
+            const std::string plain =
+                "manifest:full-path=\"" + part + "\" manifest:media-type=\"text/xml\"/>";
+            const std::size_t at = member.Bytes.find(plain);
+            if (at == std::string::npos) continue;
+            member.Bytes.replace(
+                at, plain.size(),
+                "manifest:full-path=\"" + part +
+                    "\" manifest:media-type=\"text/xml\"><manifest:encryption-data "
+                    "manifest:checksum-type=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0#"
+                    "sha256-1k\" manifest:checksum=\"AAAA\"><manifest:algorithm "
+                    "manifest:algorithm-name=\"http://www.w3.org/2001/04/xmlenc#aes256-cbc\" "
+                    "manifest:initialisation-vector=\"AAAA\"/><manifest:start-key-generation "
+                    "manifest:start-key-generation-name=\"http://www.w3.org/2000/09/"
+                    "xmldsig#sha256\" manifest:key-size=\"32\"/><manifest:key-derivation "
+                    "manifest:key-derivation-name=\"PBKDF2\" manifest:key-size=\"32\" "
+                    "manifest:iteration-count=\"100000\" manifest:salt=\"AAAA\"/>"
+                    "</manifest:encryption-data></manifest:file-entry>");
+        }
+    }
     return members;
 }
 

@@ -106,6 +106,11 @@ struct Odp {
 };
 
 std::vector<Member> OdpMembers(const Odp& deck);
+// The package as a password leaves it (LibreOffice's "Save with password"):
+// each XML part's bytes scrambled, as the cipher leaves them, and its
+// manifest entry holding the encryption's data (AES-256 in CBC mode, its key
+// derived by PBKDF2).
+std::vector<Member> PasswordProtected(std::vector<Member> members);
 std::string OdpBytes(const Odp& deck);
 std::string FodpBytes(const Odp& deck);
 

@@ -209,9 +209,11 @@ TEST_F(ExportRun, NamesThatMayBreakOnTheirWayAreWrittenWithAWarning) {
          "slidepub-export: warning: the name 'Messe \xC5\x81\xC3\xB3\x64\xC5\xBA' holds a letter "
          "that Windows-1252 has not: the installer refuses it (exit 97) where the catalogue's data "
          "source reads Windows-1252 or Latin-1, and takes it where it reads UTF-8\n"},
+        // Shown as its escape: a byte that is no UTF-8 is no letter on the terminal.
         {"M\xE4rz",
-         "slidepub-export: warning: the name 'M\xE4rz' is not UTF-8: a catalogue data source with "
-         "a UTF-8 client encoding refuses it when the installer registers it, after packing\n"},
+         "slidepub-export: warning: the name 'M\\xE4rz' is not UTF-8: a catalogue data source "
+         "with a UTF-8 client encoding refuses it when the installer registers it, after "
+         "packing\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +224,59 @@ TEST_F(ExportRun, NamesThatMayBreakOnTheirWayAreWrittenWithAWarning) {
         for (const std::string& file : FolderNames(tree.Transfer()))
             fs::remove(tree.Transfer() / file);
     }
+}
+
+// A name from outside is shown by the one rule on every line: controls (C0
+// such as a line break and the terminal's ESC and BEL, DEL, C1 such as the
+// control sequence's start U+009B) and bytes that are no UTF-8 as escapes,
+// so that each message stays one line and nothing reaches the terminal as a
+// control.
+TEST_F(ExportRun, NamesFromOutsideAreShownAsEscapesOnTheirOneLine) {
+    const std::string title = "Deck\n\x1B]0;Titel\x07";
+    fs::copy_file(kDeckFolder / "Rundgang.pdf", decks.Path() / (title + ".pdf"));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        // No NAME: the deck's own file name is the export's.
+        {{(decks.Path() / (title + ".pdf")).string()},
+         2,
+         "slidepub-export: the installer does not accept the name 'Deck\\x0A\\x1B]0;Titel\\x07' "
+         "(1 to 200 bytes, no '-' at its start, none of \\ / : * ? \" < > | and no control "
+         "characters, not . or ..)\n"},
+        {{"--wi\xC2\x9B"
+          "dth",
+          "320"},
+         2,
+         "slidepub-export: unknown option '--wi\\xC2\\x9Bdth'\n"},
+        {{(decks.Path() / "Fehlt\x7F\xC2\x9B.pdf").string(), "Messe"},
+         3,
+         "slidepub-export: cannot read " + decks.Path().string() + "/Fehlt\\x7F\\xC2\\x9B.pdf\n"},
+    };
+    for (const auto& c : cases) {
+        const BinaryRun run = Export(c.args);
+        EXPECT_EQ(run.exitStatus, c.status) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    // A name the installer takes, with a C1 control in it: written, and
+    // named on its lines by its escapes.
+    const std::string name =
+        "Messe \xC2\x9B"
+        "31m";
+    const BinaryRun run = Export({(kDeckFolder / "Rundgang.pdf").string(), name});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "slidepub-export: Messe \\xC2\\x9B31m: 4 slides, written to ../../Transfer/"
+              "Vidazara Dirodav/\n");
+    EXPECT_EQ(ExportedPictures(name).size(), 4u);
+    const BinaryRun again = Export({(kDeckFolder / "Rundgang.pdf").string(), name});
+    EXPECT_EQ(again.exitStatus, 6);
+    EXPECT_EQ(again.err,
+              "slidepub-export: an export named 'Messe \\xC2\\x9B31m' is already waiting "
+              "in ../../Transfer/Vidazara Dirodav/ (Messe \\xC2\\x9B31m.htm); nothing "
+              "written\n");
 }
 
 // Under valgrind the kernel's process descriptors are refused, so this run
@@ -277,6 +332,8 @@ void WriteDamagedDecks(const fs::path& folder) {
     WriteBytes(folder / "versteckt.odp", OdpBytes(odp));
     pptx.Slides.clear();
     WriteBytes(folder / "ohne.pptx", PptxBytes(pptx));
+    odp.Pages = {{"", OdpTextFrame({"Eins"}), "", ""}};
+    WriteBytes(folder / "geschuetzt.odp", ZipBytes(PasswordProtected(OdpMembers(odp))));
     const std::string flat = FodpBytes(odp);
     WriteBytes(folder / "kaputt.fodp", flat.substr(0, flat.size() / 2));
     WriteScript(folder / "other-pdf" / "soffice",
@@ -381,6 +438,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "as 4 pages, but it has 2 visible slides"},
         Refusal{"DamagedPdf", {"@mine/kaputt.pdf"}, {}, 3, "not a readable PDF"},
         Refusal{"PasswordProtectedPdf", {"@deck/Geschuetzt.pdf"}, {}, 3, "is password-protected"},
+        Refusal{"PasswordProtectedOdp",
+                {"@mine/geschuetzt.odp"},
+                {},
+                3,
+                "geschuetzt.odp is password-protected\n"},
         Refusal{"MissingFile", {"@mine/fehlt.pptx"}, {}, 3, "cannot read"},
         Refusal{"PipeAsPresentation", {"@mine/rohr.pptx"}, {}, 3, "cannot read"},
         Refusal{"FolderAsPresentation", {"@mine/ordner.pptx"}, {}, 3, "cannot read"},
@@ -469,6 +531,32 @@ TEST_F(ExportRun, WaitsWhileAnotherRunHoldsTheTransferFolder) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "slidepub-export: waiting for another run in the transfer folder\n");
     EXPECT_EQ(ExportedPictures("Rundgang"), Sizes(4, {1920, 1080}));
+}
+
+// The exporter and slidepub-check agree on the files of a name whatever
+// bytes their names hold: what keeps a name taken is what --remove lists and
+// removes, a name with backslashes among them ("aws_\..\..\..\x" is one
+// file on Linux), and the name is free again after it.
+TEST_F(ExportRun, ANameIsFreeAgainOnceTheCheckRemovedWhatKeptItTaken) {
+    const std::string file = "aws_\\..\\..\\..\\Orvantica_php";
+    WriteBytes(tree.Transfer() / file, "left by someone");
+    const std::string deck = (kDeckFolder / "Rundgang.pdf").string();
+    BinaryRun run = Export({deck, "aws"});
+    EXPECT_EQ(run.exitStatus, 6) << run.err;
+    EXPECT_EQ(run.err,
+              "slidepub-export: an export named 'aws' is already waiting in "
+              "../../Transfer/Vidazara Dirodav/ (" +
+                  file + "); nothing written\n");
+
+    run = RunProgram(SLIDEPUB_CHECK_TOOL, {"--export", "aws", "--remove"}, tree.WorkDir());
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_NE(run.out.find("ok      removed export aws: 1: " + file + "\n"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
+
+    run = Export({deck, "aws"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(ExportedPictures("aws"), Sizes(4, {1920, 1080}));
 }
 
 // A value of each slide in the player script's data ("ms: ", "title: "):

@@ -133,8 +133,9 @@ TEST_F(MediaExport, EachVideoIsCopiedRewrappedOrConvertedAndTheRestSaidSo) {
         MediaSlide("Wieder", "a:videoFile", "media1.mp4"),
         MediaSlide("MOV", "a:videoFile", "media3.mov"),
         MediaSlide("MKV", "a:videoFile", "media4.mkv", "<p:transition advTm=\"2000\"/>"),
-        // A line break in the link stays out of the run's lines.
-        MediaSlide("Link", "a:videoFile", "http://example.invalid/film&#10;2.mp4", "", true),
+        // A line break and a C1 control in the link stay out of the run's
+        // lines, shown as their escapes.
+        MediaSlide("Link", "a:videoFile", "http://example.invalid/film&#10;&#x9B;2.mp4", "", true),
         MediaSlide("Ton", "a:audioFile", "media5.mp3",
                    "<p:transition><p:fade/><p:sndAc><p:stSnd><p:snd r:embed=\"rId5\" "
                    "name=\"klick.wav\"/></p:stSnd></p:sndAc></p:transition>"),
@@ -182,7 +183,8 @@ TEST_F(MediaExport, EachVideoIsCopiedRewrappedOrConvertedAndTheRestSaidSo) {
     EXPECT_TRUE(std::regex_match(run.out, std::regex(expected))) << run.out;
     // Standard error: a warning for each video left out.
     EXPECT_EQ(run.err,
-              "slidepub-export: warning: slide 6: the video http://example.invalid/film?2.mp4 is "
+              "slidepub-export: warning: slide 6: the video "
+              "http://example.invalid/film\\x0A\\xC2\\x9B2.mp4 is "
               "linked, not embedded, and is not fetched; the slide shows its picture\n"
               "slidepub-export: warning: slide 8: the video ppt/media/media7.mp4 is left out: "
               "ffprobe finds no video it knows in it; the slide shows its picture\n");
@@ -218,6 +220,105 @@ TEST_F(MediaExport, EachVideoIsCopiedRewrappedOrConvertedAndTheRestSaidSo) {
         EXPECT_EQ(slides[i].media, "[]") << "slide " << i + 1;
         EXPECT_EQ(slides[i].ms, "4000") << "slide " << i + 1;
     }
+    EXPECT_TRUE(FolderNames(tmp.Path()).empty());
+}
+
+// The decoded frames' MD5 of a file's first moving picture, as ffmpeg
+// gives it: the same film whatever container or encoding holds it.
+std::string FramesMd5(const fs::path& file) {
+    return RunProgram(
+               "/usr/bin/ffmpeg",
+               {"-v", "error", "-nostdin", "-i", file.string(), "-map", "0:v:0", "-f", "md5", "-"},
+               file.parent_path())
+        .out;
+}
+
+// A deck's video can never bring in a local file: a member that is a
+// playlist (HLS as .m3u8 and named .mp4, with a file:/// and a relative
+// entry; a concat list) naming a film the operator can read is left out
+// unread, and so is a member that holds another container than its name
+// says. Beside them a real MP4, WebM, MOV and Ogg of ffmpeg's making go
+// into the export as ever.
+TEST_F(MediaExport, APlaylistOrAFilmInAnotherContainerBringsInNothing) {
+    // The secret: a film of other pictures than the deck's own, beside the
+    // deck, where the operator keeps their files.
+    const fs::path secret = decks.Path() / "privat" / "secret.ts";
+    WriteBytes(secret, FfmpegBytes({"-f", "lavfi", "-i", "smptebars=size=160x120:rate=10", "-t",
+                                    "2.5", "-c:v", "libx264", "-pix_fmt", "yuv420p"},
+                                   "ts"));
+    // From any folder, as many steps up as there may be lead to the root.
+    std::string up;
+    for (int i = 0; i < 32; ++i) up += "../";
+    const std::string relative = up + secret.relative_path().string();
+    auto hls = [](const std::string& entry) {
+        return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:3\n#EXT-X-MEDIA-SEQUENCE:0\n"
+               "#EXTINF:2.5,\n" +
+               entry + "\n#EXT-X-ENDLIST\n";
+    };
+    const struct {
+        const char* member;
+        std::string bytes;
+    } hostile[] = {
+        {"media1.m3u8", hls("file://" + secret.string())},
+        {"media2.mp4", hls("file://" + secret.string())},
+        {"media3.mp4", hls(relative)},
+        {"media4.m3u8", hls(relative)},
+        {"media5.mp4", "ffconcat version 1.0\nfile '" + secret.string() + "'\n"},
+        {"media6.mp4", ReadBytes(secret)},
+    };
+    const std::string mp4 = Clip({kH264}, {}, "mp4");
+    const std::string webm = Clip({kVp9}, {kOpus}, "webm");
+    Pptx deck;
+    deck.Media = {{"ppt/media/poster.png", PicturePng("0x336699", 160, 90), true}};
+    for (const auto& h : hostile) {
+        deck.Slides.push_back(MediaSlide(h.member, "a:videoFile", h.member));
+        deck.Media.push_back({std::string("ppt/media/") + h.member, h.bytes, true});
+    }
+    const std::pair<const char*, std::string> controls[] = {
+        {"film.mp4", mp4},
+        {"film.webm", webm},
+        {"film.mov", Clip({kH264}, {kAac}, "mov")},
+        {"film.ogv", Clip({"-c:v", "libtheora"}, {"-c:a", "libvorbis"}, "ogv")},
+    };
+    for (const auto& [member, bytes] : controls) {
+        deck.Slides.push_back(MediaSlide(member, "a:videoFile", member));
+        deck.Media.push_back({std::string("ppt/media/") + member, bytes, true});
+    }
+    WriteBytes(decks.Path() / "Liste.pptx", PptxBytes(deck));
+
+    const BinaryRun run = Export({"--width", "320", (decks.Path() / "Liste.pptx").string()});
+
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string warnings;
+    for (int slide = 1; slide <= 5; ++slide)
+        warnings += "slidepub-export: warning: slide " + std::to_string(slide) +
+                    ": the video ppt/media/" + hostile[slide - 1].member +
+                    " is left out: it is a playlist, and the files it names are never read; the "
+                    "slide shows its picture\n";
+    warnings +=
+        "slidepub-export: warning: slide 6: the video ppt/media/media6.mp4 is left out: it holds "
+        "MPEG-TS, not the container its name says; the slide shows its picture\n";
+    EXPECT_EQ(run.err, warnings);
+    const std::string lines[] = {
+        "slide 7: video ppt/media/film.mp4 copied as Liste_media001.mp4",
+        "slide 8: video ppt/media/film.webm copied as Liste_media002.webm",
+        "slide 9: video ppt/media/film.mov rewrapped as Liste_media003.mp4",
+        "slide 10: video ppt/media/film.ogv converted to Liste_media004.webm",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(run.out.find("slidepub-export: " + line), std::string::npos) << run.out;
+
+    std::vector<std::string> media;
+    for (const std::string& file : FolderNames(tree.Transfer()))
+        if (file.find("_media") != std::string::npos) media.push_back(file);
+    EXPECT_EQ(media, (std::vector<std::string>{"Liste_media001.mp4", "Liste_media002.webm",
+                                               "Liste_media003.mp4", "Liste_media004.webm"}));
+    EXPECT_TRUE(ReadBytes(tree.Transfer() / "Liste_media001.mp4") == mp4);
+    EXPECT_TRUE(ReadBytes(tree.Transfer() / "Liste_media002.webm") == webm);
+    const std::string secretFrames = FramesMd5(secret);
+    ASSERT_NE(secretFrames, "");
+    for (const std::string& file : media)
+        EXPECT_NE(FramesMd5(tree.Transfer() / file), secretFrames) << file;
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 

@@ -318,6 +318,24 @@ TEST(OdfPackage, WhatNoShownPageUsesIsPassedOver) {
                                         "meta.xml", "Thumbnails/thumbnail.png"}));
 }
 
+// A password-protected package is protected, not damaged: its content is
+// never taken for XML that is not well-formed. So is a text document's,
+// which LibreOffice would be left to refuse.
+TEST(OdfPackage, EncryptedContentIsAPasswordProtectedDeck) {
+    Odp odp;
+    odp.Pages = {Page("")};
+    std::vector<Member> members = PasswordProtected(OdpMembers(odp));
+    DeckReading reading = ReadAs(ZipBytes(members), ".odp");
+    EXPECT_EQ(reading.Format, DeckFormat::Odf);
+    EXPECT_EQ(reading.Problem.Fault, PackageFault::Protected);
+    EXPECT_FALSE(reading.Content);
+
+    members.front().Bytes = "application/vnd.oasis.opendocument.text";
+    reading = ReadAs(ZipBytes(members), ".odt");
+    EXPECT_EQ(reading.Format, DeckFormat::Other);
+    EXPECT_EQ(reading.Problem.Fault, PackageFault::Protected);
+}
+
 TEST(FlatOdf, DamagedXmlIsRefusedAndOtherBytesLeftToLibreOffice) {
     Odp odp;
     odp.Pages = {Page("")};

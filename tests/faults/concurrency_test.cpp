@@ -72,8 +72,8 @@ TEST_F(ConcurrentRuns, SameNameTwiceAtOnceInstallsOnce) {
     EXPECT_EQ(CatalogueRows(name, "7"), 1);
 }
 
-// The lock goes with its process however it ends: a killed run's archiver,
-// which holds the lock too, ends with it.
+// The lock goes with its process however it ends; the killed run's
+// archiver, which holds none of it, ends with it all the same.
 TEST_F(ConcurrentRuns, KilledRunLeavesNoLockBehind) {
     const fs::path archiverPid = tree.Base() / "archiver.pid";
     tree.InstallStandInArchiver("echo $$ > '" + archiverPid.string() + "'\nexec sleep 60\n");

@@ -201,6 +201,11 @@ const auto kPipeInTheExportFolder = [](const ProductTree& tree, const std::strin
 const auto kExportFolderLinkedElsewhere = [](const ProductTree& tree, const std::string& name) {
     ReplaceByLinkElsewhere(tree, name + "-Dateien");
 };
+// A regular file whose name, unpacked on a Windows terminal, leads out of
+// the show's folder.
+const auto kBackslashesInAFilesName = [](const ProductTree& tree, const std::string& name) {
+    WriteBytes(tree.Transfer() / (name + "_\\..\\..\\..\\autostart.js"), "hostile");
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Surroundings, RefusedSurroundings,
@@ -221,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PipeInTheExportFolder", kExportLayout2000, kPipeInTheExportFolder,
                     [](const std::string& name) { return name + "-Dateien\\zpipe"; }},
         RefusedCase{"ExportFolderIsALink", kExportLayout2000, kExportFolderLinkedElsewhere,
-                    [](const std::string& name) { return name + "-Dateien"; }}),
+                    [](const std::string& name) { return name + "-Dateien"; }},
+        RefusedCase{"BackslashesInAFilesName", kExportLayout2003, kBackslashesInAFilesName,
+                    [](const std::string& name) { return name + "_\\..\\..\\..\\autostart.js"; }}),
     testing_support::CaseLabel{});
 
 // ----- Links that the run replaces -------------------------------------------

@@ -1,7 +1,8 @@
 // An installation stopped while its archiver packs: by a signal it may catch
 // (the operator's Ctrl+C, a service stop, a hang-up) or by SIGKILL. The
-// archiver never goes on alone, the transfer folder stays locked until it has
-// gone, and the export waits in the transfer folder for a new run.
+// archiver never goes on alone, the transfer folder's lock goes with the
+// installer, whatever the archiver left running, and the export waits in the
+// transfer folder for a new run.
 #include <signal.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,7 +100,6 @@ class StoppedRun : public FaultRun {
 
     fs::path ArchiverPid() const { return tree.Base() / "archiver.pid"; }
     fs::path Go() const { return tree.Base() / "archiver.go"; }
-    fs::path Gone() const { return tree.Base() / "archiver.gone"; }
     fs::path Overlap() const { return tree.Base() / "overlap.txt"; }
 
     // Sleeps in short steps until archiver.go appears, then packs: a signal
@@ -346,10 +347,9 @@ TEST_F(StoppedRun, ARunAfterAFailedArchiverStartsFromTheKeptOriginal) {
 }
 
 // An archiver that is a wrapper around other programs: a stop ends the
-// wrapper's children with it, which hold the transfer folder's lock as
-// well, so the next run starts at once instead of waiting for them. A
-// killed run takes them along too, though only the wrapper could hear of
-// its death.
+// wrapper's children with it, so nothing of the stopped run writes on while
+// the next one installs. A killed run takes them along too, though only the
+// wrapper could hear of its death.
 TEST_F(StoppedRun, AStopEndsTheChildrenOfAWrapperArchiverToo) {
     for (const int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
@@ -382,7 +382,6 @@ TEST_F(StoppedRun, AStopEndsTheChildrenOfAWrapperArchiverToo) {
         while (signal == SIGKILL && !ProcessGone(child) &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // A child left running would hold the lock: the next run would wait.
         const bool childGone = ProcessGone(child);
         if (!childGone) kill(std::stoi(child), SIGKILL);
         ASSERT_TRUE(childGone);
@@ -394,32 +393,86 @@ TEST_F(StoppedRun, AStopEndsTheChildrenOfAWrapperArchiverToo) {
     }
 }
 
-// An archiver that takes its time to end after the installer was killed
-// still holds the transfer folder: the next run waits for it, not only for
-// the installer.
-TEST_F(StoppedRun, TheLockStaysTakenUntilTheArchiverOfAKilledRunHasGone) {
-    const std::string killed = "FLT Langsam Beendet", next = "FLT Nach Beendigung";
+// The processes that the process has started and not yet lost: those whose
+// parent it is.
+std::vector<int> ChildrenOf(int parent) {
+    std::vector<int> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t end = line.rfind(')');
+        if (end == std::string::npos) continue;
+        // After the name: the state, then the parent's number.
+        std::istringstream rest(line.substr(end + 2));
+        std::string state;
+        int parentPid = 0;
+        if (rest >> state >> parentPid && parentPid == parent) children.push_back(std::stoi(pid));
+    }
+    return children;
+}
+
+// The paths that the process's open descriptors lead to.
+std::vector<std::string> OpenFilesOf(const std::string& pid) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + pid + "/fd", error))
+        files.push_back(fs::read_symlink(entry.path(), error).string());
+    return files;
+}
+
+// The lock of the transfer folder is the installer's alone. The issue's
+// case: an archiver that is a wrapper leaves a child behind (`sleep 60 &`)
+// and the installer and the watcher of its group are both killed, so that
+// nothing stops that child. The run that was waiting goes on at once, and so
+// does any later one, while the child still sleeps: it holds no descriptor
+// of the folder.
+TEST_F(StoppedRun, AKilledRunsLockIsFreeAtOnceWhateverItsArchiverLeftRunning) {
+    const std::string killed = "FLT Verwaist", next = "FLT Nach Verwaist", later = "FLT Spaeter";
     PlaceExport(tree.Transfer(), killed, kExportLayout2003);
     PlaceExport(tree.Transfer(), next, kExportLayout2000);
-    InstallArchiver(killed, "  trap 'sleep 1; touch \"" + Gone().string() +
-                                "\"; exit 143' TERM\n"
-                                "  while :; do sleep 0.05; done");
+    const fs::path sleeperPid = tree.Base() / "sleeper.pid";
+    InstallArchiver(killed,
+                    "  sleep 60 &\n  echo $! > '" + sleeperPid.string() + "'\n" + SleepThenPack());
 
     auto run = Start(killed, "3");
     const std::string archiverPid = AwaitArchiverPid(*run);
     ASSERT_FALSE(archiverPid.empty()) << tree.ReadLog();
+    ASSERT_TRUE(WaitWhileRunning(*run, [&] { return !ReadBytes(sleeperPid).empty(); }));
+    std::string sleeper = ReadBytes(sleeperPid);
+    while (!sleeper.empty() && sleeper.back() == '\n') sleeper.pop_back();
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> killAtEnd(
+        &sleeper, [](const std::string* pid) { kill(std::stoi(*pid), SIGKILL); });
     auto waiting = Start(next, "3");
     ASSERT_TRUE(WaitWhileRunning(*waiting, [&] {
         return tree.ReadLog().find(kWaitingLine) != std::string::npos;
     })) << tree.ReadLog();
+
+    // The watcher: the installer's child beside the archiver.
+    std::vector<int> watchers = ChildrenOf(run->Pid());
+    watchers.erase(std::remove(watchers.begin(), watchers.end(), std::stoi(archiverPid)),
+                   watchers.end());
+    ASSERT_EQ(watchers.size(), 1u);
+    kill(watchers[0], SIGKILL);
     run->Signal(SIGKILL);
     EXPECT_EQ(run->Wait().exitStatus, 128 + SIGKILL);
 
+    // Ended while the child sleeps on: it did not wait for it.
     EXPECT_EQ(waiting->Wait().exitStatus, 0) << tree.ReadLog();
-    EXPECT_TRUE(fs::exists(Gone()));
-    EXPECT_FALSE(fs::exists(Overlap()));
+    EXPECT_FALSE(ProcessGone(sleeper));
+    for (const std::string& file : OpenFilesOf(sleeper))
+        EXPECT_EQ(file.find(tree.Transfer().string()), std::string::npos) << file;
     EXPECT_EQ(CatalogueRows(next, "3"), 1);
     EXPECT_EQ(CatalogueRows(killed, "3"), 0);
+
+    PlaceExport(tree.Transfer(), later, kExportLayout2003);
+    const std::size_t before = tree.ReadLog().size();
+    EXPECT_EQ(Run(later, "3").exitStatus, 0) << tree.ReadLog();
+    EXPECT_EQ(tree.ReadLog().find(kWaitingLine, before), std::string::npos) << tree.ReadLog();
+    EXPECT_FALSE(ProcessGone(sleeper));
+    EXPECT_EQ(CatalogueRows(later, "3"), 1);
 }
 
 // A stop that comes when the archiver finishes all the same: the export is

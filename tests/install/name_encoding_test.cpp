@@ -24,6 +24,9 @@ const std::string kSpring = "Messe Fr\xC3\xBChjahr";             // u-umlaut, UT
 const std::string kLodz = "Messe \xC5\x81\xC3\xB3\x64\xC5\xBA";  // L-stroke: no Windows-1252 letter
 const std::string kEuro = "Preis 10 \xE2\x82\xAC";               // Windows-1252 has it, Latin-1 not
 const std::string kMarch = "M\xE4rz";                            // a Windows-1252 caller's a-umlaut
+const std::string kC1 =
+    "Messe \xC2\x9B"
+    "31m";  // UTF-8 of U+009B, a terminal's control sequence
 
 struct NameCase {
     const char* label;  // begins with the engine's name: slidepub_add_engine_tests
@@ -45,6 +48,13 @@ std::string AsTyped(const std::string& name) {
     return name == kMarch ? Windows1252ToUtf8(name) : name;
 }
 
+// The name as the verbose console shows it on Linux, where it reaches a
+// UTF-8 terminal: a control as its escape, a Windows caller's bytes as they
+// are (for iconv). The log keeps every byte.
+std::string OnConsole(const std::string& name) {
+    return name == kC1 ? "Messe \\xC2\\x9B31m" : name;
+}
+
 const NameCase kInstalledCases[] = {
     {"PostgreSQL_Win1252_Spring", DatabaseEngine::PostgreSQL, false, kSpring, "11", ""},
     {"PostgreSQL_Win1252_Percent", DatabaseEngine::PostgreSQL, false, "Preis 10%", "12", ""},
@@ -59,6 +69,7 @@ const NameCase kInstalledCases[] = {
     {"MariaDB_Windows1252Caller", DatabaseEngine::MariaDB, false, kMarch, "34", ""},
     {"SQLite_Spring", DatabaseEngine::SQLite, false, kSpring, "41", ""},
     {"SQLite_AnyLetter", DatabaseEngine::SQLite, false, kLodz, "42", ""},
+    {"SQLite_C1Control", DatabaseEngine::SQLite, false, kC1, "43", ""},
 };
 
 const NameCase kRefusedCases[] = {
@@ -101,6 +112,7 @@ TEST_P(NameInstalled, TheCatalogueHoldsTheNameAsTyped) {
     const NameCase& c = GetParam();
     const BinaryRun first = Run();
     ASSERT_EQ(first.exitStatus, 0) << first.out << tree.ReadLog();
+    EXPECT_EQ(first.out, ExpectedInstalledConsole(OnConsole(c.name), kExportLayout2003, true));
     EXPECT_EQ(LogAfterArguments(tree), ExpectedInstalledLog(c.name, kExportLayout2003));
     EXPECT_TRUE(fs::exists(tree.Presentations() / (c.name + ".exc")));
     EXPECT_EQ(db.Query("SELECT TrdNam || '|' || TrdTxt " + Rows()),

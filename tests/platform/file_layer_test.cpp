@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,37 @@ TEST(FolderLock, OneProcessAtATime) {
     // It leaves nothing in the folder.
     EXPECT_TRUE(fs::is_empty("Transfer"));
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// The lock is this process's alone: a program it starts, and whatever that
+// program leaves running past its end and this process's, holds none of it.
+TEST(FolderLock, NoProgramItStartsHoldsIt) {
+    TempFolder folder;
+    ScopedCurrentDirectory inFolder(folder.Path());
+    fs::create_directory("Transfer");
+    auto lock = std::make_unique<FolderLock>();
+    ASSERT_EQ(lock->TryTake("Transfer\\"), FolderLock::Attempt::Taken);
+    ProcessOptions options;
+    options.OwnProcessGroup = true;
+    options.PassOnStopSignals = true;
+    // A session of its own, so that the end of the group does not take it along.
+    const ProcessResult result =
+        RunProgram({"/bin/sh", "-c",
+                    "setsid sleep 30 </dev/null >/dev/null 2>&1 & p=$!\n"
+                    "while [ \"$(cut -d' ' -f6 /proc/$p/stat)\" != $p ]; do sleep 0.01; done\n"
+                    "echo $p > sleeper.pid"},
+                   20000, options);
+    ASSERT_EQ(result.Outcome, ProcessOutcome::Exited);
+    const std::string sleeper = ReadBytes("sleeper.pid");
+    ASSERT_FALSE(sleeper.empty());
+    const pid_t sleeperPid = std::stoi(sleeper);
+    EXPECT_EQ(kill(sleeperPid, 0), 0);
+
+    lock.reset();
+    FolderLock after;
+    EXPECT_EQ(after.TryTake("Transfer\\"), FolderLock::Attempt::Taken);
+    kill(sleeperPid, SIGKILL);
+    waitpid(sleeperPid, nullptr, 0);  // where it was adopted by this process
 }
 
 }  // namespace

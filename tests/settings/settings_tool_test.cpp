@@ -263,6 +263,17 @@ TEST(SettingsTool, BadInputLeavesTheFileAsItWas) {
     const BadInputCase cases[] = {
         {"no command", good, {}, 2, "usage:"},
         {"unknown command", good, {"frob", "FILE"}, 2, "unknown command 'frob'"},
+        // Names from outside as escapes: each message stays one line.
+        {"command with controls",
+         good,
+         {"fr\x1B]0;x\x07\nob\xC2\x9B", "FILE"},
+         2,
+         "unknown command 'fr\\x1B]0;x\\x07\\x0Aob\\xC2\\x9B'\n"},
+        {"missing file with a line break",
+         "",
+         {"get", "FILE.\nmissing", "LOGIN"},
+         3,
+         ".\\x0Amissing\n"},
         {"missing argument", good, {"set", "FILE", "LOGIN"}, 2, "wrong number of arguments"},
         {"extra argument", good, {"get", "FILE", "LOGIN", "x"}, 2, "wrong number of arguments"},
         {"odd hex length", good, {"decrypt", "18D48A6D1679B7D"}, 2, "odd length"},

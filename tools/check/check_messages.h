@@ -314,6 +314,9 @@ inline constexpr char kSlideVideoFormat[] =
     "; video %s (%s): a format no browser plays; the slide shows its picture there";
 inline constexpr char kSlideVideoCodecs[] =
     "; video %s: %s, which no browser plays as it is; the slide shows its picture there";
+inline constexpr char kSlideVideoPlaylist[] =
+    "; video %s: a playlist, and the files it names are never read; the slide shows its picture "
+    "there";
 inline constexpr char kSlideVideoUnreadable[] =
     "; video %s: ffprobe finds no video it knows in it; the slide shows its picture there";
 
@@ -328,6 +331,7 @@ inline constexpr char kRemovalDone[] = "%zu: %s";
 inline constexpr char kRemovalKeptOriginal[] = "; and the kept original %s";
 inline constexpr char kRemovalOthersStay[] = "; the exports %s beside it stay";
 inline constexpr char kRemovalFailed[] = "%s cannot be removed (%s); removed before it %zu: %s";
+inline constexpr char kRemovalStillThere[] = "it is still there";
 inline constexpr char kSkippedNoExport[] = "no export";
 
 // The five patches as the report names them: set and place in the set, and

@@ -1,6 +1,7 @@
 #include "check_report.h"
 
 #include "check_messages.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -52,12 +53,13 @@ void CheckReport::Add(Verdict verdict, std::string_view what, std::string_view d
         line += ": ";
         line += detail;
     }
-    // Hidden before and after the line ends go, so that neither a line end
-    // inside it nor a blank in its place lets the secret through.
+    // Names and driver messages come from outside: a line end in one (a
+    // driver's message may span lines) or any other control is shown as its
+    // escape, so that a report line stays one line and reaches the terminal
+    // as text. Hidden before and after, so that no escape in its place lets
+    // the secret through.
     Hide(line, secret_);
-    // Driver messages may span lines; a report line must not.
-    for (char& c : line)
-        if (c == '\r' || c == '\n') c = ' ';
+    line = ShownText(line);
     Hide(line, secret_);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     std::fprintf(out_, "%-*s", kVerdictWidth, VerdictText(verdict));

@@ -18,7 +18,9 @@ class CheckReport {
     void HideSecret(std::string secret) { secret_ = std::move(secret); }
 
     // Prints "<verdict> <what>: <detail>" (without ": " for an empty detail)
-    // as one line: line ends inside the texts become blanks.
+    // as one line, shown by the one rule of text/shown_text.h: a line end or
+    // another control inside the texts, and bytes that are no UTF-8, as
+    // escapes.
     void Add(Verdict verdict, std::string_view what, std::string_view detail);
 
     void PrintSummary();

@@ -84,9 +84,14 @@ std::string InTransfer(std::string_view name) {
     return std::string(kTransferFolder) + std::string(name);
 }
 
-// A name relative to the transfer folder as the archive stores it.
-std::string Shown(std::string_view relativeName) {
-    return NativePath(relativeName);
+// A name relative to the transfer folder, as the archive command names it
+// ("<name>-Dateien\\x.htm", or a name beside the main page), as the archive
+// stores it: the export folder's separator as "/", the bytes of the file's
+// own name as they are (a backslash in a POSIX name is one of them).
+std::string Shown(std::string_view relativeName, std::string_view subFolder) {
+    if (subFolder.empty() || relativeName.substr(0, subFolder.size()) != subFolder)
+        return std::string(relativeName);
+    return NativePath(subFolder) + std::string(relativeName.substr(subFolder.size()));
 }
 
 // Every line after the export's own: the files, the patches, the show.
@@ -178,6 +183,7 @@ void ReportExport(CheckReport& report, const std::string& presName, const FoundE
 // pattern matches, as the installer expands it. The first that is not a
 // regular file, as the installer judges it, stops an installation.
 struct ExportListing {
+    std::string subFolder;  // "<name>-Dateien\\" for the 2000 layouts, else empty
     std::vector<std::string> names;
     bool mainPage = false;
     std::string irregular;
@@ -193,9 +199,10 @@ ExportListing ListExport(const std::string& presName, const FoundExport& found) 
         listing.irregular = mainPage;
 
     const std::size_t separator = found.filesPattern.rfind('\\');
-    const std::string subFolder = separator == std::string::npos
-                                      ? std::string()
-                                      : found.filesPattern.substr(0, separator + 1);
+    listing.subFolder = separator == std::string::npos
+                            ? std::string()
+                            : found.filesPattern.substr(0, separator + 1);
+    const std::string& subFolder = listing.subFolder;
     if (!subFolder.empty() && listing.irregular.empty() &&
         FileTypeOf(InTransfer(subFolder.substr(0, subFolder.size() - 1))) != FileType::Folder)
         listing.irregular = subFolder.substr(0, subFolder.size() - 1);
@@ -203,7 +210,7 @@ ExportListing ListExport(const std::string& presName, const FoundExport& found) 
          ExpandFilePattern(InTransfer(subFolder), found.filesPattern.substr(subFolder.size()))) {
         listing.names.push_back(subFolder + name);
         if (listing.irregular.empty() &&
-            FileTypeOf(InTransfer(subFolder + name)) != FileType::Regular)
+            EntryTypeOf(InTransfer(subFolder), name) != FileType::Regular)
             listing.irregular = subFolder + name;
     }
     // For the layouts it knows, the installer's own judgement decides.
@@ -239,8 +246,9 @@ std::string OthersFilesByExport(const std::vector<std::string>& files) {
 void ReportFiles(CheckReport& report, const std::string& presName, const FoundExport& found,
                  const ExportListing& listing) {
     if (!listing.irregular.empty()) {
-        return report.Add(Verdict::Failed, kWhatExportFiles,
-                          FormatText(kExportFileIrregular, Shown(listing.irregular).c_str()));
+        return report.Add(
+            Verdict::Failed, kWhatExportFiles,
+            FormatText(kExportFileIrregular, Shown(listing.irregular, listing.subFolder).c_str()));
     }
     // Only the 2003 layout packs files beside its main page.
     if (found.layout == Layout::Export2003) {
@@ -257,7 +265,7 @@ void ReportFiles(CheckReport& report, const std::string& presName, const FoundEx
     std::string names;
     for (const std::string& name : listing.names) {
         if (!names.empty()) names += ", ";
-        names += Shown(name);
+        names += Shown(name, listing.subFolder);
     }
     const ExportClashFinding clash = FindExportClash(kTransferFolder, presName);
     if (clash.Clash == ExportClash::TakenByOther) {
@@ -316,6 +324,8 @@ struct BrowserTest {
 BrowserTest FindBrowserTest(const FoundExport& found, const ExportListing& listing) {
     std::vector<std::string> files = {found.scriptPath};
     for (const std::string& name : listing.names) {
+        // A file's name with a backslash of its own is no path to read by.
+        if (name.find('\\', listing.subFolder.size()) != std::string::npos) continue;
         for (std::string_view extension : kScriptedExtensions) {
             if (EndsWithIgnoringCase(name, extension)) {
                 if (InTransfer(name) != found.scriptPath) files.push_back(InTransfer(name));
@@ -361,9 +371,9 @@ void ReportShow(CheckReport& report, const PatchLines (&found)[kPatchCount],
     if (browserTest.file.empty()) {
         report.Add(Verdict::Ok, kWhatAnyBrowser, kAnyBrowser);
     } else {
-        report.Add(
-            Verdict::Warning, kWhatAnyBrowser,
-            FormatText(kOnlyInternetExplorer, Shown(browserTest.file).c_str(), browserTest.line));
+        report.Add(Verdict::Warning, kWhatAnyBrowser,
+                   FormatText(kOnlyInternetExplorer, NativePath(browserTest.file).c_str(),
+                              browserTest.line));
     }
 }
 

@@ -36,13 +36,24 @@ std::vector<std::string> FilesOfExport(const std::string& presName) {
     return own;
 }
 
-// Removes the entry without following a link at its name; a folder with
-// what it holds (links in it removed as links).
-bool RemoveEntry(const std::string& windowsPath, std::string& reason) {
+enum class Removal { Removed, Gone, Failed };
+
+// Removes the transfer folder's entry of that name, its bytes as the listing
+// gave them, without following a link at its name; a folder with what it
+// holds (links in it removed as links). Only an entry that is no longer
+// there counts as removed; Gone when there was none to remove.
+Removal RemoveEntry(const std::string& name, std::string& reason) {
     std::error_code error;
-    fs::remove_all(NativePath(windowsPath), error);
-    reason = error.message();
-    return !error;
+    const std::uintmax_t count = fs::remove_all(NativeEntryPath(kTransferFolder, name), error);
+    if (error) {
+        reason = error.message();
+        return Removal::Failed;
+    }
+    if (EntryTypeOf(kTransferFolder, name) != FileType::Missing) {
+        reason = kRemovalStillThere;
+        return Removal::Failed;
+    }
+    return count == 0 ? Removal::Gone : Removal::Removed;
 }
 
 void RemoveExport(CheckReport& report, const CheckState& state, const std::string& presName) {
@@ -70,10 +81,12 @@ void RemoveExport(CheckReport& report, const CheckState& state, const std::strin
     std::string removed, reason;
     std::size_t count = 0;
     for (const std::string& file : FilesOfExport(presName)) {
-        if (!RemoveEntry(PathInFolder(kTransferFolder, file), reason))
+        const Removal removal = RemoveEntry(file, reason);
+        if (removal == Removal::Failed)
             return report.Add(
                 Verdict::Failed, what,
                 FormatText(kRemovalFailed, file.c_str(), reason.c_str(), count, removed.c_str()));
+        if (removal == Removal::Gone) continue;
         removed += (removed.empty() ? "" : ", ") + file;
         ++count;
     }

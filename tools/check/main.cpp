@@ -14,6 +14,7 @@
 #include "options/option_table.h"
 #include "preflight_checks.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ int main(int argc, char* argv[]) {
             break;
         case OptionError::Unknown:
         case OptionError::BadNumber:
-            return WrongUsage(FormatText(kUnknownOption, parsed.Argument.c_str()), usage);
+            return WrongUsage(FormatText(kUnknownOption, ShownText(parsed.Argument).c_str()),
+                              usage);
         case OptionError::MissingValue:
             return WrongUsage(kExportNameMissing, usage);
     }

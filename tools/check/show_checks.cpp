@@ -62,14 +62,19 @@ class VideoJudge {
             ffprobe_, NativePath(std::string(kTransferFolder) + video.File), kProbeLimitMs);
         // The check ends as the signal would have ended it.
         if (probe.StopSignal != 0) EndByStopSignal(probe.StopSignal);
-        if (probe.Outcome != ProbeOutcome::Probed) {
+        if (probe.Outcome == ProbeOutcome::Playlist) {
+            text += FormatText(kSlideVideoPlaylist, file);
+            return false;
+        }
+        if (probe.Outcome != ProbeOutcome::Probed && probe.Outcome != ProbeOutcome::OtherFormat) {
             text += FormatText(kSlideVideoUnreadable, file);
             return false;
         }
         const std::string described = DescribeVideo(probe.Facts);
         // What the file holds must be what its name and type promise: the
         // player hands the browser the type.
-        if (!PlaysAsItIs(probe.Facts) || probe.Facts.Container != named) {
+        if (probe.Outcome == ProbeOutcome::OtherFormat || !PlaysAsItIs(probe.Facts) ||
+            probe.Facts.Container != named) {
             text += FormatText(kSlideVideoCodecs, file, described.c_str());
             return false;
         }

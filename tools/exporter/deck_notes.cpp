@@ -8,8 +8,14 @@
 
 #include "exporter/messages/export_messages.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
+
+// How much of a link and a font's name a line shows: enough to tell them
+// apart, not a line of its own size for a hostile deck's kilobytes.
+constexpr std::size_t kShownLinkBytes = 200;
+constexpr std::size_t kShownFontBytes = 100;
 
 const char* KindName(LinkKind kind) {
     switch (kind) {
@@ -26,33 +32,6 @@ const char* KindName(LinkKind kind) {
 }
 
 }  // namespace
-
-std::string Printable(std::string_view text, std::size_t limit) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size() && shown.size() < limit;) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80                 ? 1
-                             : c >= 0xC2 && c <= 0xDF ? 2
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        bool sound = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; sound && k < length; ++k)
-            sound = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        // C1 controls (U+0080 to U+009F) reach a terminal as escapes too.
-        if (sound && length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
-            sound = false;
-        if (!sound || c < 0x20 || c == 0x7F) {
-            shown += '?';
-            ++i;
-            continue;
-        }
-        shown.append(text.substr(i, length));
-        i += length;
-    }
-    if (shown.size() < text.size() && shown.size() >= limit) shown += "...";
-    return shown;
-}
 
 namespace {
 
@@ -75,7 +54,8 @@ std::map<int, std::vector<std::string>> MissingPreviews(const Deck& deck) {
     for (const DeckSkip& skip : deck.Skipped) {
         if (skip.Kind != SkipKind::MissingPreview) continue;
         const auto shown = shownNumber.find(skip.SlideNumber);
-        if (shown != shownNumber.end()) missing[shown->second].push_back(Printable(skip.Member));
+        if (shown != shownNumber.end())
+            missing[shown->second].push_back(ShownText(skip.Member, kShownLinkBytes));
     }
     return missing;
 }
@@ -94,7 +74,7 @@ std::string NameList(const std::vector<std::string>& names) {
 std::vector<std::string> UnusedParts(const Deck& deck) {
     std::vector<std::string> parts;
     for (const DeckSkip& skip : deck.Skipped) {
-        const std::string shown = Printable(skip.Member);
+        const std::string shown = ShownText(skip.Member, kShownLinkBytes);
         if (skip.Kind == SkipKind::UnusedPart &&
             std::find(parts.begin(), parts.end(), shown) == parts.end())
             parts.push_back(shown);
@@ -141,7 +121,7 @@ void WarnOfLeftOutLinks(const Deck& deck) {
             linkedVideos.count({link.SlideNumber, link.Target}) != 0)
             continue;
         if (!named.emplace(link.SlideNumber, link.Kind, link.Target).second) continue;
-        const std::string target = Printable(link.Target);
+        const std::string target = ShownText(link.Target, kShownLinkBytes);
         if (link.SlideNumber > 0) {
             std::fprintf(stderr, kLinkLeftOut, shown->second, KindName(link.Kind), target.c_str());
         } else {
@@ -166,8 +146,8 @@ std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
     std::string substituted;
     for (const FontSubstitution& font : fonts) {
         if (!substituted.empty()) substituted += ", ";
-        substituted.append("\"").append(Printable(font.Asked, 100));
-        substituted.append("\" -> \"").append(Printable(font.Drawn, 100)).append("\"");
+        substituted.append("\"").append(ShownText(font.Asked, kShownFontBytes));
+        substituted.append("\" -> \"").append(ShownText(font.Drawn, kShownFontBytes)).append("\"");
     }
     if (!substituted.empty()) notes += FormatText(kFontsNote, substituted.c_str());
     return notes;

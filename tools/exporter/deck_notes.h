@@ -29,11 +29,6 @@ std::string SkippedNote(const Deck& deck);
 // export keeps them for slidepub-check.
 std::vector<std::string> SkippedLines(const Deck& deck);
 
-// The text as it may go to a terminal: a control character or a byte that
-// is no part of UTF-8 as "?", and no more than `limit` bytes (cut with
-// "...").
-std::string Printable(std::string_view text, std::size_t limit = 200);
-
 // What the success line says after the slides' count: ", endless" for a
 // show that loops, the slides whose pages were drawn smaller than asked
 // (", slides 2, 5-7 scaled down (...)"), and the fonts drawn in others

@@ -45,6 +45,8 @@ int DeckProblemStatus(const PackageProblem& problem, const FailureContext& conte
         case PackageFault::BadPart:
             return problem.Member.empty() ? Fail(kExitUnreadable, kDeckNoXml, file)
                                           : Fail(kExitUnreadable, kDeckBadPart, file, member);
+        case PackageFault::Protected:
+            return Fail(kExitUnreadable, kPasswordProtected, file);
         case PackageFault::TooLarge:
             return Fail(kExitUnreadable, kDeckTooLarge, file,
                         static_cast<unsigned long long>(package_bounds::kMaxUnpackedBytes >> 20),
@@ -60,7 +62,7 @@ int RenderingStatus(RenderOutcome outcome, bool pdf, const FailureContext& conte
         case RenderOutcome::Rendered:
             return 0;
         case RenderOutcome::Protected:
-            return Fail(kExitUnreadable, kPdfProtected, file);
+            return Fail(kExitUnreadable, kPasswordProtected, file);
         case RenderOutcome::Empty:
             return Fail(kExitUnreadable, kPdfEmpty, file);
         case RenderOutcome::WriteFailed:

@@ -5,6 +5,7 @@
 #include "exporter/deck/deck_package.h"
 #include "exporter/render/libreoffice.h"
 #include "exporter/render/render_child.h"
+#include "text/shown_text.h"
 
 // The stages' typed outcomes turned into slidepub-export's exit statuses, in
 // one place: each failure is one line on standard error, and the status it
@@ -20,14 +21,12 @@ struct FailureContext {
 };
 
 // Writes the failure's line (a format of export_messages.h filled with the
-// values) on standard error and returns `status`.
+// values) on standard error and returns `status`. A name in it (a file's,
+// the export's, an argument) is shown by the one rule, so that it stays on
+// its line.
 template <typename... Values>
 int Fail(int status, const char* format, Values... values) {
-    if constexpr (sizeof...(Values) == 0) {
-        std::fputs(format, stderr);
-    } else {
-        std::fprintf(stderr, format, values...);
-    }
+    PrintShown(stderr, format, values...);
     return status;
 }
 

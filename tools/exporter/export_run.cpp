@@ -38,6 +38,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stop_signal.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ class ExportRun {
     }
 
     int RefuseWaiting(const WaitingFinding& finding) const {
-        return Fail(kExitWaiting, "%s",
-                    WaitingMessage(finding, options_.Name, shownFolder_).c_str());
+        std::fputs(WaitingMessage(finding, options_.Name, shownFolder_).c_str(), stderr);
+        return kExitWaiting;
     }
 
     // The deck is read before LibreOffice sees it: a damaged one is refused
@@ -324,8 +325,8 @@ class ExportRun {
                          pictures_.Fonts) +
             SoundNote(media_) + (deck_ ? SkippedNote(*deck_) : std::string());
         const int slides = static_cast<int>(show_.Slides.size());
-        std::printf(kWritten, options_.Name.c_str(), slides, slides == 1 ? "slide" : "slides",
-                    notes.c_str(), shownFolder_.c_str());
+        PrintShown(stdout, kWritten, options_.Name.c_str(), slides,
+                   slides == 1 ? "slide" : "slides", notes.c_str(), shownFolder_.c_str());
         ReportVideos(media_, stdout);
     }
 

@@ -14,6 +14,7 @@
 #include "exporter/render/render_child.h"
 #include "options/option_table.h"
 #include "platform/stop_signal.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -59,14 +60,14 @@ int ParseArguments(const std::vector<std::string>& words, Arguments& arguments,
         case OptionError::None:
             break;
         case OptionError::Unknown:
-            std::fprintf(stderr, kUnknownOption, parsed.Argument.c_str());
+            PrintShown(stderr, kUnknownOption, parsed.Argument.c_str());
             return kExitUsage;
         case OptionError::MissingValue:
-            std::fprintf(stderr, kMissingValue, parsed.Argument.c_str());
+            PrintShown(stderr, kMissingValue, parsed.Argument.c_str());
             return kExitUsage;
         case OptionError::BadNumber:
-            std::fprintf(stderr, kBadNumber, parsed.Argument.c_str(), parsed.Option->Lowest,
-                         parsed.Option->Highest);
+            PrintShown(stderr, kBadNumber, parsed.Argument.c_str(), parsed.Option->Lowest,
+                       parsed.Option->Highest);
             return kExitUsage;
     }
     arguments.Help = parsed.Help;

@@ -27,6 +27,7 @@
 #include "settings_edit.h"
 #include "settings_tool_messages.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ void PrintLine(std::string_view text) {
 
 int BadHex(std::string_view hex) {
     if (hex.size() % 2 != 0) {
-        std::fprintf(stderr, kHexOddLength, hex.size());
+        PrintShown(stderr, kHexOddLength, hex.size());
         return kExitBadInput;
     }
     for (std::size_t i = 0; i < hex.size(); ++i) {
         char c = hex[i];
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
-            std::fprintf(stderr, kHexBadCharacter, i + 1, static_cast<unsigned char>(c));
+            PrintShown(stderr, kHexBadCharacter, i + 1, static_cast<unsigned char>(c));
             return kExitBadInput;
         }
     }
@@ -72,7 +73,7 @@ int BadKey(std::string_view key) {
         return kExitBadInput;
     }
     if (key.size() > kMaxKeyLength) {
-        std::fprintf(stderr, kKeyTooLong, kMaxKeyLength);
+        PrintShown(stderr, kKeyTooLong, kMaxKeyLength);
         return kExitBadInput;
     }
     return kExitOk;
@@ -95,11 +96,11 @@ int Get(const std::string& file, const std::string& key) {
     SettingRecord record;
     const bool found = in && FindSettingInFile(in.get(), "", key, 0, record);
     if (!in || (!found && std::ferror(in.get()))) {
-        std::fprintf(stderr, kCannotRead, file.c_str());
+        PrintShown(stderr, kCannotRead, file.c_str());
         return kExitFileError;
     }
     if (!found) {
-        std::fprintf(stderr, kNoRecord, file.c_str(), key.c_str());
+        PrintShown(stderr, kNoRecord, file.c_str(), key.c_str());
         return kExitNoRecord;
     }
     PrintLine(record.Value);
@@ -145,7 +146,7 @@ int ReplaceFile(const std::string& file, const fs::path& target, std::FILE* in,
         descriptor = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     }
     if (descriptor < 0) {
-        std::fprintf(stderr, kCannotWrite, file.c_str());
+        PrintShown(stderr, kCannotWrite, file.c_str());
         return kExitFileError;
     }
     FileHandle out(fdopen(descriptor, "w+b"));
@@ -158,29 +159,29 @@ int ReplaceFile(const std::string& file, const fs::path& target, std::FILE* in,
         return status;
     };
     if (!out) {
-        std::fprintf(stderr, kCannotWrite, file.c_str());
+        PrintShown(stderr, kCannotWrite, file.c_str());
         return discard(kExitFileError);
     }
     if (!WriteSettingEdit(in, edit, out.get()) || std::fflush(out.get()) != 0) {
-        std::fprintf(stderr, std::ferror(out.get()) ? kCannotWrite : kCannotRead, file.c_str());
+        PrintShown(stderr, std::ferror(out.get()) ? kCannotWrite : kCannotRead, file.c_str());
         return discard(kExitFileError);
     }
     // What the installer will read, checked with its own reader.
     if (!InstallerReadsSetting(out.get(), key, hex)) {
-        std::fprintf(stderr, kNotReadBack, key.c_str(), file.c_str());
+        PrintShown(stderr, kNotReadBack, key.c_str(), file.c_str());
         return discard(kExitRecordsInTheWay);
     }
     if (!GiveOwnerAndMode(descriptor, old, owner)) {
         if (owner) {
-            std::fprintf(stderr, kCannotGiveToUser, owner->Name.c_str(),
-                         static_cast<unsigned>(owner->Uid), static_cast<unsigned>(owner->Gid),
-                         file.c_str());
+            PrintShown(stderr, kCannotGiveToUser, owner->Name.c_str(),
+                       static_cast<unsigned>(owner->Uid), static_cast<unsigned>(owner->Gid),
+                       file.c_str());
         } else if (old) {
-            std::fprintf(stderr, kCannotKeepOwner, static_cast<unsigned>(old->st_uid),
-                         static_cast<unsigned>(old->st_gid),
-                         static_cast<unsigned>(old->st_mode & 07777), file.c_str(), file.c_str());
+            PrintShown(stderr, kCannotKeepOwner, static_cast<unsigned>(old->st_uid),
+                       static_cast<unsigned>(old->st_gid),
+                       static_cast<unsigned>(old->st_mode & 07777), file.c_str(), file.c_str());
         } else {
-            std::fprintf(stderr, kCannotWrite, file.c_str());
+            PrintShown(stderr, kCannotWrite, file.c_str());
         }
         return discard(kExitFileError);
     }
@@ -188,7 +189,7 @@ int ReplaceFile(const std::string& file, const fs::path& target, std::FILE* in,
     std::error_code error;
     if (closed) fs::rename(temporary, target, error);
     if (!closed || error) {
-        std::fprintf(stderr, kCannotWrite, file.c_str());
+        PrintShown(stderr, kCannotWrite, file.c_str());
         return discard(kExitFileError);
     }
     return kExitOk;
@@ -198,7 +199,7 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
         const FileOwner* owner) {
     if (int bad = BadKey(key)) return bad;
     if (value.size() > kMaxValueBytes) {
-        std::fprintf(stderr, kValueTooLong, kMaxValueBytes, kMaxHexValueLength);
+        PrintShown(stderr, kValueTooLong, kMaxValueBytes, kMaxHexValueLength);
         return kExitBadInput;
     }
 
@@ -208,7 +209,7 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
     if (fs::is_symlink(target, error)) {
         target = fs::canonical(target, error);
         if (error) {
-            std::fprintf(stderr, kCannotRead, file.c_str());
+            PrintShown(stderr, kCannotRead, file.c_str());
             return kExitFileError;
         }
     }
@@ -219,7 +220,7 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
         // The file behind the link, never a pipe or a device there.
         in = OpenFileToRead(file);
         if (!in || fstat(fileno(in.get()), &old) != 0) {
-            std::fprintf(stderr, kCannotRead, file.c_str());
+            PrintShown(stderr, kCannotRead, file.c_str());
             return kExitFileError;
         }
     }
@@ -227,7 +228,7 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
     const std::string hex = EncryptSetting(value, kSettingsKey);
     SettingEdit edit;
     if (!PlanSettingEdit(in.get(), key, hex, edit)) {
-        std::fprintf(stderr, kCannotRead, file.c_str());
+        PrintShown(stderr, kCannotRead, file.c_str());
         return kExitFileError;
     }
     switch (edit.Outcome) {
@@ -235,19 +236,19 @@ int Set(const std::string& file, const std::string& key, const std::string& valu
         case SetSettingOutcome::Appended:
             break;
         case SetSettingOutcome::Shadowed:
-            std::fprintf(stderr, kShadowed, edit.Line, file.c_str(), key.c_str(), file.c_str());
+            PrintShown(stderr, kShadowed, edit.Line, file.c_str(), key.c_str(), file.c_str());
             return kExitRecordsInTheWay;
         case SetSettingOutcome::NoLineEnd:
-            std::fprintf(stderr, kNoLineEnd, file.c_str(), edit.Line, file.c_str());
+            PrintShown(stderr, kNoLineEnd, file.c_str(), edit.Line, file.c_str());
             return kExitRecordsInTheWay;
         case SetSettingOutcome::EntryTooLong:
-            std::fprintf(stderr, kEntryTooLong, key.c_str(), kEntryReadLimit - 1, file.c_str());
+            PrintShown(stderr, kEntryTooLong, key.c_str(), kEntryReadLimit - 1, file.c_str());
             return kExitBadInput;
         case SetSettingOutcome::OtherValueChanged:
-            std::fprintf(stderr, kOtherValueChanged, edit.OtherKey.c_str(), file.c_str());
+            PrintShown(stderr, kOtherValueChanged, edit.OtherKey.c_str(), file.c_str());
             return kExitRecordsInTheWay;
         case SetSettingOutcome::NotReadBack:
-            std::fprintf(stderr, kNotReadBack, key.c_str(), file.c_str());
+            PrintShown(stderr, kNotReadBack, key.c_str(), file.c_str());
             return kExitRecordsInTheWay;
     }
     return ReplaceFile(file, target, in.get(), edit, exists ? &old : nullptr, owner, key, hex);
@@ -302,7 +303,7 @@ int Run(const std::vector<std::string>& args) {
     for (const Command& candidate : commands)
         if (candidate.Name == name) command = &candidate;
     if (!command) {
-        std::fprintf(stderr, kUnknownCommand, name.c_str());
+        PrintShown(stderr, kUnknownCommand, name.c_str());
         std::fputs(usage.c_str(), stderr);
         return kExitBadInput;
     }
@@ -321,7 +322,7 @@ int Run(const std::vector<std::string>& args) {
     const std::size_t wanted = static_cast<std::size_t>(
         std::count(command->Operands.begin(), command->Operands.end(), ' ') + 1);
     if (operands.size() != wanted) {
-        std::fprintf(stderr, kWrongArgumentCount, name.c_str());
+        PrintShown(stderr, kWrongArgumentCount, name.c_str());
         std::fputs(usage.c_str(), stderr);
         return kExitBadInput;
     }
@@ -332,7 +333,7 @@ int Run(const std::vector<std::string>& args) {
     if (!ownerName.empty()) {
         const passwd* entry = getpwnam(ownerName.c_str());
         if (entry == nullptr) {
-            std::fprintf(stderr, kNoSuchUser, ownerName.c_str());
+            PrintShown(stderr, kNoSuchUser, ownerName.c_str());
             return kExitBadInput;
         }
         owner = FileOwner{ownerName, entry->pw_uid, entry->pw_gid};

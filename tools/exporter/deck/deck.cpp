@@ -75,6 +75,11 @@ DeckReading ReadDeckFile(const std::string& file) {
     if (const std::string presentation = OoxmlPresentationPart(package); !presentation.empty()) {
         reading.Format = DeckFormat::Ooxml;
         reading.Content = ReadOoxmlDeck(package, presentation);
+    } else if (IsEncryptedOdfPackage(package)) {
+        // Its content would read as XML that is not well-formed, here and in
+        // LibreOffice alike: protected, not damaged.
+        reading.Format = IsOdfPresentation(package) ? DeckFormat::Odf : DeckFormat::Other;
+        package.Fail(PackageFault::Protected);
     } else if (IsOdfPresentation(package)) {
         reading.Format = DeckFormat::Odf;
         reading.Content = ReadOdfDeck(package);

@@ -44,6 +44,7 @@ enum class PackageFault {
     BadMember,      // a member fails its CRC, does not inflate, or is encrypted
     MissingMember,  // a member that a part of the deck names is not there
     BadPart,        // a part is no well-formed XML, or not what its name says
+    Protected,      // its parts are encrypted: a password-protected document
 };
 
 struct PackageProblem {

@@ -701,6 +701,18 @@ std::optional<int> ClockValueMs(std::string_view clock) {
     return std::nullopt;
 }
 
+bool IsEncryptedOdfPackage(DeckPackage& package) {
+    const std::optional<std::string> bytes = package.ReadIfPresent("META-INF/manifest.xml");
+    if (!bytes) return false;
+    const XmlPart manifest = ParseXmlPart(*bytes);
+    for (pugi::xml_node entry : manifest.Root().children("manifest:file-entry")) {
+        if (Attribute(entry, "manifest:full-path") == "content.xml" &&
+            entry.child("manifest:encryption-data"))
+            return true;
+    }
+    return false;
+}
+
 bool IsOdfPresentation(DeckPackage& package) {
     if (const std::optional<std::string> type = package.ReadIfPresent("mimetype")) {
         return *type == "application/vnd.oasis.opendocument.presentation" ||

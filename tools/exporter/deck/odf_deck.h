@@ -17,6 +17,11 @@
 // True when the package holds an OpenDocument presentation or template.
 bool IsOdfPresentation(DeckPackage& package);
 
+// True for an OpenDocument package of any kind saved with a password: its
+// manifest gives content.xml the data of its encryption (LibreOffice's
+// "Save with password"), and the part itself is ciphertext.
+bool IsEncryptedOdfPackage(DeckPackage& package);
+
 // Empty when the package cannot be shown as it is: package.Problem() says why.
 std::optional<Deck> ReadOdfDeck(DeckPackage& package);
 

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 bool IsAcceptableExportName(std::string_view name) {
     return IsAcceptablePresentationName(name);
@@ -73,25 +74,26 @@ WaitingFinding FindWaitingObstacle(std::string_view transferFolder, std::string_
 
 std::string WaitingMessage(const WaitingFinding& finding, std::string_view name,
                            std::string_view shownFolder) {
-    const std::string n(name), folder(shownFolder), other = finding.OtherExport;
+    const std::string n = ShownText(name), folder = ShownText(shownFolder),
+                      other = ShownText(finding.OtherExport), file = ShownText(finding.File);
     switch (finding.Obstacle) {
         case WaitingObstacle::None:
             break;
         case WaitingObstacle::Waiting:
-            return FormatText(kExportWaiting, n.c_str(), folder.c_str(), finding.File.c_str());
+            return FormatText(kExportWaiting, n.c_str(), folder.c_str(), file.c_str());
         case WaitingObstacle::TakesOthersFiles:
             return FormatText(kExportTakesOthers, n.c_str(), other.c_str(), folder.c_str(),
-                              n.c_str(), finding.File.c_str(), other.c_str());
+                              n.c_str(), file.c_str(), other.c_str());
         case WaitingObstacle::TakenByOther:
             return FormatText(kExportTakenByOther, other.c_str(), folder.c_str(), other.c_str(),
-                              finding.File.c_str(), other.c_str());
+                              file.c_str(), other.c_str());
     }
     return {};
 }
 
 void WarnOfNameRisks(std::string_view name) {
     const NameRisks risks = RisksOfName(name);
-    const std::string shown(name);
+    const std::string shown = ShownText(name);
     const std::pair<bool, const char*> warnings[] = {
         {risks.UrlSpecials, kNameUrlSpecials},
         {risks.NotUtf8, kNameNotUtf8},

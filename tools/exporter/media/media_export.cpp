@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/stop_signal.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -50,10 +51,12 @@ FfmpegRun RunFfmpeg(const std::string& ffmpeg, const std::vector<std::string>& a
 // The streams a slide plays: the moving picture and the sound ffprobe
 // found first (a cover picture is no moving picture). Subtitles, data,
 // chapters and the file's metadata (a phone's place and time of recording)
-// stay behind.
+// stay behind. The file is read as the container ffprobe found, and as
+// nothing else (MediaInputArguments).
 std::vector<std::string> InputAndStreams(const std::string& in, const VideoFacts& facts) {
-    std::vector<std::string> arguments = {"-i", "file:" + in, "-map",
-                                          "0:" + std::to_string(std::max(facts.VideoStream, 0))};
+    std::vector<std::string> arguments = MediaInputArguments(in, facts.Demuxer);
+    arguments.insert(arguments.end(),
+                     {"-map", "0:" + std::to_string(std::max(facts.VideoStream, 0))});
     if (facts.AudioStream >= 0)
         arguments.insert(arguments.end(), {"-map", "0:" + std::to_string(facts.AudioStream)});
     arguments.insert(arguments.end(), {"-sn", "-dn", "-map_metadata", "-1", "-map_chapters", "-1"});
@@ -229,8 +232,21 @@ bool MediaExporter::TakeVideo(const DeckMedia& media, ExportedVideo& video, bool
     if (Stopped(probe.StopSignal)) return false;
     std::error_code ignored;
     if (probe.Outcome != ProbeOutcome::Probed) {
-        video.Action = probe.Outcome == ProbeOutcome::TimedOut ? VideoAction::ProbeTimedOut
-                                                               : VideoAction::Unreadable;
+        switch (probe.Outcome) {
+            case ProbeOutcome::TimedOut:
+                video.Action = VideoAction::ProbeTimedOut;
+                break;
+            case ProbeOutcome::Playlist:
+                video.Action = VideoAction::Playlist;
+                break;
+            case ProbeOutcome::OtherFormat:
+                video.Action = VideoAction::OtherFormat;
+                video.From = probe.Facts;
+                break;
+            default:
+                video.Action = VideoAction::Unreadable;
+                break;
+        }
         fs::remove(original, ignored);
         return true;
     }
@@ -320,17 +336,6 @@ MediaExport MediaExporter::Run(const Deck& deck) {
     return std::move(result_);
 }
 
-// A member's name or a link as a line of the run may show it: a control
-// character of a hostile deck ("\n" in a link) would break the line or
-// the terminal.
-std::string Shown(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    return shown;
-}
-
 }  // namespace
 
 MediaExport ExportMedia(const std::string& deckFile, const Deck& deck,
@@ -371,27 +376,28 @@ std::string SoundNote(const MediaExport& media) {
 void ReportVideos(const MediaExport& media, std::FILE* out) {
     for (const ExportedVideo& video : media.Videos) {
         const char* slideTime = video.SetsSlideTime ? kVideoSetsSlideTime : "";
-        const std::string source = Shown(video.Source);
+        const char* source = video.Source.c_str();
+        const char* file = video.File.c_str();
         const std::string length = SecondsText(video.DurationMs);
         const std::string from = DescribeVideo(video.From);
         const std::string to = DescribeVideo(video.To);
         const std::string work = SecondsText(video.WorkMs);
         switch (video.Action) {
             case VideoAction::Copied:
-                std::fprintf(out, kVideoCopied, video.Slide, source.c_str(), video.File.c_str(),
-                             from.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoCopied, video.Slide, source, file, from.c_str(),
+                           length.c_str(), slideTime);
                 break;
             case VideoAction::Rewrapped:
-                std::fprintf(out, kVideoRewrapped, video.Slide, source.c_str(), video.File.c_str(),
-                             work.c_str(), from.c_str(), to.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoRewrapped, video.Slide, source, file, work.c_str(),
+                           from.c_str(), to.c_str(), length.c_str(), slideTime);
                 break;
             case VideoAction::Converted:
-                std::fprintf(out, kVideoConverted, video.Slide, source.c_str(), video.File.c_str(),
-                             work.c_str(), from.c_str(), to.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoConverted, video.Slide, source, file, work.c_str(),
+                           from.c_str(), to.c_str(), length.c_str(), slideTime);
                 break;
             case VideoAction::Reused:
-                std::fprintf(out, kVideoReused, video.Slide, source.c_str(), video.ReusedFrom,
-                             video.File.c_str(), length.c_str(), slideTime);
+                PrintShown(out, kVideoReused, video.Slide, source, video.ReusedFrom, file,
+                           length.c_str(), slideTime);
                 break;
             default:
                 break;
@@ -402,32 +408,38 @@ void ReportVideos(const MediaExport& media, std::FILE* out) {
 void WarnOfVideosLeftOut(const MediaExport& media, std::uint32_t timeLimitMs) {
     const int seconds = static_cast<int>(timeLimitMs / 1000);
     for (const ExportedVideo& video : media.Videos) {
-        const std::string shown = Shown(video.Source);
-        const char* source = shown.c_str();
+        const char* source = video.Source.c_str();
         const std::string from = DescribeVideo(video.From);
         switch (video.Action) {
             case VideoAction::Linked:
-                std::fprintf(stderr, kVideoLinked, video.Slide, source);
+                PrintShown(stderr, kVideoLinked, video.Slide, source);
                 break;
             case VideoAction::NoFfmpeg:
-                std::fprintf(stderr, kVideoNoFfmpeg, video.Slide, source);
+                PrintShown(stderr, kVideoNoFfmpeg, video.Slide, source);
                 break;
             case VideoAction::Unreadable:
-                std::fprintf(stderr, kVideoUnreadable, video.Slide, source);
+                PrintShown(stderr, kVideoUnreadable, video.Slide, source);
+                break;
+            case VideoAction::Playlist:
+                PrintShown(stderr, kVideoPlaylist, video.Slide, source);
+                break;
+            case VideoAction::OtherFormat:
+                PrintShown(stderr, kVideoOtherFormat, video.Slide, source,
+                           video.From.Format.c_str());
                 break;
             case VideoAction::ProbeTimedOut:
-                std::fprintf(stderr, kVideoProbeTimedOut, video.Slide, source, seconds);
+                PrintShown(stderr, kVideoProbeTimedOut, video.Slide, source, seconds);
                 break;
             case VideoAction::ConversionFailed:
-                std::fprintf(stderr, kVideoConversionFailed, video.Slide, source, from.c_str());
+                PrintShown(stderr, kVideoConversionFailed, video.Slide, source, from.c_str());
                 break;
             case VideoAction::ConversionTimedOut:
-                std::fprintf(stderr, kVideoConversionTimedOut, video.Slide, source, from.c_str(),
-                             seconds);
+                PrintShown(stderr, kVideoConversionTimedOut, video.Slide, source, from.c_str(),
+                           seconds);
                 break;
             case VideoAction::TooLarge:
-                std::fprintf(stderr, kVideoTooLarge, video.Slide, source, from.c_str(),
-                             static_cast<unsigned long long>(kMaxConvertedBytes >> 20));
+                PrintShown(stderr, kVideoTooLarge, video.Slide, source, from.c_str(),
+                           static_cast<unsigned long long>(kMaxConvertedBytes >> 20));
                 break;
             default:
                 break;

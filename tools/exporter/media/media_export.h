@@ -22,8 +22,9 @@
 // through the export; a video the deck places twice is one file.
 //
 // A video that cannot be taken (a link, which is never fetched; no ffmpeg;
-// a file ffprobe does not know; a conversion that fails or runs out of
-// time) is left out: its slide shows the picture LibreOffice drew of it,
+// a file ffprobe does not know; a playlist, whose entries are never
+// followed, or another container than its name says; a conversion that
+// fails or runs out of time) is left out: its slide shows the picture LibreOffice drew of it,
 // which is the slide as its author saw it, and the run warns. Sound alone
 // (a slide's sound, a transition's) is left out: the unattended show is
 // silent.
@@ -44,6 +45,8 @@ enum class VideoAction {
     Linked,              // not embedded: not fetched
     NoFfmpeg,            // ffprobe or ffmpeg is not on PATH
     Unreadable,          // ffprobe finds no video it knows in it
+    Playlist,            // a playlist naming other files, which are never read
+    OtherFormat,         // it holds another container than its name says
     ProbeTimedOut,       // ffprobe ran out of time
     ConversionFailed,    // ffmpeg failed, or made something a browser does not play
     ConversionTimedOut,  // ffmpeg ran out of time

@@ -1,7 +1,10 @@
 #include "exporter/media/video_probe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,41 +34,39 @@ std::string Upper(std::string_view text) {
     return upper;
 }
 
-// What the file's first bytes say where ffprobe names a family: an MP4
-// and a QuickTime movie share one demuxer, and so do WebM and Matroska,
-// but browsers take only the first of each.
-enum class Sniffed { Mp4, Mov, WebM, Matroska, Unknown };
-
-Sniffed SniffContainer(const std::string& file) {
-    char head[64] = {};
-    std::ifstream in(file, std::ios::binary);
-    in.read(head, sizeof head);
-    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp")
-        return bytes.substr(8, 4) == "qt  " ? Sniffed::Mov : Sniffed::Mp4;
-    if (bytes.size() >= 4 && bytes.substr(0, 4) == "\x1A\x45\xDF\xA3") {
-        // The EBML header's DocType: ID 0x4282, a one-byte size, the name.
-        const std::size_t at = bytes.find("\x42\x82");
-        if (at != std::string_view::npos && at + 3 <= bytes.size()) {
-            const std::size_t size = static_cast<unsigned char>(bytes[at + 2]) & 0x7F;
-            const std::string_view type = bytes.substr(at + 3, size);
-            if (type == "webm") return Sniffed::WebM;
-            if (type == "matroska") return Sniffed::Matroska;
-        }
-    }
-    return Sniffed::Unknown;
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
+                             text.front() == '\n'))
+        text.remove_prefix(1);
+    return text;
 }
 
-void Classify(const std::string& formatName, Sniffed sniffed, VideoFacts& facts) {
+bool StartsWithCaseless(std::string_view text, std::string_view start) {
+    return text.size() >= start.size() && Lower(text.substr(0, start.size())) == start;
+}
+
+// Text that names other files or addresses for a reader to open: HLS and
+// plain M3U, ffmpeg's concat list, PLS, a DASH manifest, a session
+// description (SDP).
+bool IsPlaylist(std::string_view head) {
+    const std::string_view text = WithoutLeadingBlanks(head);
+    for (std::string_view start : {"#extm3u", "#extinf", "ffconcat", "[playlist]", "<mpd", "v=0"})
+        if (StartsWithCaseless(text, start)) return true;
+    return StartsWithCaseless(text, "<?xml") && Lower(text).find("<mpd") != std::string::npos;
+}
+
+void Classify(const std::string& formatName, MediaHead head, VideoFacts& facts) {
     const std::string first = formatName.substr(0, formatName.find(','));
+    facts.Demuxer = first;
     if (first == "mov") {
-        facts.Format = sniffed == Sniffed::Mp4 ? "MP4" : "MOV";
-        if (sniffed == Sniffed::Mp4) facts.Container = VideoContainer::Mp4;
+        facts.Format = head == MediaHead::Mp4 ? "MP4" : "MOV";
+        if (head == MediaHead::Mp4) facts.Container = VideoContainer::Mp4;
         return;
     }
     if (first == "matroska") {
-        facts.Format = sniffed == Sniffed::WebM ? "WebM" : "Matroska";
-        if (sniffed == Sniffed::WebM) facts.Container = VideoContainer::WebM;
+        facts.Format = head == MediaHead::WebM ? "WebM" : "Matroska";
+        if (head == MediaHead::WebM) facts.Container = VideoContainer::WebM;
         return;
     }
     static const std::map<std::string, const char*, std::less<>> kNames = {
@@ -119,13 +120,66 @@ int StreamIndex(const std::string& text) {
     return std::stoi(text);
 }
 
-// ffprobe's "default" writer: [STREAM] ... [/STREAM] and [FORMAT] ...
-// [/FORMAT] sections of key=value lines.
-VideoFacts ReadProbe(std::istream& in, const std::string& file, bool& anyStream) {
-    VideoFacts facts;
-    std::string line, section, formatName;
+// The file's first kMediaHeadBytes; false unless it is a regular file,
+// opened without following a link at its name and without waiting at a pipe.
+bool ReadHead(const std::string& file, std::string& head) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    head.assign(kMediaHeadBytes, '\0');
+    std::size_t got = 0;
+    while (regular && got < head.size()) {
+        const ssize_t count = read(fd, head.data() + got, head.size() - got);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) regular = false;
+        if (count <= 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    close(fd);
+    head.resize(got);
+    return regular;
+}
+
+// ffprobe's answer, which names a few lines per stream: one larger than
+// this is no video's.
+constexpr std::size_t kMaxAnswerBytes = std::size_t{1} << 20;
+
+bool ReadAnswer(const std::string& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    text.assign(kMaxAnswerBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text.size() <= kMaxAnswerBytes;
+}
+
+}  // namespace
+
+MediaHead SniffMediaHead(std::string_view bytes) {
+    if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp")
+        return bytes.substr(8, 4) == "qt  " ? MediaHead::Mov : MediaHead::Mp4;
+    if (bytes.size() >= 4 && bytes.substr(0, 4) == "\x1A\x45\xDF\xA3") {
+        // The EBML header's DocType: ID 0x4282, a one-byte size, the name.
+        const std::size_t at = bytes.substr(0, 64).find("\x42\x82");
+        const std::size_t size =
+            at != std::string_view::npos && at + 3 <= bytes.size()
+                ? static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 2]) & 0x7F)
+                : 0;
+        if (size > 0 && at + 3 + size <= bytes.size()) {
+            const std::string_view type = bytes.substr(at + 3, size);
+            if (type == "webm") return MediaHead::WebM;
+            if (type == "matroska") return MediaHead::Matroska;
+        }
+        return MediaHead::Other;
+    }
+    return IsPlaylist(bytes) ? MediaHead::Playlist : MediaHead::Other;
+}
+
+bool ReadProbeAnswer(std::string_view answer, MediaHead head, VideoFacts& facts) {
+    facts = VideoFacts();
+    std::string section, formatName;
     std::map<std::string, std::string> stream;
-    anyStream = false;
+    bool anyStream = false;
     auto closeStream = [&] {
         anyStream = true;
         const std::string& type = stream["codec_type"];
@@ -140,8 +194,11 @@ VideoFacts ReadProbe(std::istream& in, const std::string& file, bool& anyStream)
         }
         stream.clear();
     };
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!answer.empty()) {
+        const std::size_t end = answer.find('\n');
+        std::string_view line = answer.substr(0, end);
+        answer.remove_prefix(end == std::string_view::npos ? answer.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line == "[STREAM]" || line == "[FORMAT]") {
             section = line;
             continue;
@@ -156,8 +213,8 @@ VideoFacts ReadProbe(std::istream& in, const std::string& file, bool& anyStream)
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (equals == std::string_view::npos) continue;
+        const std::string key(line.substr(0, equals)), value(line.substr(equals + 1));
         if (section == "[STREAM]") {
             stream[key] = value;
         } else if (section == "[FORMAT]" && key == "format_name") {
@@ -169,23 +226,88 @@ VideoFacts ReadProbe(std::istream& in, const std::string& file, bool& anyStream)
                 facts.DurationMs = static_cast<int>(std::lround(std::min(seconds, 86400.0) * 1000));
         }
     }
-    Classify(formatName, SniffContainer(file), facts);
-    return facts;
+    Classify(formatName, head, facts);
+    return anyStream;
 }
 
-}  // namespace
+bool DemuxerAgreesWithName(std::string_view demuxer, std::string_view fileName) {
+    static const std::map<std::string, const char*, std::less<>> kPromised = {
+        {".mp4", "mov"},
+        {".m4v", "mov,m4v"},
+        {".mov", "mov"},
+        {".qt", "mov"},
+        {".3gp", "mov"},
+        {".3g2", "mov"},
+        {".m4a", "mov"},
+        {".f4v", "mov"},
+        {".mkv", "matroska"},
+        {".webm", "matroska"},
+        {".mka", "matroska"},
+        {".ogg", "ogg"},
+        {".ogv", "ogg"},
+        {".oga", "ogg"},
+        {".opus", "ogg"},
+        {".avi", "avi"},
+        {".wmv", "asf"},
+        {".asf", "asf"},
+        {".wma", "asf"},
+        {".mpg", "mpeg,mpegvideo"},
+        {".mpeg", "mpeg,mpegvideo"},
+        {".vob", "mpeg"},
+        {".m1v", "mpegvideo"},
+        {".m2v", "mpegvideo"},
+        {".ts", "mpegts"},
+        {".m2ts", "mpegts"},
+        {".mts", "mpegts"},
+        {".flv", "flv"},
+        {".rm", "rm"},
+        {".rmvb", "rm"},
+        {".swf", "swf"},
+        {".mp3", "mp3"},
+        {".wav", "wav"},
+        {".gif", "gif"}};
+    const std::size_t dot = fileName.find_last_of("./");
+    if (dot == std::string_view::npos || fileName[dot] != '.') return true;
+    const auto promised = kPromised.find(Lower(fileName.substr(dot)));
+    if (promised == kPromised.end()) return true;
+    std::string_view names = promised->second;
+    while (!names.empty()) {
+        const std::size_t comma = names.find(',');
+        if (names.substr(0, comma) == demuxer) return true;
+        names.remove_prefix(comma == std::string_view::npos ? names.size() : comma + 1);
+    }
+    return false;
+}
+
+std::vector<std::string> MediaInputArguments(const std::string& file, const std::string& demuxer) {
+    // "file:" keeps a name with a colon from being read as a protocol.
+    std::vector<std::string> arguments = {"-protocol_whitelist", "file", "-format_whitelist",
+                                          kMediaDemuxers};
+    if (!demuxer.empty()) arguments.insert(arguments.end(), {"-f", demuxer});
+    arguments.insert(arguments.end(), {"-i", "file:" + file});
+    return arguments;
+}
 
 VideoProbe ProbeVideo(const std::string& ffprobe, const std::string& file,
                       std::uint32_t timeLimitMs) {
     VideoProbe probe;
+    std::string head;
+    if (!ReadHead(file, head)) {
+        probe.Outcome = ProbeOutcome::Unreadable;
+        return probe;
+    }
+    const MediaHead sniffed = SniffMediaHead(head);
+    if (sniffed == MediaHead::Playlist) {
+        probe.Outcome = ProbeOutcome::Playlist;
+        return probe;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string answer =
         std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/slidepub-probe-XXXXXX";
     const int descriptor = mkstemp(answer.data());
     if (descriptor < 0) return probe;
     close(descriptor);
-    // "file:" keeps a name with a colon from being read as a protocol.
-    const std::vector<std::string> arguments = {
+    std::vector<std::string> arguments = {
         ffprobe,
         "-hide_banner",
         "-loglevel",
@@ -196,8 +318,9 @@ VideoProbe ProbeVideo(const std::string& ffprobe, const std::string& file,
         "-of",
         "default",
         "-o",
-        "file:" + answer,
-        "file:" + file};
+        "file:" + answer};
+    const std::vector<std::string> input = MediaInputArguments(file);
+    arguments.insert(arguments.end(), input.begin(), input.end());
     ProcessOptions options;
     options.Streams = ProcessStreams::Discarded;
     options.OwnProcessGroup = true;
@@ -209,11 +332,16 @@ VideoProbe ProbeVideo(const std::string& ffprobe, const std::string& file,
     } else if (result.Outcome != ProcessOutcome::Exited) {
         probe.Outcome = ProbeOutcome::Failed;
     } else {
-        std::ifstream in(answer, std::ios::binary);
-        bool anyStream = false;
-        probe.Facts = ReadProbe(in, file, anyStream);
-        probe.Outcome =
-            result.Value == 0 && anyStream ? ProbeOutcome::Probed : ProbeOutcome::Unreadable;
+        std::string text;
+        const bool anyStream =
+            ReadAnswer(answer, text) && ReadProbeAnswer(text, sniffed, probe.Facts);
+        if (result.Value != 0 || !anyStream || probe.Facts.Demuxer.empty()) {
+            probe.Outcome = ProbeOutcome::Unreadable;
+        } else if (!DemuxerAgreesWithName(probe.Facts.Demuxer, file)) {
+            probe.Outcome = ProbeOutcome::OtherFormat;
+        } else {
+            probe.Outcome = ProbeOutcome::Probed;
+        }
     }
     std::remove(answer.c_str());
     return probe;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What Debian's ffprobe says of a video file, and which videos the
 // terminals' browsers (Chromium, Firefox ESR) play as they are: H.264 with
@@ -12,6 +13,29 @@
 // videos by it; slidepub-check warns of an export's video that cannot play.
 // ffprobe runs as a program of its own, under a time limit, in a process
 // group of its own, never through a shell.
+//
+// A deck's member is untrusted: ffprobe and ffmpeg read it only as the media
+// container it is, through the file protocol alone and with the demuxers of
+// kMediaDemuxers, none of which opens another file or an address. A
+// playlist (HLS, M3U, DASH, a concat list), which would name other files -
+// any local video the operator can read - is never given to them, and a
+// file that holds another format than its name says is not taken either.
+
+// The demuxers (ffmpeg's names) that ffprobe and ffmpeg may read a video
+// with: the containers of the videos the exporter takes and names (MP4 and
+// QuickTime, Matroska and WebM, Ogg, AVI, ASF, MPEG program and transport
+// streams, raw MPEG video, FLV, RealMedia, Flash, MP3, WAV, GIF). Each reads
+// the one file it is given; hls, dash, concat, image2, the devices and the
+// network readers are not among them.
+inline constexpr char kMediaDemuxers[] =
+    "mov,matroska,ogg,avi,asf,mpeg,mpegts,mpegvideo,m4v,flv,rm,swf,mp3,wav,gif";
+
+// The arguments before anything else of an ffprobe or ffmpeg run that make
+// it read the file (a native path) as nothing but a media container: the
+// file protocol alone, the demuxers of kMediaDemuxers, and where one is
+// named (ffprobe found it) that demuxer alone.
+std::vector<std::string> MediaInputArguments(const std::string& file,
+                                             const std::string& demuxer = {});
 
 // The two containers a browser plays.
 enum class VideoContainer { Mp4, WebM, Other };
@@ -21,6 +45,9 @@ struct VideoFacts {
     // "Ogg", "AVI", "ASF", "MPEG-PS", ...
     std::string Format;
     VideoContainer Container = VideoContainer::Other;
+    // ffprobe's demuxer for it ("mov", "matroska", "avi"): the first of its
+    // format names.
+    std::string Demuxer;
     // ffprobe's names ("h264", "vp9", "aac"). The first moving picture (a
     // cover picture of a sound file is none) and the first sound; empty
     // where the file has none.
@@ -33,9 +60,11 @@ struct VideoFacts {
 
 enum class ProbeOutcome {
     Probed,
-    Unreadable,  // ffprobe ran and found no media it knows in the file
-    TimedOut,    // stopped at the time limit
-    Failed,      // ffprobe could not be started or ended abnormally
+    Unreadable,   // ffprobe ran and found no media it knows in the file
+    TimedOut,     // stopped at the time limit
+    Failed,       // ffprobe could not be started or ended abnormally
+    Playlist,     // a playlist or list of other files: never given to ffprobe
+    OtherFormat,  // a container other than the one the file's name says
 };
 
 struct VideoProbe {
@@ -46,10 +75,31 @@ struct VideoProbe {
     int StopSignal = 0;
 };
 
-// Asks ffprobe about the file (a native path). Its answer goes through a
-// temporary file in TMPDIR (or /tmp), removed again.
+// Asks ffprobe about the file (a native path): a private copy, or a file
+// the caller has seen to be its own. Only a regular file (not through a link
+// at its name) is probed; anything else is Unreadable. Its answer goes
+// through a temporary file in TMPDIR (or /tmp), removed again.
 VideoProbe ProbeVideo(const std::string& ffprobe, const std::string& file,
                       std::uint32_t timeLimitMs);
+
+// What a file's first bytes (kMediaHeadBytes of them, or fewer where the
+// file is shorter) say where ffprobe cannot: an MP4 and a QuickTime movie
+// share one demuxer, and so do WebM and Matroska, but browsers take only the
+// first of each; and text that is a playlist or a list of other files
+// (#EXTM3U, ffconcat, [playlist], a DASH manifest, a session description).
+enum class MediaHead { Mp4, Mov, WebM, Matroska, Playlist, Other };
+inline constexpr std::size_t kMediaHeadBytes = 512;
+MediaHead SniffMediaHead(std::string_view head);
+
+// ffprobe's answer in its "default" writer ([STREAM] and [FORMAT] sections
+// of key=value lines) for a file of that head: the facts, and false when it
+// names no stream at all.
+bool ReadProbeAnswer(std::string_view answer, MediaHead head, VideoFacts& facts);
+
+// True when ffprobe's demuxer is one that the file name's extension
+// promises (".mp4", ".mov", ".m4v" the mov demuxer, ".webm" and ".mkv"
+// matroska, ".avi" avi, ...), or the extension promises none of them.
+bool DemuxerAgreesWithName(std::string_view demuxer, std::string_view fileName);
 
 // The container in which a browser plays these codecs: Other where no
 // browser plays them (or where there is no moving picture).

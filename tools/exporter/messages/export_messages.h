@@ -113,7 +113,8 @@ inline constexpr char kEverySlideHidden[] =
 inline constexpr char kPageCountDiffers[] =
     "slidepub-export: LibreOffice drew %s as %d pages, but it has %d visible slides\n";
 inline constexpr char kPdfUnreadable[] = "slidepub-export: %s is not a readable PDF (damaged?)\n";
-inline constexpr char kPdfProtected[] = "slidepub-export: %s is password-protected\n";
+// A PDF or an OpenDocument package that needs a password.
+inline constexpr char kPasswordProtected[] = "slidepub-export: %s is password-protected\n";
 inline constexpr char kPdfEmpty[] = "slidepub-export: %s has no pages\n";
 inline constexpr char kNoWorkFolder[] = "slidepub-export: cannot make a temporary folder in %s\n";
 inline constexpr char kWriteFailed[] =
@@ -154,6 +155,12 @@ inline constexpr char kVideoNoFfmpeg[] =
 inline constexpr char kVideoUnreadable[] =
     "slidepub-export: warning: slide %d: the video %s is left out: ffprobe finds no video it "
     "knows in it; the slide shows its picture\n";
+inline constexpr char kVideoPlaylist[] =
+    "slidepub-export: warning: slide %d: the video %s is left out: it is a playlist, and the "
+    "files it names are never read; the slide shows its picture\n";
+inline constexpr char kVideoOtherFormat[] =
+    "slidepub-export: warning: slide %d: the video %s is left out: it holds %s, not the "
+    "container its name says; the slide shows its picture\n";
 inline constexpr char kVideoProbeTimedOut[] =
     "slidepub-export: warning: slide %d: the video %s is left out: ffprobe did not read it within "
     "%d seconds and was stopped; the slide shows its picture\n";
