@@ -59,6 +59,60 @@ struct DeckLink {
     std::string Target;  // as the deck writes it
 };
 
+// -- Builds: the animations of a slide's shapes --------------------------------
+
+// When a build step starts: with a click (PowerPoint's "on click"; an
+// unattended show takes it after --step-seconds), with the effect before it,
+// or after the effect before it has ended.
+enum class BuildTrigger { OnClick, WithPrevious, AfterPrevious };
+
+// What the effect does to its shape: brings it on, takes it away, or acts
+// on it while it stays; a motion path moves it along a line.
+enum class BuildClass { Entrance, Exit, Emphasis, Path, Other };
+
+// The shape (or the paragraphs of its text) an effect acts on.
+struct DeckBuildTarget {
+    // The shape's id as the slide names it: OOXML's p:cNvPr id; ODF's
+    // draw:id (or xml:id) of the shape.
+    std::string Shape;
+    // A range of the shape's paragraphs, from 0, both inclusive, counted as
+    // a person reads them (nested list items included); -1 for the whole
+    // shape.
+    int FirstParagraph = -1, LastParagraph = -1;
+
+    bool WholeShape() const { return FirstParagraph < 0; }
+};
+
+// One effect of the slide's main sequence, in the order the show plays them.
+struct DeckBuild {
+    BuildTrigger Trigger = BuildTrigger::OnClick;
+    // 0: starts with the slide (no click before it); n: the n-th click of
+    // the slide starts the step it belongs to.
+    int Step = 0;
+    // From the start of its step: the chain of after-previous effects before
+    // it and its own delay, in milliseconds.
+    int StartMs = 0;
+    int DelayMs = 0;     // its own delay, as the deck sets it
+    int DurationMs = 0;  // the whole effect, repeats and reversal included
+    BuildClass Class = BuildClass::Entrance;
+    // In the player's words: "appear", "fade", "fly", "wipe", "zoom",
+    // "float", "split", "wheel", "pulse", "grow", "spin"; for another kind
+    // the deck's own name of it ("ooo-entrance-random-bars", "entr-14"),
+    // which the player plays as a fade of its duration.
+    std::string Kind;
+    // "left", "right", "top", "bottom", "top-left", ..., "in", "out",
+    // "vertical-in", ..., the number of spokes of a wheel; empty for none.
+    std::string Direction;
+    // grow: the scale it grows to (1.5); spin: the degrees it turns (360).
+    double Amount = 0;
+    DeckBuildTarget Target;
+    // Why the player plays it otherwise than the deck says (as a fade, or
+    // not at all): a motion path beyond a straight line, a sound, a trigger
+    // on another shape, a chart's parts, a footer's placeholder, a target
+    // that is not on the slide; empty when it plays as set.
+    std::string Simplified;
+};
+
 // What the reading passed over rather than refuse the deck: a part that no
 // shown slide uses, whatever its state, or a preview picture that a shown
 // slide lacks where LibreOffice draws the object itself.
@@ -83,6 +137,9 @@ struct DeckSlide {
     std::string Title;  // the title placeholder's text, else the first line; short
     std::string Text;   // every line a person reads on the slide, "\n" between
     std::vector<DeckMedia> Media;
+    // The effects of its shapes' main sequence, in the order they play;
+    // empty for a slide without builds.
+    std::vector<DeckBuild> Builds;
 };
 
 struct Deck {

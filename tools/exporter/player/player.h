@@ -41,6 +41,39 @@ struct PlayerMedia {
 };
 
 // One slide as the player presents it.
+// A picture over the slide's own that a build brings on, takes away or
+// moves: one animated shape, some paragraphs of a shape's text, or static
+// shapes that lie over an animated one; transparent around what it shows.
+struct PlayerLayer {
+    // "<name>_slide0003_layer01.png" in the transfer folder, as the slide's
+    // picture is named.
+    std::string PictureFile;
+    int WidthPx = 0;
+    int HeightPx = 0;
+    // Its place on the slide, as fractions of the slide's width and height.
+    double Left = 0, Top = 0, Width = 1, Height = 1;
+    // False when its first build brings it on: it is not on screen before.
+    bool VisibleAtStart = true;
+};
+
+// One effect on a layer, on the slide's clock.
+struct PlayerBuild {
+    int Layer = 0;  // its index in the slide's Layers
+    // 0: starts with the slide, once its transition has ended; n: the n-th
+    // click of a person, or in the unattended show the show's StepMs after
+    // the step before it has ended.
+    int Step = 0;
+    int StartMs = 0;  // from its step's start
+    int DurationMs = 0;
+    // "entrance", "exit", "emphasis"; the kind and direction in the words of
+    // DeckBuild ("fly", "left"); a kind the player does not know plays as a
+    // fade of its duration. Amount: grow's scale, spin's degrees.
+    std::string Effect;
+    std::string Kind;
+    std::string Direction;
+    double Amount = 0;
+};
+
 // A slide that the document shows for no time at all would make the
 // unattended show spin; a second is the shortest a terminal shows.
 inline constexpr int kShortestSlideMs = 1000;
@@ -55,6 +88,11 @@ struct PlayerSlide {
     // advances on click has the exporter's default here. Less than
     // kShortestSlideMs is shown for that long.
     int AdvanceMs = 10000;
+    // Pictures over the slide's own, in stacking order, and the builds that
+    // play on them; both empty for a slide without builds. The slide's
+    // picture holds what no build moves.
+    std::vector<PlayerLayer> Layers;
+    std::vector<PlayerBuild> Builds;
     // Short: the slide's title or first line, UTF-8; the picture's
     // alternative text. May be empty.
     std::string Title;
@@ -75,6 +113,9 @@ struct PlayerShow {
     // one line each; the script keeps them (var g_notes) for slidepub-check,
     // and the player has no use for them.
     std::vector<std::string> Notes;
+    // The unattended show takes a build step that waits for a click this
+    // long after the step before it has ended (--step-seconds).
+    int StepMs = 2000;
 };
 
 // A file of the player: its name in the transfer folder and its bytes.
