@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"
+#include "platform/stop_signal.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void ShowArchiverEnd(const CommandOutcome& outcome) {
 // signal that came meanwhile.
 struct ArchiverRun {
     std::int32_t Result = kExitArchiverNotRun;
-    int StopSignal = 0;  // as CommandOutcome has it
+    int StopSignal = 0;  // passed on to the archiver and noted (NotedStopSignal)
 };
 
 // Runs the archiver with the transfer folder as the current directory, so the
@@ -64,7 +65,7 @@ ArchiverRun RunArchiverInTransferFolder(const std::string& command) {
     std::fflush(stdout);
     const CommandOutcome outcome = RunStoppableCommand(command);
     ShowArchiverEnd(outcome);
-    ArchiverRun run{ArchiverResult(outcome), outcome.StopSignal};
+    ArchiverRun run{ArchiverResult(outcome), NotedStopSignal()};
     if (!ChangeDirectory(workDir) && run.Result == 0) run.Result = kExitArchiverNotRun;
     return run;
 }

@@ -13,17 +13,17 @@ CommandOutcome RunWithOptions(std::string_view commandLine, std::uint32_t timeLi
     const ProcessResult process = RunProcess(commandLine, timeLimitMs, options);
     switch (process.Outcome) {
         case ProcessOutcome::Exited:
-            return {CommandEnd::Exited, process.Value, process.StopSignal};
+            return {CommandEnd::Exited, process.Value};
         case ProcessOutcome::Signalled:
-            return {CommandEnd::Exited, kSignalResultBase + process.Value, process.StopSignal};
+            return {CommandEnd::Exited, kSignalResultBase + process.Value};
         case ProcessOutcome::TimedOut:
-            return {CommandEnd::TimedOut, 0, process.StopSignal};
+            return {CommandEnd::TimedOut, 0};
         case ProcessOutcome::StartFailed:
-            return {CommandEnd::NotStarted, 0, process.StopSignal};
+            return {CommandEnd::NotStarted, 0};
         case ProcessOutcome::WaitFailed:
             break;
     }
-    return {CommandEnd::NotAwaited, 0, process.StopSignal};
+    return {CommandEnd::NotAwaited, 0};
 }
 
 }  // namespace

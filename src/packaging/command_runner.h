@@ -23,9 +23,6 @@ struct CommandOutcome {
     // Only when it exited: its exit code, or 128 + n when signal n ended it,
     // as shells report it.
     std::int32_t ExitCode = 0;
-    // SIGINT, SIGTERM or SIGHUP that reached this process while the command
-    // ran and was passed on to it (POSIX); 0 when none came.
-    int StopSignal = 0;
 };
 
 // Runs one Windows command line (program first, then its arguments) in the

@@ -27,10 +27,6 @@ inline constexpr std::int32_t kStoppedProgramExitCode = -99;
 struct ProcessResult {
     ProcessOutcome Outcome = ProcessOutcome::StartFailed;
     std::int32_t Value = 0;
-    // The stop signal (SIGINT, SIGTERM or SIGHUP) that reached this process
-    // while the program ran and was passed on to it; 0 when none came or
-    // none was asked to be passed on.
-    int StopSignal = 0;
     // POSIX: the largest resident size the program itself reached, in KiB
     // (not counting what it started); 0 where it is not known.
     std::uint64_t PeakResidentKiB = 0;
@@ -47,8 +43,9 @@ struct ProcessOptions {
     // POSIX: a SIGINT, SIGTERM or SIGHUP that reaches this process while the
     // program runs does not end this process; it is passed on to the program
     // (a hang-up as SIGTERM, the signal on which an archiver removes its
-    // temporary file), the call waits for the program's end as ever and
-    // reports the signal. A signal this process ignores stays ignored.
+    // temporary file), the call waits for the program's end as ever, and
+    // the signal is noted (platform/stop_signal.h: NotedStopSignal). A
+    // signal this process ignores stays ignored.
     // Calls that run at once on several threads (eight at most; a ninth
     // does not start) each pass every stop signal on to their program.
     // Windows has no such signals: a console's Ctrl+C reaches every process
@@ -79,6 +76,12 @@ struct ProcessOptions {
     // then outlive the caller.
     bool KillOnCallerDeath = false;
 };
+
+// The options of a helper program that a tool starts on the operator's
+// data (LibreOffice, ffprobe, ffmpeg, the rendering child): its output is
+// not the operator's, it runs in a process group of its own that a stop
+// signal reaches and a killed caller takes along.
+ProcessOptions HelperProgramOptions();
 
 // Runs the command line as a new process with the caller's environment,
 // current directory and (unless discarded) console; what the caller has

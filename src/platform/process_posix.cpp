@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
+#include "platform/stop_signal.h"
 
 extern char** environ;
 
@@ -128,7 +129,7 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 constexpr std::size_t kRelaySlots = 8;
 RelaySlot relaySlots[kRelaySlots];
 
-extern "C" void NoteStopSignal(int signal) {
+extern "C" void RelayFromHandler(int signal) {
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
     for (RelaySlot& slot : relaySlots) {
@@ -206,7 +207,7 @@ class StopSignalRelay {
   private:
     static void InstallHandler() {
         struct sigaction note {};
-        note.sa_handler = NoteStopSignal;
+        note.sa_handler = RelayFromHandler;
         sigemptyset(&note.sa_mask);
         for (int signal : kStopSignals) sigaddset(&note.sa_mask, signal);
         for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
@@ -238,7 +239,6 @@ struct StopState {
     pid_t child = 0;
     bool group = false;   // the child leads a process group of its own
     bool reaped = false;  // the number may belong to another process by now
-    int first = 0;
 
     // Whom a signal for the program reaches: its group where it leads one.
     // Only while the child is not reaped: until then its number also names
@@ -248,7 +248,7 @@ struct StopState {
     void PassOnNoted() {
         if (relay == nullptr) return;
         for (int signal : relay->TakeNoted()) {
-            if (first == 0) first = signal;
+            NoteStopSignal(signal);
             if (!reaped) kill(Target(), SignalToPassOn(signal));
         }
     }
@@ -359,7 +359,7 @@ bool AwaitEndBySignal(StopState& stop, Clock::time_point deadline, bool* waitFai
         // the next look decides. A stop signal taken here went past the
         // handler, so it is noted as the handler would have.
         const int taken = sigtimedwait(&awaited, nullptr, &timeout);
-        if (taken > 0 && taken != SIGCHLD) NoteStopSignal(taken);
+        if (taken > 0 && taken != SIGCHLD) RelayFromHandler(taken);
     }
 }
 
@@ -633,7 +633,7 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
         WaitForEnd(stop.child, &status);
         stop.reaped = true;
         stop.PassOnNoted();
-        return {ProcessOutcome::StartFailed, 0, stop.first};
+        return {ProcessOutcome::StartFailed, 0};
     }
 
     if (options.OwnProcessGroup)
@@ -643,7 +643,7 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
     if (!AwaitEnd(stop, timeLimitMs, &waitFailed)) {
         StopAndReap(stop);
         stop.PassOnNoted();
-        return {waitFailed ? ProcessOutcome::WaitFailed : ProcessOutcome::TimedOut, 0, stop.first};
+        return {waitFailed ? ProcessOutcome::WaitFailed : ProcessOutcome::TimedOut, 0};
     }
     // What the leader left running goes with it.
     if (stop.group) kill(stop.Target(), SIGKILL);
@@ -655,12 +655,12 @@ ProcessResult StartAndAwait(std::vector<std::string> arguments, std::uint32_t ti
     stop.reaped = true;
     stop.PassOnNoted();
     if (stop.group) ReapGroup(stop.child);
-    if (!reaped) return {ProcessOutcome::WaitFailed, 0, stop.first};
+    if (!reaped) return {ProcessOutcome::WaitFailed, 0};
     // ru_maxrss is in KiB on Linux.
     const std::uint64_t peak =
         usage.ru_maxrss > 0 ? static_cast<std::uint64_t>(usage.ru_maxrss) : 0;
-    if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status), stop.first, peak};
-    return {ProcessOutcome::Exited, WEXITSTATUS(status), stop.first, peak};
+    if (WIFSIGNALED(status)) return {ProcessOutcome::Signalled, WTERMSIG(status), peak};
+    return {ProcessOutcome::Exited, WEXITSTATUS(status), peak};
 }
 
 }  // namespace
@@ -692,4 +692,13 @@ ProgramFile FindProgramFile(std::string_view windowsProgramPath) {
 
 std::uint32_t CurrentProcessId() {
     return static_cast<std::uint32_t>(getpid());
+}
+
+ProcessOptions HelperProgramOptions() {
+    ProcessOptions options;
+    options.Streams = ProcessStreams::Discarded;
+    options.OwnProcessGroup = true;
+    // In a group of its own the program no longer hears the terminal.
+    options.PassOnStopSignals = true;
+    return options;
 }

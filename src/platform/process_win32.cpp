@@ -177,3 +177,11 @@ ProgramFile FindProgramFile(std::string_view windowsProgramPath) {
 std::uint32_t CurrentProcessId() {
     return GetCurrentProcessId();
 }
+
+ProcessOptions HelperProgramOptions() {
+    ProcessOptions options;
+    options.Streams = ProcessStreams::Discarded;
+    options.OwnProcessGroup = true;
+    options.PassOnStopSignals = true;
+    return options;
+}

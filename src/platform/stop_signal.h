@@ -1,17 +1,20 @@
 #pragma once
 
 // An operator's Ctrl+C, a service manager's SIGTERM or a closed terminal's
-// SIGHUP asks the exporter to stop, and a stop must leave nothing: not its
-// private folder in the temporary folder, which holds a copy of the
-// customer's deck, nor half an export in the transfer folder. So while a
-// StopSignalWatch lives, these signals no longer end the process at once;
-// the first one is noted, and the run looks at the note between its steps
-// and between the files it writes, cleans up, and then ends by the signal.
+// SIGHUP asks a program of the product to stop, and a stop must leave
+// nothing behind: no half export, no private folder, no program still
+// running. This is the one place that knows of such a signal:
+// - while a StopSignalWatch lives, these signals no longer end the process
+//   at once; the first one is noted, and the program looks at the note
+//   between its steps, cleans up, and then ends by the signal
+//   (EndByStopSignal);
+// - while a started program runs (ProcessOptions::PassOnStopSignals), the
+//   platform's runner takes such a signal instead, passes it on to the
+//   program and notes it here too, so that one place says whether to stop.
+// The installer holds no watch: outside its archiver's run a stop signal
+// ends it as it always has.
 //
-// While a started program runs, the platform's runner relays the signals
-// to it instead (ProcessOptions::PassOnStopSignals) and reports the one that
-// came; the run notes that one here too (NoteStopSignal), so that one place
-// says whether to stop. The runner restores this handler when it is done.
+// Windows has no such signals; there nothing is ever noted.
 
 class StopSignalWatch {
   public:
@@ -27,8 +30,9 @@ class StopSignalWatch {
 // The first stop signal noted in this process; 0 while none came.
 int NotedStopSignal();
 
-// Notes a stop signal that reached the process another way (reported by the
-// runner); a signal noted before stays the one that counts. 0 is no signal.
+// Notes a stop signal that reached the process another way; a signal noted
+// before stays the one that counts. 0 is no signal. Safe in a signal
+// handler.
 void NoteStopSignal(int signal);
 
 // Ends the process by the signal, as the signal would have ended it without

@@ -16,7 +16,7 @@ struct sigaction previousActions[std::size(kStopSignals)];
 bool installed[std::size(kStopSignals)] = {};
 
 extern "C" void NoteFromHandler(int signal) {
-    if (notedSignal == 0) notedSignal = signal;
+    NoteStopSignal(signal);
 }
 
 }  // namespace

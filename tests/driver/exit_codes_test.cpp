@@ -24,10 +24,10 @@ TEST(ExitCodes, ArchiverEndsBecomeTheirResults) {
         CommandOutcome outcome;
         std::int32_t result;
     } cases[] = {
-        {{CommandEnd::Exited, 0, 0}, 0},      {{CommandEnd::Exited, 12, 0}, 12},
-        {{CommandEnd::Exited, 143, 15}, 143}, {{CommandEnd::Exited, -99, 0}, -99},
-        {{CommandEnd::TimedOut, 0, 0}, -99},  {{CommandEnd::NotStarted, 0, 0}, -1},
-        {{CommandEnd::NotAwaited, 0, 0}, -1},
+        {{CommandEnd::Exited, 0}, 0},      {{CommandEnd::Exited, 12}, 12},
+        {{CommandEnd::Exited, 143}, 143},  {{CommandEnd::Exited, -99}, -99},
+        {{CommandEnd::TimedOut, 0}, -99},  {{CommandEnd::NotStarted, 0}, -1},
+        {{CommandEnd::NotAwaited, 0}, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(ArchiverResult(c.outcome), c.result) << c.result;
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/stop_signal.h"
 #include "support/case_label.h"
 #include "support/test_files.h"
 
@@ -426,7 +427,7 @@ TEST_P(StopSignalTable, IsPassedOnAwaitedAndReported) {
 
     EXPECT_EQ(result.Outcome, ProcessOutcome::Signalled);
     EXPECT_EQ(result.Value, c.passedOn);
-    EXPECT_EQ(result.StopSignal, c.received);
+    EXPECT_EQ(NotedStopSignal(), c.received);
     struct sigaction after {};
     sigaction(c.received, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
@@ -467,8 +468,8 @@ TEST_F(ProcessTest, AStopSignalReachesEveryCallThatRunsAtOnce) {
     for (const ProcessResult& result : results) {
         EXPECT_EQ(result.Outcome, ProcessOutcome::Signalled);
         EXPECT_EQ(result.Value, SIGTERM);
-        EXPECT_EQ(result.StopSignal, SIGTERM);
     }
+    EXPECT_EQ(NotedStopSignal(), SIGTERM);
     struct sigaction after {};
     sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
@@ -515,7 +516,7 @@ TEST_F(ProcessTest, PassesOnAStopSignalAlsoWithoutProcessDescriptors) {
         const ProcessResult result = RunProcess("slow", 60000, options);
         sender.join();
         if (result.Outcome != ProcessOutcome::Signalled || result.Value != SIGTERM) _exit(91);
-        _exit(result.StopSignal == SIGTERM ? 0 : 92);
+        _exit(NotedStopSignal() == SIGTERM ? 0 : 92);
     }
     int status = 0;
     ASSERT_EQ(waitpid(tester, &status, 0), tester);

@@ -61,7 +61,7 @@ class VideoJudge {
         const VideoProbe probe = ProbeVideo(
             ffprobe_, NativePath(std::string(kTransferFolder) + video.File), kProbeLimitMs);
         // The check ends as the signal would have ended it.
-        if (probe.StopSignal != 0) EndByStopSignal(probe.StopSignal);
+        if (NotedStopSignal() != 0) EndByStopSignal(NotedStopSignal());
         if (probe.Outcome == ProbeOutcome::Playlist) {
             text += FormatText(kSlideVideoPlaylist, file);
             return false;

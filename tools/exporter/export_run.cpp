@@ -199,7 +199,7 @@ class ExportRun {
         const std::string& work = work_->Path();
         // The two conversions run side by side, each LibreOffice on its own
         // profile: most of a conversion is LibreOffice starting.
-        Conversion xml{ConversionOutcome::Converted, {}, 0};
+        Conversion xml{ConversionOutcome::Converted, {}};
         auto convertXml = [&] {
             if (NotedStopSignal() != 0) return;
             xml = ConvertDocument(soffice_, document, "fodp", work + "/xml", work + "/profile-xml",
@@ -213,13 +213,11 @@ class ExportRun {
                             environment_, limitMs_);
         if (xmlConversion.joinable()) {
             xmlConversion.join();
-        } else if (!readHere && pdfConversion.StopSignal == 0 && NotedStopSignal() == 0 &&
+        } else if (!readHere && NotedStopSignal() == 0 &&
                    (pdfConversion.Outcome == ConversionOutcome::Converted ||
                     pdfConversion.Outcome == ConversionOutcome::Refused)) {
             convertXml();
         }
-        NoteStopSignal(pdfConversion.StopSignal);
-        NoteStopSignal(xml.StopSignal);
         if (Stopped()) return 0;
         // LibreOffice writes no PDF of a deck whose every slide is hidden;
         // its flat XML tells why.
@@ -249,7 +247,6 @@ class ExportRun {
         pictures_ = RenderInChild({SelfProgram(), pdfFile_, options_.WidthPx, picturesFolder,
                                    deck_ ? deck_->Fonts : std::vector<std::string>(), environment_,
                                    limitMs_});
-        NoteStopSignal(pictures_.StopSignal);
         if (Stopped()) return 0;
         if (const int status = RenderingStatus(pictures_.Outcome, pdf_, failure_); status != 0)
             return status;
@@ -267,7 +264,6 @@ class ExportRun {
         if (!deck_) return 0;
         media_ = ExportMedia(options_.Presentation, *deck_,
                              {options_.Name, work_->Path(), options_.WidthPx, limitMs_});
-        NoteStopSignal(media_.StopSignal);
         if (Stopped()) return 0;
         if (media_.WriteFailed)
             return Fail(kExitWriteFailed, kMediaWriteFailed, work_->Base().c_str());

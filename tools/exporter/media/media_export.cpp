@@ -28,21 +28,14 @@ constexpr std::uint64_t kMaxConvertedBytes = package_bounds::kMaxUnpackedBytes;
 struct FfmpegRun {
     bool Made = false;
     bool TimedOut = false;
-    int StopSignal = 0;
 };
 
 FfmpegRun RunFfmpeg(const std::string& ffmpeg, const std::vector<std::string>& arguments,
                     std::uint32_t timeLimitMs) {
     std::vector<std::string> all = {ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "error", "-y"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    ProcessOptions options;
-    options.Streams = ProcessStreams::Discarded;
-    options.OwnProcessGroup = true;
-    // In a group of its own ffmpeg no longer hears the terminal.
-    options.PassOnStopSignals = true;
-    const ProcessResult result = RunProgram(all, timeLimitMs, options);
+    const ProcessResult result = RunProgram(all, timeLimitMs, HelperProgramOptions());
     FfmpegRun run;
-    run.StopSignal = result.StopSignal;
     run.TimedOut = result.Outcome == ProcessOutcome::TimedOut;
     run.Made = result.Outcome == ProcessOutcome::Exited && result.Value == 0;
     return run;
@@ -124,13 +117,8 @@ class MediaExporter {
     // Makes a file the browsers play from one they do not; false when the
     // run must end.
     bool MakePlayable(const std::string& in, ExportedVideo& video);
-    // Notes a stop signal that came while a program ran; true once one has.
-    bool Stopped(int stopSignal) {
-        if (stopSignal != 0 && result_.StopSignal == 0) result_.StopSignal = stopSignal;
-        return Stopping();
-    }
-    // Also a stop that came between two programs, which no program heard.
-    bool Stopping() const { return result_.StopSignal != 0 || NotedStopSignal() != 0; }
+    // True once a stop signal came, while a program ran or between two.
+    bool Stopped() const { return NotedStopSignal() != 0; }
 
     const std::string& deckFile_;
     const MediaSettings& settings_;
@@ -168,7 +156,7 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
     std::error_code ignored;
     auto madePlayable = [&](const std::string& file, VideoContainer container) {
         const VideoProbe made = ProbeVideo(ffprobe_, file, settings_.TimeLimitMs);
-        if (Stopped(made.StopSignal)) return false;
+        if (Stopped()) return false;
         if (made.Outcome != ProbeOutcome::Probed || !PlaysAsItIs(made.Facts) ||
             made.Facts.Container != container)
             return false;
@@ -181,14 +169,14 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
         const std::string file = out + ExtensionOf(rewrapped);
         const FfmpegRun run = RunFfmpeg(ffmpeg_, RewrapArguments(in, video.From, rewrapped, file),
                                         settings_.TimeLimitMs);
-        if (Stopped(run.StopSignal)) return false;
+        if (Stopped()) return false;
         if (run.Made && madePlayable(file, rewrapped)) {
             video.Action = VideoAction::Rewrapped;
             video.WorkFile = file;
             video.WorkMs = ElapsedMs(start);
             return true;
         }
-        if (Stopping()) return false;
+        if (Stopped()) return false;
         // A stream its new container refuses: converted instead.
         fs::remove(file, ignored);
     }
@@ -197,7 +185,7 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
     const FfmpegRun run =
         RunFfmpeg(ffmpeg_, ConversionArguments(in, video.From, settings_.WidthPx, file),
                   settings_.TimeLimitMs);
-    if (Stopped(run.StopSignal)) return false;
+    if (Stopped()) return false;
     video.WorkMs = ElapsedMs(start);
     const std::uintmax_t size = fs::file_size(file, ignored);
     if (run.TimedOut) {
@@ -210,7 +198,7 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
         video.WorkFile = file;
         return true;
     } else {
-        if (Stopping()) return false;
+        if (Stopped()) return false;
         video.Action = VideoAction::ConversionFailed;
     }
     fs::remove(file, ignored);
@@ -218,7 +206,7 @@ bool MediaExporter::MakePlayable(const std::string& in, ExportedVideo& video) {
 }
 
 bool MediaExporter::TakeVideo(const DeckMedia& media, ExportedVideo& video, bool& soundOnly) {
-    if (Stopping()) return false;
+    if (Stopped()) return false;
     if (ffprobe_.empty() || ffmpeg_.empty()) {
         video.Action = VideoAction::NoFfmpeg;
         return true;
@@ -229,7 +217,7 @@ bool MediaExporter::TakeVideo(const DeckMedia& media, ExportedVideo& video, bool
     if (video.Action == VideoAction::Unreadable) return true;
 
     const VideoProbe probe = ProbeVideo(ffprobe_, original, settings_.TimeLimitMs);
-    if (Stopped(probe.StopSignal)) return false;
+    if (Stopped()) return false;
     std::error_code ignored;
     if (probe.Outcome != ProbeOutcome::Probed) {
         switch (probe.Outcome) {

@@ -76,9 +76,7 @@ struct ExportedVideo {
 struct MediaExport {
     std::vector<ExportedVideo> Videos;  // every video of a shown slide, in slide order
     std::vector<int> SoundSlides;       // the slides whose sound is left out, ascending
-    // A stop signal that came while ffprobe or ffmpeg ran; the run ends.
-    int StopSignal = 0;
-    bool WriteFailed = false;  // the private folder took no more (disk full)
+    bool WriteFailed = false;           // the private folder took no more (disk full)
 };
 
 MediaExport ExportMedia(const std::string& deckFile, const Deck& deck,

@@ -321,12 +321,7 @@ VideoProbe ProbeVideo(const std::string& ffprobe, const std::string& file,
         "file:" + answer};
     const std::vector<std::string> input = MediaInputArguments(file);
     arguments.insert(arguments.end(), input.begin(), input.end());
-    ProcessOptions options;
-    options.Streams = ProcessStreams::Discarded;
-    options.OwnProcessGroup = true;
-    options.PassOnStopSignals = true;
-    const ProcessResult result = RunProgram(arguments, timeLimitMs, options);
-    probe.StopSignal = result.StopSignal;
+    const ProcessResult result = RunProgram(arguments, timeLimitMs, HelperProgramOptions());
     if (result.Outcome == ProcessOutcome::TimedOut) {
         probe.Outcome = ProbeOutcome::TimedOut;
     } else if (result.Outcome != ProcessOutcome::Exited) {

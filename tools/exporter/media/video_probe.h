@@ -70,9 +70,6 @@ enum class ProbeOutcome {
 struct VideoProbe {
     ProbeOutcome Outcome = ProbeOutcome::Failed;
     VideoFacts Facts;
-    // A stop signal (SIGINT, SIGTERM, SIGHUP) that came while ffprobe ran
-    // and went on to it; 0 when none came.
-    int StopSignal = 0;
 };
 
 // Asks ffprobe about the file (a native path): a private copy, or a file

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/posix_arguments.h"
 #include "platform/process.h"
+#include "platform/stop_signal.h"
 #include "text/hex.h"
 
 namespace {
@@ -87,7 +88,7 @@ Conversion ConvertDocument(const std::string& soffice, const std::string& docume
                            std::string_view format, const std::string& outFolder,
                            const std::string& profileFolder,
                            const std::vector<std::string>& environment, std::uint32_t timeLimitMs) {
-    if (!WriteOfficeProfile(profileFolder)) return {ConversionOutcome::NoRoom, {}, 0};
+    if (!WriteOfficeProfile(profileFolder)) return {ConversionOutcome::NoRoom, {}};
     std::vector<std::string> arguments = {OfficeProgram(soffice),
                                           "-env:UserInstallation=" + FileUrl(profileFolder)};
     for (const char* option :
@@ -95,11 +96,7 @@ Conversion ConvertDocument(const std::string& soffice, const std::string& docume
         arguments.emplace_back(option);
     arguments.insert(arguments.end(),
                      {"--convert-to", std::string(format), "--outdir", outFolder, document});
-    ProcessOptions options;
-    options.Streams = ProcessStreams::Discarded;
-    options.OwnProcessGroup = true;
-    // In a group of its own LibreOffice no longer hears the terminal.
-    options.PassOnStopSignals = true;
+    ProcessOptions options = HelperProgramOptions();
     options.Environment = environment;
     options.AddressSpaceLimitBytes = kOfficeAddressSpaceBytes;
     options.KillOnCallerDeath = true;
@@ -111,28 +108,24 @@ Conversion ConvertDocument(const std::string& soffice, const std::string& docume
         result = RunProgram(
             arguments, static_cast<std::uint32_t>(std::max<long long>(0, left.count())), options);
         if (result.Outcome != ProcessOutcome::Exited || result.Value != kOfficeRestart ||
-            result.StopSignal != 0)
+            NotedStopSignal() != 0)
             break;
     }
     const bool grewLarge = result.PeakResidentKiB * 1024 >= kOfficeAddressSpaceBytes / 2;
     switch (result.Outcome) {
         case ProcessOutcome::TimedOut:
-            return {ConversionOutcome::TimedOut, {}, result.StopSignal};
+            return {ConversionOutcome::TimedOut, {}};
         case ProcessOutcome::Exited:
             break;
         default:
-            return {grewLarge ? ConversionOutcome::OutOfMemory : ConversionOutcome::Failed,
-                    {},
-                    result.StopSignal};
+            return {grewLarge ? ConversionOutcome::OutOfMemory : ConversionOutcome::Failed, {}};
     }
     // LibreOffice ends with 0 also when it could not load the document.
     std::string converted = outFolder + "/" + BaseNameWithout(document) + "." + std::string(format);
     std::error_code error;
     if (fs::symlink_status(converted, error).type() != fs::file_type::regular)
-        return {grewLarge ? ConversionOutcome::OutOfMemory : ConversionOutcome::Refused,
-                {},
-                result.StopSignal};
-    return {ConversionOutcome::Converted, std::move(converted), result.StopSignal};
+        return {grewLarge ? ConversionOutcome::OutOfMemory : ConversionOutcome::Refused, {}};
+    return {ConversionOutcome::Converted, std::move(converted)};
 }
 
 bool ConversionsMayRunSideBySide() {

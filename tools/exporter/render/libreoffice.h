@@ -42,11 +42,6 @@ struct Conversion {
     // The converted file, when there is one: in the out folder, named as
     // the document without its last extension, with the format's.
     std::string File;
-    // SIGINT, SIGTERM or SIGHUP when one came for this process while
-    // LibreOffice ran: it did not end this process but went on to
-    // LibreOffice, as a terminal's Ctrl+C would have reached it. 0 when none
-    // came.
-    int StopSignal = 0;
 };
 
 // Converts the document (an absolute path) into the folder with

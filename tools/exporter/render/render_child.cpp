@@ -131,17 +131,14 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
                                           std::to_string(request.WidthPx),
                                           "--"};
     arguments.insert(arguments.end(), request.DeckFonts.begin(), request.DeckFonts.end());
-    ProcessOptions options;
+    ProcessOptions options = HelperProgramOptions();
     // Whatever poppler or fontconfig say is not the operator's concern; a
     // sanitizer's report of the child is the tests', so it stays.
-    options.Streams = kSanitized ? ProcessStreams::Console : ProcessStreams::Discarded;
-    options.OwnProcessGroup = true;
-    options.PassOnStopSignals = true;
+    if (kSanitized) options.Streams = ProcessStreams::Console;
     options.KillOnCallerDeath = true;
     options.Environment = request.Environment;
     if (!kSanitized) options.AddressSpaceLimitBytes = kRenderAddressSpaceBytes;
     const ProcessResult result = RunProgram(arguments, request.TimeLimitMs, options);
-    rendered.StopSignal = result.StopSignal;
     switch (result.Outcome) {
         case ProcessOutcome::TimedOut:
             rendered.Outcome = RenderOutcome::TimedOut;

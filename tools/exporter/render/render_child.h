@@ -40,9 +40,6 @@ struct RenderedPdf {
     // The deck's fonts that were drawn in another (empty for a PDF given
     // as it is).
     std::vector<FontSubstitution> Fonts;
-    // SIGINT, SIGTERM or SIGHUP when one came while the child rendered; it
-    // was passed on to the child.
-    int StopSignal = 0;
 };
 
 struct RenderRequest {

@@ -1,4 +1,4 @@
-// The exporter's own note of a stop signal, and how it lives beside the
+// The one note of a stop signal, and how it lives beside the
 // runner's relay. Each case in a process of its own: the note is for the
 // life of the process, and a signal that is not caught ends it.
 #include "platform/stop_signal.h"
