@@ -20,3 +20,11 @@ bool ChangeDirectory(std::string_view path) {
 bool RemoveEmptyDirectory(std::string_view path) {
     return RemoveDirectoryA(std::string(path).c_str()) != 0;
 }
+
+FolderWriting FolderWritingNow(std::string_view) {
+    return FolderWriting::Possible;
+}
+
+FolderWriting FolderWritingAfter(int) {
+    return FolderWriting::Possible;
+}

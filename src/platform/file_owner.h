@@ -15,3 +15,7 @@ bool RunsAsRoot();
 // knows no name; empty when root owns it, when it cannot be looked at, and
 // on Windows.
 std::string OwnerOtherThanRoot(std::string_view windowsPath);
+
+// The user this process runs as (its effective user), by name, or "uid N"
+// where the system knows no name; empty on Windows.
+std::string CurrentUserName();

@@ -9,9 +9,21 @@ bool RunsAsRoot() {
     return geteuid() == 0;
 }
 
+namespace {
+
+std::string UserName(uid_t uid) {
+    if (const passwd* entry = getpwuid(uid); entry != nullptr) return entry->pw_name;
+    return "uid " + std::to_string(uid);
+}
+
+}  // namespace
+
 std::string OwnerOtherThanRoot(std::string_view windowsPath) {
     struct stat info;
     if (stat(NativePath(windowsPath).c_str(), &info) != 0 || info.st_uid == 0) return {};
-    if (const passwd* entry = getpwuid(info.st_uid); entry != nullptr) return entry->pw_name;
-    return "uid " + std::to_string(info.st_uid);
+    return UserName(info.st_uid);
+}
+
+std::string CurrentUserName() {
+    return UserName(geteuid());
 }

@@ -9,3 +9,7 @@ bool RunsAsRoot() {
 std::string OwnerOtherThanRoot(std::string_view) {
     return {};
 }
+
+std::string CurrentUserName() {
+    return {};
+}

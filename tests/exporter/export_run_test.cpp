@@ -824,6 +824,40 @@ TEST_F(ExportRun, AStopWhileLibreOfficeConvertsEndsItAndTheRun) {
     EXPECT_TRUE(FolderNames(tmp.Path()).empty());
 }
 
+// An operator who may not write into the transfer folder (not yet in its
+// group, or not logged in again since joining it) hears so in words, and
+// before anything is drawn: no private folder is made, no LibreOffice runs.
+// Root writes wherever it likes, so root's run goes as another user.
+TEST_F(ExportRun, ATransferFolderTheOperatorMayNotWriteToIsToldBeforeDrawing) {
+    fs::permissions(tree.Transfer(), fs::perms::owner_read | fs::perms::owner_exec |
+                                         fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    StartOptions options;
+    options.extraEnvironment = {"TMPDIR=" + tmp.Path().string()};
+    std::string user = "nobody";
+    if (geteuid() == 0) {
+        options.runAsUser = user;
+        for (const fs::path& path : {tree.Base(), tmp.Path()}) {
+            const BinaryRun given = RunProgram("/bin/chown", {"-R", "nobody:", path.string()}, "/");
+            ASSERT_EQ(given.exitStatus, 0) << given.err;
+        }
+    } else {
+        user = RunProgram("/usr/bin/id", {"-un"}, "/").out;
+        user.pop_back();
+    }
+    const BinaryRun run =
+        StartedProgram(SLIDEPUB_EXPORT_TOOL, {(kDeckFolder / "Rundgang.fodp").string()},
+                       tree.WorkDir(), options)
+            .Wait();
+    EXPECT_EQ(run.exitStatus, 8) << run.err;
+    EXPECT_EQ(run.err,
+              "slidepub-export: cannot write into ../../Transfer/Vidazara Dirodav/: user " + user +
+                  " may not make files there (a group joined since the last login "
+                  "counts only after logging in again); nothing written\n");
+    EXPECT_TRUE(FolderNames(tmp.Path()).empty());
+    EXPECT_TRUE(FolderNames(tree.Transfer()).empty());
+}
+
 TEST_F(ExportRun, FullDiskLeavesNothing) {
     const auto before = Snapshot(tree.Base());
     StartOptions options;

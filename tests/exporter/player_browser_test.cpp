@@ -694,8 +694,10 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         browser.Open(ShowUrl(), true);
         browser.Advance(500);
         browser.HoldAnimations();
-        // Slide 2 comes in at 1000 ms.
-        browser.Advance(560);
+        // Slide 2 comes in 1000 ms after slide 1 is on screen, which is
+        // within the first slice of 100 ms; the shortest transition here
+        // takes 500 ms.
+        browser.Advance(660);
         EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
         EXPECT_EQ(browser.BodyAttribute("data-transition").value_or(""), row.name);
         const bool deckSaysNothing = std::string(row.type).empty();
@@ -755,14 +757,45 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
                 EXPECT_LT(uniformRows + uniformColumns, 4);
             }
         }
-        // Slide 3 is due at 1000 + the transition (the deck's own) + 1000.
+        // Slide 3 is due at 1000 + the transition (the deck's own) + 1000
+        // after slide 1 came, within the first 100 ms.
         const int due = 2000 + (deckSaysNothing || !*row.name ? 0 : ms);
-        browser.Advance(due - 1060 - 100);
+        browser.Advance(due - 1160 - 100);
         EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
-        browser.Advance(200);
+        browser.Advance(300);
         EXPECT_EQ(browser.BodyAttribute("data-slide"), "3");
         EXPECT_EQ(browser.BodyAttribute("data-transition"), std::nullopt);
     }
+}
+
+// The first slide's own transition plays from the black screen as the show
+// starts, as PowerPoint plays it; the page keeps its picture hidden until
+// then. Its time counts after the transition.
+TEST_F(PlayerInBrowserTest, TheFirstSlideComesInByItsOwnTransition) {
+    WriteShow("Auftakt", {{kRed, 1000, {"push", "left", 2000}}, {kGreen, 1000, {"cut", "", 0}}});
+    Install();
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(ShowUrl(), true);
+    browser.Advance(200);
+    EXPECT_EQ(browser.BodyAttribute("data-slide"), "1");
+    EXPECT_EQ(browser.BodyAttribute("data-transition").value_or(""), "push-left");
+    browser.HoldAnimations();
+    browser.Evaluate(R"JS(document.getAnimations().forEach(function (animation) {
+        animation.pause();
+        animation.currentTime = animation.effect.getComputedTiming().duration / 2;
+    }))JS");
+    // Half way: the slide has come in from the right over the black screen.
+    const RgbImage shot = browser.Screenshot();
+    EXPECT_TRUE(Near(At(shot, 0.25, 0.5), kBlack));
+    EXPECT_TRUE(Near(At(shot, 0.75, 0.5), kRed));
+    browser.Evaluate(R"JS(document.getAnimations().forEach(function (animation) {
+        animation.play();
+    }))JS");
+    browser.Advance(2600);
+    EXPECT_EQ(browser.BodyAttribute("data-slide"), "1");
+    browser.Advance(500);
+    EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
 }
 
 // A clip of Debian's ffmpeg: its moving test picture differs from frame to

@@ -15,6 +15,7 @@
 #include "driver/tree_owner.h"
 #include "export/product_folders.h"
 #include "platform/directory.h"
+#include "platform/file_owner.h"
 #include "platform/files.h"
 #include "platform/folder_lock.h"
 #include "platform/paths.h"
@@ -157,16 +158,6 @@ void CheckWorkingDirectory(CheckReport& report, CheckState& state, const std::st
                FormatText(kWorkDirBelowBase, workDir.parent_path().parent_path().string().c_str()));
 }
 
-namespace {
-
-// A user's name, or its number where the system knows no name for it.
-std::string UserName(uid_t uid) {
-    if (const passwd* entry = getpwuid(uid); entry != nullptr) return entry->pw_name;
-    return "uid " + std::to_string(uid);
-}
-
-}  // namespace
-
 void CheckUser(CheckReport& report, const CheckState& state) {
     const uid_t uid = geteuid();
     // The user the tree belongs to is the one the installer runs as.
@@ -174,7 +165,7 @@ void CheckUser(CheckReport& report, const CheckState& state) {
         state.InWorkDir ? FindForeignTreeOwner() : std::nullopt;
     if (!foreign)
         return report.Add(Verdict::Ok, kWhatUser,
-                          FormatText(kUserChecked, UserName(uid).c_str(), unsigned{uid}));
+                          FormatText(kUserChecked, CurrentUserName().c_str(), unsigned{uid}));
     const std::string& owner = foreign->Owner;
     const std::string shown =
         foreign->Place == "." ? std::string("the working directory") : ShownPath(foreign->Place);

@@ -35,6 +35,8 @@
 #include "exporter/render/render_child.h"
 #include "exporter/render/work_folder.h"
 #include "exporter/slide_show.h"
+#include "platform/directory.h"
+#include "platform/file_owner.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stop_signal.h"
@@ -113,6 +115,9 @@ class ExportRun {
         std::error_code statError;
         if (!fs::is_directory(shownFolder_, statError))
             return Fail(kExitNoFolder, kNoFolder, shownFolder_.c_str());
+        // A folder that takes no file is known now, before minutes of drawing.
+        if (const int status = RefuseUnwritable(FolderWritingNow(folder_)); status != 0)
+            return status;
         // Half an export that a killed run left must not keep its name taken.
         RemoveLeftoversOfKilledRuns(folder_);
         // A link to the presentation is the operator's choice; a pipe or a
@@ -126,6 +131,24 @@ class ExportRun {
         if (const WaitingFinding waiting = FindWaitingObstacle(folder_, options_.Name);
             waiting.Obstacle != WaitingObstacle::None)
             return RefuseWaiting(waiting);
+        return 0;
+    }
+
+    // The one line for a transfer folder that takes no export, by its
+    // reason; 0 where no reason is known.
+    int RefuseUnwritable(FolderWriting writing) const {
+        const char* folder = shownFolder_.c_str();
+        switch (writing) {
+            case FolderWriting::Possible:
+                break;
+            case FolderWriting::NoPermission:
+                return Fail(kExitWriteFailed, kWriteNoPermission, folder,
+                            CurrentUserName().c_str());
+            case FolderWriting::ReadOnly:
+                return Fail(kExitWriteFailed, kWriteReadOnly, folder);
+            case FolderWriting::Full:
+                return Fail(kExitWriteFailed, kWriteDiskFull, folder);
+        }
         return 0;
     }
 
@@ -291,8 +314,10 @@ class ExportRun {
             }
         }
         if (scriptFile) files.push_back(std::move(*scriptFile));
-        switch (WriteExport(folder_, options_.Name, files, kWaitingForLock,
-                            [] { return NotedStopSignal() != 0; })) {
+        int failure = 0;
+        switch (WriteExport(
+            folder_, options_.Name, files, kWaitingForLock, [] { return NotedStopSignal() != 0; },
+            &failure)) {
             case WriteOutcome::Written:
                 return 0;
             case WriteOutcome::Stopped:
@@ -303,6 +328,8 @@ class ExportRun {
             case WriteOutcome::FolderMissing:
                 return Fail(kExitNoFolder, kNoFolder, shownFolder_.c_str());
             case WriteOutcome::WriteFailed:
+                if (const int status = RefuseUnwritable(FolderWritingAfter(failure)); status != 0)
+                    return status;
                 return Fail(kExitWriteFailed, kWriteFailed, shownFolder_.c_str());
         }
         return 0;

@@ -184,6 +184,19 @@ var kThree = [2000, 3000, 1500];
     settings: Object.assign({}, kInstalled, {g_transSecs: 5000000}), slides: Slides(kThree),
     until: 5000001500,
     expect: ["0 slide 1", "5000000000 slide 2 fade", "5000001000 slide 2"]},
+  {name: "the show's clock starts when its first picture is on screen: a slow first " +
+      "picture shortens no slide after it",
+    settings: kInstalled, slides: Slides(kThree), pictures: {1: [2000]}, until: 5500,
+    expect: ["0 slide null", "2000 slide 1", "4000 slide 2 fade", "5000 slide 2"]},
+  {name: "a first picture that fails is skipped at its slide's time, and the clock starts " +
+      "at the next",
+    settings: kInstalled, slides: Slides(kThree), pictures: {1: ["fails"]}, until: 5500,
+    expect: ["0 slide null", "2000 slide 2", "5000 slide 3 fade"]},
+  {name: "the first slide's own transition plays from the black screen as the show starts, " +
+      "and its time counts after it",
+    settings: kInstalled,
+    slides: Slides(kThree, {1: {type: "push", direction: "left", ms: 750}}), until: 3000,
+    expect: ["0 slide 1 push-left", "750 slide 1", "2750 slide 2 fade"]},
   {name: "a show ended during a transition stays ended, with no change left planned",
     settings: kInstalled, slides: Slides(kThree), until: 20000,
     actions: {2500: EndShow},
@@ -211,7 +224,8 @@ var kThree = [2000, 3000, 1500];
       "the slide on screen keeps it there as it is",
     transitions: {1: {type: "wipe", direction: "left", ms: 500}},
     pictures: {2: ["fails", "fails"]},
-    steps: [[GoToNext, "slide 1"], [GoToPrevious, "slide 1"], [GoToNext, "slide 2"]]}
+    steps: [[FinishTransition, "slide 1"], [GoToNext, "slide 1"], [GoToPrevious, "slide 1"],
+      [GoToNext, "slide 2"]]}
 ].forEach(function (show) {
   PlayerTest.Case(show.name, function (expect) {
     var setup = {settings: kAsWritten, slides: Slides(kThree, show.transitions),

@@ -220,7 +220,13 @@ LockOutcome TakeLock(std::shared_ptr<FolderLock>& lock, std::string_view transfe
 
 WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
                          const std::vector<ExportFile>& files, const char* waitingNote,
-                         const std::function<bool()>& stopRequested) {
+                         const std::function<bool()>& stopRequested, int* failure) {
+    // The error number is taken where the write failed, before any clean-up
+    // can change it.
+    auto failed = [&] {
+        if (failure != nullptr) *failure = errno;
+        return WriteOutcome::WriteFailed;
+    };
     std::shared_ptr<FolderLock> lock;
     switch (TakeLock(lock, transferFolder, waitingNote, stopRequested)) {
         case LockOutcome::Taken:
@@ -240,19 +246,19 @@ WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
     for (const ExportFile& file : files) {
         if (Asked(stopRequested)) return WriteOutcome::Stopped;
         auto next = std::make_unique<StagedFile>(transferFolder);
-        if (next->Stream() == nullptr) return WriteOutcome::WriteFailed;
+        if (next->Stream() == nullptr) return failed();
         const bool written = file.CopyFrom.empty()
                                  ? std::fwrite(file.Bytes.data(), 1, file.Bytes.size(),
                                                next->Stream()) == file.Bytes.size()
                                  : CopyInto(next->Stream(), file.CopyFrom, stopRequested);
         if (Asked(stopRequested)) return WriteOutcome::Stopped;
-        if (!written || !next->Finish()) return WriteOutcome::WriteFailed;
+        if (!written || !next->Finish()) return failed();
         staged.push_back(std::move(next));
     }
 
     if (Asked(stopRequested)) return WriteOutcome::Stopped;
     const PlacingNote note(transferFolder, name, files);
-    if (!note.Written()) return WriteOutcome::WriteFailed;
+    if (!note.Written()) return failed();
     std::vector<std::string> placed;
     // Nobody saw a half export: the script, which the installer looks for,
     // is the last to arrive and has not.
@@ -263,7 +269,7 @@ WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (Asked(stopRequested)) return takeBack(WriteOutcome::Stopped);
         const std::string target = PathInFolder(transferFolder, files[i].FileName);
-        if (!staged[i]->PutInPlaceOf(target)) return takeBack(WriteOutcome::WriteFailed);
+        if (!staged[i]->PutInPlaceOf(target)) return takeBack(failed());
         placed.push_back(target);
     }
     return WriteOutcome::Written;

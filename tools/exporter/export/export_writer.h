@@ -40,9 +40,11 @@ enum class WriteOutcome {
 // is in place the export is whole, and a stop no longer takes it back.
 // Under the lock, what killed runs left (RemoveLeftoversOfKilledRuns) goes
 // first.
+// For WriteFailed, `failure` (where given) gets the system's error number of
+// the write that failed (errno), 0 where none is known.
 WriteOutcome WriteExport(std::string_view transferFolder, std::string_view name,
                          const std::vector<ExportFile>& files, const char* waitingNote,
-                         const std::function<bool()>& stopRequested = {});
+                         const std::function<bool()>& stopRequested = {}, int* failure = nullptr);
 
 // Removes from the transfer folder what runs that were killed left there:
 // the files of every export whose placing note is there (the note alone

@@ -117,6 +117,16 @@ inline constexpr char kPdfUnreadable[] = "slidepub-export: %s is not a readable 
 inline constexpr char kPasswordProtected[] = "slidepub-export: %s is password-protected\n";
 inline constexpr char kPdfEmpty[] = "slidepub-export: %s has no pages\n";
 inline constexpr char kNoWorkFolder[] = "slidepub-export: cannot make a temporary folder in %s\n";
+// Why the transfer folder takes no export, told before anything is drawn
+// where it can be known, and after a write that failed.
+inline constexpr char kWriteNoPermission[] =
+    "slidepub-export: cannot write into %s: user %s may not make files there (a group joined "
+    "since the last login counts only after logging in again); nothing written\n";
+inline constexpr char kWriteReadOnly[] =
+    "slidepub-export: cannot write into %s: its disk is mounted read-only; nothing written\n";
+inline constexpr char kWriteDiskFull[] =
+    "slidepub-export: cannot write into %s: its disk is full (or the user's quota used up); "
+    "nothing written\n";
 inline constexpr char kWriteFailed[] =
     "slidepub-export: cannot write the export into %s (disk full or no permission); nothing "
     "written\n";

@@ -13,12 +13,20 @@
   var tries = 0;
 
   // The first slide's picture stands in the page; at "#N" another slide
-  // opens the show, and the player shows it once its picture is ready.
+  // opens the show, and the player shows it once its picture is ready. A
+  // first slide that comes in by a transition of its own waits, hidden, for
+  // the player to play it from the black screen; a page without script
+  // shows it at once.
   if (parseInt(location.hash.substring(1), 10) > 1) root.classList.add("opens-later");
+  root.classList.add("scripted");
 
   function IsFirstPicture(target) {
     return target instanceof HTMLImageElement && target.parentNode !== null &&
         target.parentNode.parentNode !== null && target.parentNode.parentNode.id === "first";
+  }
+
+  function ComesIn(target) {
+    return target.parentNode.parentNode.hasAttribute("data-comes-in");
   }
 
   // Until the player runs, the page says which slide it shows only when
@@ -26,7 +34,7 @@
   // rather than a broken-image icon.
   document.addEventListener("load", function (event) {
     if (IsFirstPicture(event.target) && !root.classList.contains("playing") &&
-        !root.classList.contains("opens-later")) {
+        !root.classList.contains("opens-later") && !ComesIn(event.target)) {
       document.body.setAttribute("data-slide", "1");
     }
   }, true);

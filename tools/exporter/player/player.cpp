@@ -260,8 +260,12 @@ std::string FirstLayer(const PlayerShow& show) {
             " style=\"--ratio: " + JsNumber(static_cast<double>(first.WidthPx) / first.HeightPx) +
             "\"";
     }
-    return "<div class=\"layer\" id=\"first\"><div class=\"frame\"" + ratio + "><img src=\"" +
-           UrlOfFile(first.PictureFile) + "\" alt=\"" + AltText(show, 0) +
+    // A first slide with a transition of its own comes in by it when the
+    // show starts; until then the page keeps it hidden where it has script.
+    const std::string& type = first.Transition.Type;
+    const char* comesIn = type.empty() || type == "cut" ? "" : " data-comes-in";
+    return std::string("<div class=\"layer\" id=\"first\"") + comesIn + "><div class=\"frame\"" +
+           ratio + "><img src=\"" + UrlOfFile(first.PictureFile) + "\" alt=\"" + AltText(show, 0) +
            "\" draggable=\"false\"></div></div>";
 }
 

@@ -6,7 +6,7 @@
 
 // ---------------------------------------------------------------- slides
 // A slide on screen or on its way is a layer: {index, element, image,
-// videos, state: "loading", "ready" or "failed", onReady}.
+// videos, state: "loading", "ready" or "failed", onReady, onFailed}.
 
 function MakeLayer(index) {
   var element = document.createElement("div");
@@ -49,6 +49,7 @@ function Await(layer) {
   }, function () {
     if (g_show.coming !== layer) return;
     layer.state = "failed";
+    if (layer.onFailed) layer.onFailed();
   });
   return layer;
 }
@@ -58,6 +59,7 @@ function Await(layer) {
 function Drop(layer) {
   if (!layer) return;
   layer.onReady = null;
+  layer.onFailed = null;
   layer.videos.forEach(function (video) {
     video.pause();
     video.removeAttribute("src");
@@ -67,6 +69,6 @@ function Drop(layer) {
   // A picture still on its way is replaced by an empty one, which ends its
   // request; without a picture at all, Chromium would keep an image that
   // never stood in the page for as long as the page lives.
-  if (layer.state === "loading") layer.image.src = kNoPicture;
+  if (layer.state === "loading" && layer.image) layer.image.src = kNoPicture;
   if (layer.element.parentNode) layer.element.parentNode.removeChild(layer.element);
 }

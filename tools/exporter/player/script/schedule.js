@@ -1,8 +1,8 @@
 /* The schedule: the slide the show wants, the plan of its changes on the
    page's clock, and the show's end, whose line the installer rewrites. */
 /* global g_show, g_autoTrans, kLongestTimerMs, IsFramesMode, SlideMs, Following, TransitionOf,
-   MakeLayer, Drop, Change, FinishTransition, PlayVideos, PauseVideos, LookForNewerVersion,
-   MoveToNewerVersion */
+   OpeningTransition, MakeLayer, Drop, Change, FinishTransition, PlayVideos, PauseVideos,
+   LookForNewerVersion, MoveToNewerVersion */
 /* exported Fetch, Want, Plan, GoToFirst, GoToLast, GoToNext, GoToPrevious, EndShow */
 
 // Starts fetching a slide's picture while the one before it shows.
@@ -19,6 +19,9 @@ function Fetch(index) {
 function Want(index) {
   var g = g_show;
   var at = g.stepping ? g.due : performance.now();
+  // The show's clock starts when its first picture is on screen: a first
+  // picture that is slow to come never shortens the slides after it.
+  var opening = !g.shown;
   Unend();
   g.position = index;
   var layer = g.coming;
@@ -39,12 +42,28 @@ function Want(index) {
       layer = g.coming = MakeLayer(index);
     }
     layer.onReady = function () {
-      if (g.position === index && !g.ended) Change(layer);
+      if (g.position !== index || g.ended) return;
+      Change(layer);
+      if (opening) PlanSlide(index, performance.now(), OpeningTransition(index));
     };
+    // A first picture that fails is skipped at its slide's time, as any
+    // other is: a show whose server is gone asks no faster than that.
+    if (opening) {
+      layer.onFailed = function () {
+        if (g.position === index && !g.ended) Plan(performance.now());
+      };
+      if (index === g_slides.length - 1) LookForNewerVersion();
+      return;
+    }
   }
-  var transition = g.shown ? TransitionOf(index) : null;
-  Plan(at + (transition && transition.own ? transition.ms : 0) + SlideMs(index));
+  PlanSlide(index, at, opening ? OpeningTransition(index) : TransitionOf(index));
   if (index === g_slides.length - 1) LookForNewerVersion();
+}
+
+// The slide's change is planned from `at`: its transition's own time (a
+// plain cross-fade runs within the slide's), then the slide's time.
+function PlanSlide(index, at, transition) {
+  Plan(at + (transition && transition.own ? transition.ms : 0) + SlideMs(index));
 }
 
 // The next step is due at ms on the page's clock. A show that fell behind

@@ -1,7 +1,7 @@
 /* A slide coming on screen: the outgoing one let go, and the transition
    between them played with Web Animations and ended on the page's clock. */
 /* global g_show, kTransitions, TransitionOf, Drop, Fetch, Following, PlayVideos, PauseVideos */
-/* exported Change, FinishTransition */
+/* exported Change, FinishTransition, OpeningTransition */
 
 // ---------------------------------------------------------------- changes
 
@@ -11,15 +11,35 @@ function MarkSlide(index) {
       g_slideOf.replace("%d", String(index + 1)).replace("%d", String(g_slides.length));
 }
 
+// The transition by which the show's first picture comes on screen: the
+// slide's own, from the black screen, as PowerPoint plays it when a show
+// starts; none where the deck sets none.
+function OpeningTransition(index) {
+  var transition = TransitionOf(index);
+  return transition && transition.own ? transition : null;
+}
+
+// The black screen that the show's first slide comes in over.
+function BlackLayer() {
+  var element = document.createElement("div");
+  element.className = "layer";
+  g_show.stage.appendChild(element);
+  return {index: -1, element: element, image: null, videos: [], state: "ready"};
+}
+
 // The slide whose picture is ready comes on screen, with its transition
-// when another slide is there to leave.
+// when another slide is there to leave, or when it opens the show.
 function Change(layer) {
   var g = g_show;
   FinishTransition();
   var outgoing = g.shown;
-  var transition = outgoing ? TransitionOf(layer.index) : null;
+  var transition = outgoing ? TransitionOf(layer.index) : OpeningTransition(layer.index);
+  if (!outgoing && transition) outgoing = BlackLayer();
+  // The page's own picture of the first slide waits, hidden, for this.
+  layer.element.removeAttribute("data-comes-in");
   g.coming = null;
   layer.onReady = null;
+  layer.onFailed = null;
   g.shown = layer;
   if (outgoing) PauseVideos(outgoing);
   var play = transition ? kTransitions[transition.type].play(transition.direction) : null;
