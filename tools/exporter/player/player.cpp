@@ -10,6 +10,7 @@
 #include "exporter/player/player_messages.h"
 #include "player_web_files.h"
 #include "text/hex.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -38,35 +39,19 @@ std::u32string FromUtf8(std::string_view text) {
     std::u32string chars;
     std::size_t i = 0;
     while (i < text.size()) {
+        const std::size_t length = Utf8CharacterLength(text.substr(i));
         const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t value = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            chars.push_back(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, value = lead & 0x1F, smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, value = lead & 0x0F, smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, value = lead & 0x07, smallest = 0x10000;
-        }
-        bool wellFormed = length > 0 && i + length <= text.size();
-        for (int k = 1; wellFormed && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) wellFormed = false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (wellFormed && value >= smallest && value <= 0x10FFFF &&
-            !(value >= 0xD800 && value <= 0xDFFF)) {
-            chars.push_back(value);
-            i += length;
-        } else {
+        if (length == 0) {
             chars.push_back(Windows1252Char(lead));
             ++i;
+            continue;
         }
+        // The lead byte's bits, then six of each continuation byte.
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        chars.push_back(value);
+        i += length;
     }
     return chars;
 }
