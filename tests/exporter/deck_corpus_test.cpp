@@ -116,7 +116,10 @@ std::optional<int> VisibleOoxmlSlides(zip_t* zip, const std::string& presentatio
         !relationships.load_string(rels->c_str()))
         return std::nullopt;
     int visible = 0;
-    for (pugi::xpath_node entry : document.select_nodes("//*[local-name()='sldId']")) {
+    // The presentation's own slide list, not a section's (p14:sldIdLst) of
+    // the same local names.
+    for (pugi::xpath_node entry :
+         document.select_nodes("/*/*[local-name()='sldIdLst']/*[local-name()='sldId']")) {
         std::string target;
         for (pugi::xml_node relationship : relationships.document_element().children())
             if (relationship.attribute("Id").value() == RelationshipId(entry.node()))
@@ -198,7 +201,8 @@ TEST_P(DeckCorpus, ExportsWhatLibreOfficeConvertsAndNamesWhyNot) {
             << " visible slides; " << run.out;
         // One line, which names the deck and the reason.
         static const std::regex kReason(R"(^slidepub-export: [^\n]+\n$)");
-        EXPECT_TRUE(std::regex_match(run.err, kReason)) << run.err;
+        EXPECT_TRUE(std::regex_match(run.err, kReason))
+            << "exit " << run.exitStatus << ": " << run.err;
         EXPECT_EQ(pictures, 0);
     }
 }
