@@ -297,10 +297,10 @@ TEST_F(ExportRun, AnyFileNameAndTemporaryFolderServe) {
         const auto before = Snapshot(folder.Path());
         const std::string given = c.bare ? c.file : (folder.Path() / c.file).string();
 
-        BinaryRun run =
-            RunProgram(SLIDEPUB_EXPORT_TOOL,
-                       {"--width", "320", "--into", into.Path().string(), "--", given, "Messe"},
-                       folder.Path(), {"TMPDIR=" + oddTmp.string()});
+        BinaryRun run = RunProgram(SLIDEPUB_EXPORT_TOOL,
+                                   {"--picture-format", "png", "--width", "320", "--into",
+                                    into.Path().string(), "--", given, "Messe"},
+                                   folder.Path(), {"TMPDIR=" + oddTmp.string()});
 
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, "slidepub-export: Messe: 4 slides, endless, written to " +
