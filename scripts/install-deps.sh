@@ -14,10 +14,10 @@ packages=(
     odbc-mariadb mariadb-server mariadb-client
     libsqliteodbc sqlite3 libsqlite3-dev
     valgrind
-    # slidepub-export: poppler's C++ library, pugixml, libpng (below) and
-    # zlib's header for its pictures; LibreOffice and the fonts it converts
-    # with; poppler-utils for the bench
-    libpoppler-cpp-dev libpugixml-dev zlib1g-dev
+    # slidepub-export: poppler's C++ library, pugixml, libwebp, libpng (below)
+    # and zlib's header for its pictures; LibreOffice and the fonts it
+    # converts with; poppler-utils for the bench
+    libpoppler-cpp-dev libpugixml-dev libwebp-dev zlib1g-dev
     # the exporter reads OOXML and ODF packages itself, and probes and
     # converts their videos with ffmpeg, with which the tests make them;
     # fontconfig tells which font LibreOffice drew for one not installed

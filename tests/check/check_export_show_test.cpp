@@ -78,8 +78,11 @@ class CheckExportShow : public testing::Test {
         WriteBytes(tree.Transfer() / (kName + "_media002.ogv"), "not really a film");
     }
 
-    BinaryRun Check(const std::string& path) const {
-        return RunProgram(kCheckTool, {"--export", kName}, tree.WorkDir(), {"PATH=" + path});
+    // The kiosk's settings are the test's: none unless `kioskDefaults`.
+    BinaryRun Check(const std::string& path,
+                    const std::string& kioskDefaults = "/nonexistent") const {
+        return RunProgram(kCheckTool, {"--export", kName}, tree.WorkDir(),
+                          {"PATH=" + path, "SLIDEPUB_KIOSK_DEFAULTS=" + kioskDefaults});
     }
 
     ProductTree tree;
@@ -109,7 +112,10 @@ TEST_F(CheckExportShow, EachSlideWithItsTimeTransitionAndVideos) {
         EXPECT_EQ(lines[i].verdict, expected[i].verdict) << lines[i].text;
         EXPECT_EQ(lines[i].text, expected[i].text);
     }
-    EXPECT_NE(run.out.find("18 checks: 16 ok, 2 warning, 0 FAILED, 0 skipped"), std::string::npos)
+    EXPECT_NE(run.out.find("\nok      pictures: 5 in PNG, which every browser shows\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("19 checks: 17 ok, 2 warning, 0 FAILED, 0 skipped"), std::string::npos)
         << run.out;
 }
 
@@ -165,6 +171,74 @@ TEST_F(CheckExportShow, TheExportersNotesFollowTheSlides) {
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "ok passed over what no shown slide uses: Pictures/gone.png",
                          "ok slide 1: the stored picture <x> of an object is missing"}))
+        << run.out;
+}
+
+// WebP pictures against the browser the site names for its terminals in
+// the kiosk's settings, and a picture missing from the export.
+TEST_F(CheckExportShow, WebpPicturesAgainstTheTerminalsBrowser) {
+    PlayerShow show;
+    show.Name = kName;
+    for (const char* picture : {"_slide0001.webp", "_slide0002.png", "_slide0003.webp"}) {
+        PlayerSlide slide;
+        slide.PictureFile = kName + picture;
+        WriteBytes(tree.Transfer() / slide.PictureFile, "RIFF");
+        show.Slides.push_back(slide);
+    }
+    for (const PlayerFile& file : PlayerFiles(show))
+        WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+    TempFolder etc;
+    const std::string defaults = (etc.Path() / "slidepub-kiosk").string();
+    const struct {
+        const char* settings;  // nullptr: no such file
+        const char* verdict;
+        std::string line;
+    } cases[] = {
+        {nullptr, "ok",
+         "2 in WebP, 1 in PNG; every current Chromium and Firefox ESR shows WebP (no terminal "
+         "browser named by SLIDEPUB_KIOSK_BROWSER in " +
+             defaults + ")"},
+        {"SLIDEPUB_KIOSK_URL=file:///srv/terminal/Messe.htm\n", "ok",
+         "2 in WebP, 1 in PNG; every current Chromium and Firefox ESR shows WebP (no terminal "
+         "browser named by SLIDEPUB_KIOSK_BROWSER in " +
+             defaults + ")"},
+        {"SLIDEPUB_KIOSK_BROWSER=\"chromium 120\"\n", "ok",
+         "2 in WebP, 1 in PNG; chromium 120, the terminals' browser named in " + defaults +
+             ", shows WebP"},
+        {"# old terminals\nSLIDEPUB_KIOSK_BROWSER='Firefox-ESR 60'\n", "warning",
+         "2 in WebP, which firefox-esr 60, the terminals' browser named in " + defaults +
+             ", does not show: those slides stay empty there; export again with "
+             "--picture-format png"},
+        {"SLIDEPUB_KIOSK_BROWSER=firefox-esr\nSLIDEPUB_KIOSK_BROWSER=msie\n", "warning",
+         "2 in WebP, which msie, the terminals' browser named in " + defaults +
+             ", does not show: those slides stay empty there; export again with "
+             "--picture-format png"},
+        {"SLIDEPUB_KIOSK_BROWSER=\"firefox-esr 115\"\n", "ok",
+         "2 in WebP, 1 in PNG; firefox-esr 115, the terminals' browser named in " + defaults +
+             ", shows WebP"},
+        {"SLIDEPUB_KIOSK_BROWSER=\"kiosk\x1b]0;x 3\"\n", "warning",
+         "2 in WebP; whether kiosk\\x1B]0;x 3, the terminals' browser named in " + defaults +
+             ", shows WebP is not known (Chromium 32, Firefox 65, Safari 14 and later do): where "
+             "it does not, export again with --picture-format png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no settings");
+        fs::remove(defaults);
+        if (c.settings) WriteBytes(defaults, c.settings);
+        const BinaryRun run = Check("/nonexistent", defaults);
+        const std::regex pictures(R"(\n(ok|warning) +pictures: ([^\n]*))");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(run.out, found, pictures)) << run.out;
+        EXPECT_EQ(found[1], c.verdict);
+        EXPECT_EQ(found[2], c.line);
+        EXPECT_EQ(run.exitStatus, 0);  // a warning does not fail
+    }
+    fs::remove(tree.Transfer() / (kName + "_slide0003.webp"));
+    const BinaryRun run = Check("/nonexistent");
+    EXPECT_NE(run.out.find("\nwarning pictures: slide 3's picture " + kShown +
+                           "_slide0003.webp is not among the export's files: the slide stays "
+                           "empty\n"),
+              std::string::npos)
         << run.out;
 }
 

@@ -113,7 +113,7 @@ class DeckShow : public ::testing::Test {
     std::string Export(const fs::path& deck, const std::string& name,
                        const std::vector<std::string>& options = {}) const {
         std::vector<std::string> args = options;
-        args.insert(args.end(), {"--width", "640", deck.string(), name});
+        args.insert(args.end(), {"--picture-format", "png", "--width", "640", deck.string(), name});
         const BinaryRun run = RunProgram(SLIDEPUB_EXPORT_TOOL, args, tree.WorkDir(),
                                          {"TMPDIR=" + scratch.Path().string()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;

@@ -3,15 +3,20 @@
 // refused run is compared with a snapshot of the transfer folder and of the
 // temporary folder taken before it: nothing of it may stay.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <webp/decode.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +25,7 @@
 #include "deck_maker.h"
 #include "platform/folder_lock.h"
 #include "support/case_label.h"
+#include "support/pdf_maker.h"
 #include "support/product_tree.h"
 #include "support/started_program.h"
 #include "support/test_files.h"
@@ -58,6 +64,63 @@ std::pair<int, int> PngSize(const std::string& bytes) {
     return {static_cast<int>(at(16)), static_cast<int>(at(20))};
 }
 
+// Width and height from a WebP's header; {0, 0} for anything else.
+std::pair<int, int> WebpSize(const std::string& bytes) {
+    int width = 0, height = 0;
+    if (!WebPGetInfo(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &width,
+                     &height))
+        return {0, 0};
+    return {width, height};
+}
+
+// The pixels of a PNG or WebP file, three bytes each; empty for another.
+std::vector<std::uint8_t> PicturePixels(const std::string& bytes) {
+    int width = 0, height = 0;
+    if (std::uint8_t* decoded = WebPDecodeRGB(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size(), &width, &height)) {
+        std::vector<std::uint8_t> rgb(decoded, decoded + std::size_t{3} * width * height);
+        WebPFree(decoded);
+        return rgb;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    return rgb;
+}
+
+double PsnrDb(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    double squares = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) squares += (a[i] - b[i]) * (a[i] - b[i]);
+    return squares == 0 ? 1000 : 10 * std::log10(255.0 * 255.0 / (squares / double(a.size())));
+}
+
+// A PDF of two pages: a photograph's likeness (soft colour under grain, a
+// pixel of the picture for each pixel of a 640-px rendering) and a flat one.
+std::string PhotographAndFlatPdf() {
+    std::string pixels;
+    std::mt19937 random(5);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x)
+            for (int base : {60 + x / 4, 40 + y / 4 + x / 12, 180 - y / 4})
+                pixels += static_cast<char>(
+                    std::clamp(base + static_cast<int>(random() % 9) - 4, 0, 255));
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] /Contents 4 0 R "
+        "/Resources << /XObject << /Photo 7 0 R >> >> >>",
+        PdfStream("q 320 0 0 180 0 0 cm /Photo Do Q"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 320 180] /Contents 6 0 R >>",
+        PdfStream("0.9 0.9 0.8 rg 0 0 320 180 re f 0.1 0.2 0.6 rg 20 140 280 20 re f"),
+        "<< /Type /XObject /Subtype /Image /Width 640 /Height 360 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8 /Length " +
+            std::to_string(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream"};
+    return PdfOfObjects(objects);
+}
+
 class ExportRun : public ::testing::Test {
   protected:
     // The exporter's private folders go into a temporary folder of the test's
@@ -91,8 +154,10 @@ class ExportRun : public ::testing::Test {
         EXPECT_NE(std::find(names.begin(), names.end(), name + "_script.js"), names.end());
         for (const std::string& file : names) {
             EXPECT_TRUE(file == name + ".htm" || file.rfind(name + "_", 0) == 0) << file;
-            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0)
+            if (file.ends_with(".png"))
                 pictures.push_back(PngSize(ReadBytes(tree.Transfer() / file)));
+            if (file.ends_with(".webp"))
+                pictures.push_back(WebpSize(ReadBytes(tree.Transfer() / file)));
         }
         return pictures;
     }
@@ -139,9 +204,9 @@ TEST_F(ExportRun, ASingleSlideIsCountedAsOne) {
 
 TEST_F(ExportRun, PdfNeedsNoLibreOfficeAndGoesWhereIntoSays) {
     TempFolder into;
-    BinaryRun run =
-        Export({"--into", into.Path().string(), (kDeckFolder / "Rundgang.pdf").string()},
-               {"PATH=/nonexistent"});
+    BinaryRun run = Export({"--picture-format", "png", "--into", into.Path().string(),
+                            (kDeckFolder / "Rundgang.pdf").string()},
+                           {"PATH=/nonexistent"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out,
               "slidepub-export: Rundgang: 4 slides, written to " + into.Path().string() + "/\n");
@@ -149,6 +214,64 @@ TEST_F(ExportRun, PdfNeedsNoLibreOfficeAndGoesWhereIntoSays) {
     const std::vector<std::string> names = FolderNames(into.Path());
     EXPECT_NE(std::find(names.begin(), names.end(), "Rundgang_slide0004.png"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "Rundgang_slide0005.png"), names.end());
+}
+
+// Each picture format, read back: the photograph lossy WebP within 40 dB of
+// the PNG export's picture and the flat page lossless WebP with every pixel
+// of it, unless PNG is asked for; the player's data names each file.
+TEST_F(ExportRun, EachPictureFormatIsWrittenAndReadsBack) {
+    TempFolder decks;
+    const fs::path pdf = decks.Path() / "Zwei.pdf";
+    WriteBytes(pdf, PhotographAndFlatPdf());
+    const struct {
+        const char* format;  // nullptr: the default
+        const char* photograph;
+        const char* flat;
+    } cases[] = {{"png", ".png", ".png"},
+                 {"webp", ".webp", ".webp"},
+                 {"auto", ".webp", ".webp"},
+                 {nullptr, ".webp", ".webp"}};
+    std::vector<std::uint8_t> rendered[2];  // the PNG export's pixels
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format ? c.format : "default");
+        TempFolder into;
+        std::vector<std::string> args = {"--width", "640", "--into", into.Path().string()};
+        if (c.format) args.insert(args.begin(), {"--picture-format", c.format});
+        args.push_back(pdf.string());
+        const BinaryRun run = Export(args, {"PATH=/nonexistent"});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const std::string files[2] = {std::string("Zwei_slide0001") + c.photograph,
+                                      std::string("Zwei_slide0002") + c.flat};
+        std::vector<std::string> expected = {"Zwei.htm", "Zwei_script.js",
+                                             files[0],   "Zwei_slide0001.htm",
+                                             files[1],   "Zwei_slide0002.htm"};
+        std::vector<std::string> names = FolderNames(into.Path());
+        std::sort(expected.begin(), expected.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+        const std::string script = ReadBytes(into.Path() / "Zwei_script.js");
+        for (int page = 0; page < 2; ++page) {
+            EXPECT_NE(script.find("{picture: \"" + files[page] + "\""), std::string::npos);
+            const std::vector<std::uint8_t> pixels =
+                PicturePixels(ReadBytes(into.Path() / files[page]));
+            ASSERT_EQ(pixels.size(), std::size_t{640} * 360 * 3);
+            if (rendered[page].empty()) {
+                rendered[page] = pixels;
+            } else if (page == 0) {
+                EXPECT_GE(PsnrDb(pixels, rendered[page]), 40.0);
+                EXPECT_NE(pixels, rendered[page]);  // lossy indeed
+            } else {
+                EXPECT_TRUE(pixels == rendered[page]);
+            }
+        }
+    }
+}
+
+TEST_F(ExportRun, AnUnknownPictureFormatIsWrongUsage) {
+    const BinaryRun run = Export({"--picture-format", "jpeg", "Rundgang.pdf"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "slidepub-export: --picture-format must be auto, webp or png, not 'jpeg'\n");
 }
 
 // LibreOffice gets the operator's file itself, whatever its name, and works
@@ -174,10 +297,10 @@ TEST_F(ExportRun, AnyFileNameAndTemporaryFolderServe) {
         const auto before = Snapshot(folder.Path());
         const std::string given = c.bare ? c.file : (folder.Path() / c.file).string();
 
-        BinaryRun run =
-            RunProgram(SLIDEPUB_EXPORT_TOOL,
-                       {"--width", "320", "--into", into.Path().string(), "--", given, "Messe"},
-                       folder.Path(), {"TMPDIR=" + oddTmp.string()});
+        BinaryRun run = RunProgram(SLIDEPUB_EXPORT_TOOL,
+                                   {"--picture-format", "png", "--width", "320", "--into",
+                                    into.Path().string(), "--", given, "Messe"},
+                                   folder.Path(), {"TMPDIR=" + oddTmp.string()});
 
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, "slidepub-export: Messe: 4 slides, endless, written to " +

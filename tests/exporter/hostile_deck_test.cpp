@@ -273,7 +273,8 @@ class HostileDecks : public HostileDeck, public ::testing::WithParamInterface<Ho
 TEST_P(HostileDecks, ExportWithinTheBoundsOrRefused) {
     const Hostile& row = GetParam();
     WriteDecks();
-    std::vector<std::string> args;
+    // PNG, which the secret colour's search reads.
+    std::vector<std::string> args = {"--picture-format", "png"};
     int widthPx = 1920;
     for (std::size_t i = 0; i < row.args.size(); ++i) {
         const std::string& argument = row.args[i];

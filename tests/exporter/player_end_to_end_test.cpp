@@ -3,7 +3,8 @@
 // slidepub-export, installed by the real SlidePub_ODBC with the real zip
 // against the throwaway PostgreSQL catalogue, the archive unpacked as a
 // terminal receives it, and the show opened in headless Chromium and
-// Firefox. Skipped where slidepub-export is not built.
+// Firefox, its slides' pictures in WebP. Skipped where slidepub-export is
+// not built.
 //
 // The deck: slide 1 red for 2 s, slide 2 green for 4 s, slide 3 blue on
 // click (exported with --seconds 3), endless. Installed, the show runs
@@ -76,6 +77,8 @@ TEST_P(PlayerEndToEnd, AnExportedDeckPlaysOnItsTimingsAndLoopsOnceInstalled) {
             SLIDEPUB_EXPORT_TOOL, {"--seconds", "3", "--width", "640", presentation.string(), name},
             tree.WorkDir(), {"TMPDIR=" + scratch.Path().string()});
         ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+        // Its flat slides as lossless WebP, which both browsers show below.
+        EXPECT_TRUE(fs::exists(tree.Transfer() / (name + "_slide0001.webp")));
 
         // The operator's check finds nothing that the installed show would
         // fall short of.

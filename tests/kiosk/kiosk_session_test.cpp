@@ -262,10 +262,11 @@ class KioskSession : public ::testing::Test {
         const RgbImage::Pixel orange{230, 120, 20}, teal{20, 120, 200};
         const fs::path deck = scratch_.Path() / "deck.pdf";
         WriteBytes(deck, TwoColourPdf(orange, teal));
-        const BinaryRun exported = RunProgram(
-            SLIDEPUB_EXPORT_TOOL,
-            {"--width", std::to_string(kScreenWidth), "--seconds", "3", deck.string(), kSpring},
-            tree.WorkDir(), {"TMPDIR=" + scratch_.Path().string()});
+        const BinaryRun exported =
+            RunProgram(SLIDEPUB_EXPORT_TOOL,
+                       {"--picture-format", "png", "--width", std::to_string(kScreenWidth),
+                        "--seconds", "3", deck.string(), kSpring},
+                       tree.WorkDir(), {"TMPDIR=" + scratch_.Path().string()});
         ASSERT_EQ(exported.exitStatus, 0) << exported.err;
         const BinaryRun installed =
             tree.Run({"operator", kSpring, "KIO", "1"}, db.OdbcEnvironment());

@@ -227,7 +227,8 @@ class PublishToTerminals : public ::testing::Test {
         WriteBytes(pdf, ColourPdf(colours));
         const BinaryRun exported =
             RunProgram(SLIDEPUB_EXPORT_TOOL,
-                       {"--width", std::to_string(kWidth), "--seconds", "2", pdf.string(), kSpring},
+                       {"--picture-format", "png", "--width", std::to_string(kWidth), "--seconds",
+                        "2", pdf.string(), kSpring},
                        tree_.WorkDir(), {"TMPDIR=" + scratch_.Path().string()});
         EXPECT_EQ(exported.exitStatus, 0) << exported.err;
         const BinaryRun installed =

@@ -292,6 +292,23 @@ inline constexpr char kExportNoTransferFolder[] = "no folder %s";
 // transition), how it comes in, and its videos.
 inline constexpr char kWhatSlides[] = "slides";
 inline constexpr char kWhatSlide[] = "slide %d";
+// The slides' pictures and the terminals' browser (terminal_browser.h).
+inline constexpr char kWhatPictures[] = "pictures";
+inline constexpr char kPicturesPngOnly[] = "%d in PNG, which every browser shows";
+inline constexpr char kPicturesWebpAnyTerminal[] =
+    "%d in WebP, %d in PNG; every current Chromium and Firefox ESR shows WebP (no terminal "
+    "browser named by SLIDEPUB_KIOSK_BROWSER in %s)";
+inline constexpr char kPicturesWebpShown[] =
+    "%d in WebP, %d in PNG; %s, the terminals' browser named in %s, shows WebP";
+inline constexpr char kPicturesWebpNotShown[] =
+    "%d in WebP, which %s, the terminals' browser named in %s, does not show: those slides stay "
+    "empty there; export again with --picture-format png";
+inline constexpr char kPicturesWebpUnknown[] =
+    "%d in WebP; whether %s, the terminals' browser named in %s, shows WebP is not known (Chromium "
+    "32, Firefox 65, Safari 14 and later do): where it does not, export again with "
+    "--picture-format png";
+inline constexpr char kPicturesMissing[] =
+    "slide %d's picture %s is not among the export's files: the slide stays empty";
 // A line the exporter kept of what it passed over or drew otherwise.
 inline constexpr char kWhatExportNote[] = "export";
 inline constexpr char kSlidesUnreadable[] =

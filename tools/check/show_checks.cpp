@@ -1,6 +1,7 @@
 #include "show_checks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "check_messages.h"
@@ -10,7 +11,9 @@
 #include "platform/posix_arguments.h"
 #include "platform/stop_signal.h"
 #include "show_data.h"
+#include "terminal_browser.h"
 #include "text/format_text.h"
+#include "text/shown_text.h"
 
 namespace {
 
@@ -88,6 +91,55 @@ class VideoJudge {
     std::string ffprobe_;
 };
 
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// One line for the pictures: each missing one, or the formats against the
+// browser the site names for its terminals.
+void ReportPictures(CheckReport& report, const ShowData& data,
+                    const std::vector<std::string>& exportFiles) {
+    int webp = 0;
+    for (std::size_t i = 0; i < data.Slides.size(); ++i) {
+        const std::string& picture = data.Slides[i].Picture;
+        if (std::find(exportFiles.begin(), exportFiles.end(), picture) == exportFiles.end())
+            return report.Add(
+                Verdict::Warning, kWhatPictures,
+                FormatText(kPicturesMissing, static_cast<int>(i) + 1, ShownText(picture).c_str()));
+        if (EndsWith(picture, ".webp")) ++webp;
+    }
+    const int png = static_cast<int>(data.Slides.size()) - webp;
+    if (webp == 0) return report.Add(Verdict::Ok, kWhatPictures, FormatText(kPicturesPngOnly, png));
+    const std::optional<TerminalBrowser> named = NamedTerminalBrowser();
+    if (!named || named->Name.empty()) {
+        const char* file = std::getenv(kKioskDefaultsVariable);
+        const std::string source = named                                ? named->Source
+                                   : file != nullptr && file[0] != '\0' ? file
+                                                                        : kKioskDefaultsFile;
+        return report.Add(
+            Verdict::Ok, kWhatPictures,
+            FormatText(kPicturesWebpAnyTerminal, webp, png, ShownText(source).c_str()));
+    }
+    std::string browser = named->Name;
+    if (named->MajorVersion > 0) browser += " " + std::to_string(named->MajorVersion);
+    browser = ShownText(browser);
+    const std::string source = ShownText(named->Source);
+    switch (ShowsWebp(*named)) {
+        case WebpSupport::Shows:
+            return report.Add(
+                Verdict::Ok, kWhatPictures,
+                FormatText(kPicturesWebpShown, webp, png, browser.c_str(), source.c_str()));
+        case WebpSupport::DoesNotShow:
+            return report.Add(
+                Verdict::Warning, kWhatPictures,
+                FormatText(kPicturesWebpNotShown, webp, browser.c_str(), source.c_str()));
+        case WebpSupport::Unknown:
+            break;
+    }
+    report.Add(Verdict::Warning, kWhatPictures,
+               FormatText(kPicturesWebpUnknown, webp, browser.c_str(), source.c_str()));
+}
+
 }  // namespace
 
 void ReportShowSlides(CheckReport& report, const LineList& script,
@@ -112,6 +164,7 @@ void ReportShowSlides(CheckReport& report, const LineList& script,
         report.Add(playable ? Verdict::Ok : Verdict::Warning,
                    FormatText(kWhatSlide, static_cast<int>(i) + 1), detail);
     }
+    ReportPictures(report, data, exportFiles);
     // Nothing of these spoils the show; they tell what differs from the deck.
     for (const std::string& note : data.Notes) report.Add(Verdict::Ok, kWhatExportNote, note);
 }

@@ -258,6 +258,7 @@ ShowData ReadShowData(std::string_view script) {
     for (const Value& item : slides->items) {
         if (item.kind != Value::Kind::Object) return data;
         ShowSlide slide;
+        slide.Picture = UrlDecoded(TextOf(item.Member("picture")));
         slide.Ms = MsOf(item.Member("ms"));
         if (const Value* transition = item.Member("transition");
             transition != nullptr && transition->kind == Value::Kind::Object) {

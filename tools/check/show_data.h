@@ -16,7 +16,8 @@ struct ShowVideo {
 };
 
 struct ShowSlide {
-    int Ms = 0;  // how long it stays, counted from the end of its transition
+    std::string Picture;  // as it lies in the transfer folder (the script's URL decoded)
+    int Ms = 0;           // how long it stays, counted from the end of its transition
     // As the script names it: "" where the deck says nothing, "cut", "push",
     // ...; a direction where the type has one.
     std::string TransitionType;

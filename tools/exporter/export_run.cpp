@@ -269,7 +269,7 @@ class ExportRun {
         fs::create_directory(picturesFolder, madeError);
         pictures_ = RenderInChild({SelfProgram(), pdfFile_, options_.WidthPx, picturesFolder,
                                    deck_ ? deck_->Fonts : std::vector<std::string>(), environment_,
-                                   limitMs_});
+                                   limitMs_, options_.Pictures});
         if (Stopped()) return 0;
         if (const int status = RenderingStatus(pictures_.Outcome, pdf_, failure_); status != 0)
             return status;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "exporter/render/slide_picture.h"
+
 // One run of slidepub-export: from the operator's file to an export in the
 // transfer folder, stage by stage (export_run.cpp).
 
@@ -12,6 +14,7 @@ struct ExportOptions {
     int Seconds = 10;    // a click-only slide's time, and every PDF page's
     int WidthPx = 1920;  // the slide pictures'
     int TimeLimitSeconds = 300;
+    PictureFormat Pictures = PictureFormat::Auto;
 };
 
 struct ExportEnd {

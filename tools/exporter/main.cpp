@@ -3,6 +3,7 @@
 // browser. This file reads the arguments; export_run.cpp runs the stages.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ struct Arguments {
 int ParseArguments(const std::vector<std::string>& words, Arguments& arguments,
                    std::string& usage) {
     ExportOptions& options = arguments.Options;
+    std::string pictureFormat(PictureFormatName(options.Pictures));
     const OptionSpec table[] = {
         {.Name = "--into",
          .ValueName = "DIR",
@@ -45,6 +47,13 @@ int ParseArguments(const std::vector<std::string>& words, Arguments& arguments,
          .Number = &options.WidthPx,
          .Lowest = 16,
          .Highest = picture_bounds::kMaxWidthPx},
+        {.Name = "--picture-format",
+         .ValueName = "FORMAT",
+         .Help = "the slide pictures' format: auto (the default) chooses lossy\n"
+                 "WebP for a photographic slide, lossless WebP or PNG for one\n"
+                 "of flat colour and text; webp never PNG; png PNG alone, for\n"
+                 "terminals whose browser shows no WebP",
+         .Text = &pictureFormat},
         {.Name = "--time-limit",
          .ValueName = "S",
          .Help = "LibreOffice, the rendering of its pages, and ffprobe or ffmpeg\n"
@@ -72,6 +81,12 @@ int ParseArguments(const std::vector<std::string>& words, Arguments& arguments,
     }
     arguments.Help = parsed.Help;
     if (parsed.Help) return 0;
+    const std::optional<PictureFormat> format = PictureFormatNamed(pictureFormat);
+    if (!format) {
+        PrintShown(stderr, kBadPictureFormat, pictureFormat.c_str());
+        return kExitUsage;
+    }
+    options.Pictures = *format;
     if (parsed.Operands.empty()) {
         std::fputs(kNoPresentation, stderr);
         return kExitUsage;

@@ -1,6 +1,7 @@
 #include "exporter/slide_show.h"
 
 #include "exporter/export/export_names.h"
+#include "exporter/render/slide_picture.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
     for (std::size_t i = 0; i < shownPages.size(); ++i) {
         const PagePicture& page = pages[shownPages[i]];
         PlayerSlide slide;
-        slide.PictureFile = PictureFileName(name, static_cast<int>(i) + 1);
+        slide.PictureFile =
+            PictureFileName(name, static_cast<int>(i) + 1, PictureExtensionOf(page.File));
         slide.WidthPx = page.WidthPx;
         slide.HeightPx = page.HeightPx;
         slide.AdvanceMs = defaultSeconds * 1000;

@@ -27,10 +27,10 @@ std::string DefaultExportName(std::string_view presentationPath) {
     return std::string(file);
 }
 
-std::string PictureFileName(std::string_view name, int number) {
+std::string PictureFileName(std::string_view name, int number, std::string_view extension) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "_slide%04d.png", number);
-    return std::string(name) + suffix;
+    std::snprintf(suffix, sizeof suffix, "_slide%04d", number);
+    return std::string(name) + suffix + std::string(extension);
 }
 
 std::string MediaFileName(std::string_view name, int number, std::string_view extension) {

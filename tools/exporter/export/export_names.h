@@ -15,8 +15,9 @@ bool IsAcceptableExportName(std::string_view name);
 // its folder and without its last extension ("Messe.pptx" -> "Messe").
 std::string DefaultExportName(std::string_view presentationPath);
 
-// The picture of slide `number` (from 1): "<name>_slide0001.png".
-std::string PictureFileName(std::string_view name, int number);
+// The picture of slide `number` (from 1) with its extension (".png",
+// ".webp"): "<name>_slide0001.png".
+std::string PictureFileName(std::string_view name, int number, std::string_view extension = ".png");
 
 // The export's video `number` (from 1), numbered through the export, with
 // its extension (".mp4"): "<name>_media001.mp4" (more digits past 999).

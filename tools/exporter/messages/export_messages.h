@@ -26,6 +26,8 @@ inline constexpr int kExitWriteFailed = 8;
 inline constexpr char kUnknownOption[] = "slidepub-export: unknown option '%s'\n";
 inline constexpr char kMissingValue[] = "slidepub-export: %s needs a value\n";
 inline constexpr char kBadNumber[] = "slidepub-export: %s must be a whole number from %d to %d\n";
+inline constexpr char kBadPictureFormat[] =
+    "slidepub-export: --picture-format must be auto, webp or png, not '%s'\n";
 inline constexpr char kNoPresentation[] = "slidepub-export: no PRESENTATION given\n";
 inline constexpr char kTooManyArguments[] = "slidepub-export: more than PRESENTATION and NAME\n";
 inline constexpr char kBadName[] =

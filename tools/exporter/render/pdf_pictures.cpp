@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "exporter/render/png_file.h"
+#include "exporter/render/slide_picture.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ class PixelBudget {
 // thread has taken yet: pages differ in cost (a photograph takes many times
 // a page of text), so a fixed share would leave one thread idle early.
 PdfOutcome RenderShare(const std::string& pdfFile, int widthPx, const std::string& outFolder,
-                       std::atomic<int>& nextPage, std::vector<PagePicture>& pages,
-                       PixelBudget& budget) {
+                       PictureFormat format, std::atomic<int>& nextPage,
+                       std::vector<PagePicture>& pages, PixelBudget& budget) {
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdfFile));
     if (!document) return PdfOutcome::Unreadable;
     poppler::page_renderer renderer;
@@ -80,12 +80,15 @@ PdfOutcome RenderShare(const std::string& pdfFile, int widthPx, const std::strin
         picture.HeightPx = image.height();
         picture.Scaled = size.Scaled;
         char name[32];
-        std::snprintf(name, sizeof name, "/page%04d.png", index + 1);
-        picture.File = outFolder + name;
-        const bool written =
-            image.is_valid() &&
-            WritePngFile(picture.File, reinterpret_cast<const std::uint8_t*>(image.const_data()),
-                         image.width(), image.height(), image.bytes_per_row());
+        std::snprintf(name, sizeof name, "/page%04d", index + 1);
+        bool written = false;
+        if (image.is_valid()) {
+            const SlidePictureFile file = WriteSlidePicture(
+                outFolder + name, reinterpret_cast<const std::uint8_t*>(image.const_data()),
+                image.width(), image.height(), image.bytes_per_row(), format);
+            picture.File = file.File;
+            written = file.Written;
+        }
         budget.Give(pixels);
         if (!image.is_valid()) return PdfOutcome::Unreadable;
         if (!written) return PdfOutcome::WriteFailed;
@@ -114,7 +117,7 @@ PictureSize PictureSizeOf(double pageWidthPt, double pageHeightPt, int widthPx) 
 }
 
 PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::string& outFolder,
-                           unsigned threads) {
+                           unsigned threads, PictureFormat format) {
     poppler::set_debug_error_function(IgnorePopplerMessage, nullptr);
     PdfPictures result;
     {
@@ -140,10 +143,11 @@ PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::s
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < count; ++t) {
         workers.emplace_back([&, t] {
-            outcomes[t] = RenderShare(pdfFile, widthPx, outFolder, nextPage, result.Pages, budget);
+            outcomes[t] =
+                RenderShare(pdfFile, widthPx, outFolder, format, nextPage, result.Pages, budget);
         });
     }
-    outcomes[0] = RenderShare(pdfFile, widthPx, outFolder, nextPage, result.Pages, budget);
+    outcomes[0] = RenderShare(pdfFile, widthPx, outFolder, format, nextPage, result.Pages, budget);
     for (std::thread& worker : workers) worker.join();
     result.Outcome = PdfOutcome::Rendered;
     for (PdfOutcome outcome : outcomes) {

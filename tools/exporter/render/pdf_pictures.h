@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-// A PDF's pages as PNG pictures, rendered by poppler, the pages shared out
+#include "exporter/render/slide_picture.h"
+
+// A PDF's pages as pictures (slide_picture.h), rendered by poppler, the pages shared out
 // over threads (one document per thread: poppler's objects are not shared
 // between threads). The exporter runs this in a child process of its own
 // (render_child.h), where a time limit and a memory bound can stop it:
@@ -34,7 +36,7 @@ struct PictureSize {
 PictureSize PictureSizeOf(double pageWidthPt, double pageHeightPt, int widthPx);
 
 struct PagePicture {
-    std::string File;  // native path of the PNG
+    std::string File;  // native path of the picture, ".png" or ".webp"
     int WidthPx = 0;
     int HeightPx = 0;
     std::string Text;     // the page's text, UTF-8
@@ -55,6 +57,7 @@ struct PdfPictures {
 };
 
 // Renders every page widthPx pixels wide (within the bounds above) into the
-// folder as "page0001.png" ..., on up to `threads` threads.
+// folder as "page0001.png" or "page0001.webp" ..., on up to `threads`
+// threads, each rendering a page and writing it in `format`.
 PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::string& outFolder,
-                           unsigned threads);
+                           unsigned threads, PictureFormat format = PictureFormat::Png);

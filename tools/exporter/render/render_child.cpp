@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -51,7 +52,8 @@ bool WriteNotes(const PdfPictures& pictures, const std::vector<FontSubstitution>
     std::ofstream pages(folder + kPagesNote, std::ios::binary);
     for (std::size_t i = 0; i < pictures.Pages.size(); ++i) {
         const PagePicture& page = pictures.Pages[i];
-        pages << page.WidthPx << ' ' << page.HeightPx << ' ' << (page.Scaled ? 1 : 0) << '\n';
+        pages << page.WidthPx << ' ' << page.HeightPx << ' ' << (page.Scaled ? 1 : 0) << ' '
+              << PictureExtensionOf(page.File) << '\n';
         std::ofstream text(TextFileOf(folder, i), std::ios::binary);
         text << page.Text;
         if (!text.flush()) return false;
@@ -76,14 +78,15 @@ bool ReadNotes(const std::string& folder, RenderedPdf& rendered) {
         std::istringstream fields(line);
         PagePicture page;
         int scaled = 0;
-        if (!(fields >> page.WidthPx >> page.HeightPx >> scaled) || page.WidthPx <= 0 ||
-            page.HeightPx <= 0)
+        std::string extension;
+        if (!(fields >> page.WidthPx >> page.HeightPx >> scaled >> extension) ||
+            page.WidthPx <= 0 || page.HeightPx <= 0 || !IsPictureExtension(extension))
             return false;
         page.Scaled = scaled != 0;
         const std::size_t index = rendered.Pages.size();
         char name[32];
-        std::snprintf(name, sizeof name, "/page%04zu.png", index + 1);
-        page.File = folder + name;
+        std::snprintf(name, sizeof name, "/page%04zu", index + 1);
+        page.File = folder + name + extension;
         page.Text = ReadAll(TextFileOf(folder, index));
         rendered.Pages.push_back(std::move(page));
     }
@@ -129,6 +132,7 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
                                           request.PdfFile,
                                           request.OutFolder,
                                           std::to_string(request.WidthPx),
+                                          std::string(PictureFormatName(request.Format)),
                                           "--"};
     arguments.insert(arguments.end(), request.DeckFonts.begin(), request.DeckFonts.end());
     ProcessOptions options = HelperProgramOptions();
@@ -180,7 +184,7 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
 }
 
 int RenderPagesMain(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 4 || arguments[3] != "--") return kChildUsage;
+    if (arguments.size() < 5 || arguments[4] != "--") return kChildUsage;
     const std::string& pdfFile = arguments[0];
     const std::string& outFolder = arguments[1];
     int widthPx = 0;
@@ -189,13 +193,15 @@ int RenderPagesMain(const std::vector<std::string>& arguments) {
     } catch (const std::exception&) {
         return kChildUsage;
     }
-    const std::vector<std::string> fonts(arguments.begin() + 4, arguments.end());
+    const std::optional<PictureFormat> format = PictureFormatNamed(arguments[3]);
+    if (!format) return kChildUsage;
+    const std::vector<std::string> fonts(arguments.begin() + 5, arguments.end());
     // Each thread's own malloc arena reserves 64 MiB of address space; a few
     // serve the rendering threads as well.
     mallopt(M_ARENA_MAX, 2);
     try {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const PdfPictures pictures = RenderPdfPages(pdfFile, widthPx, outFolder, cores);
+        const PdfPictures pictures = RenderPdfPages(pdfFile, widthPx, outFolder, cores, *format);
         switch (pictures.Outcome) {
             case PdfOutcome::Rendered:
                 break;

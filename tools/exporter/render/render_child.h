@@ -50,6 +50,7 @@ struct RenderRequest {
     std::vector<std::string> DeckFonts;
     std::vector<std::string> Environment;  // entries the child gets ("NAME=value")
     std::uint32_t TimeLimitMs = 0;
+    PictureFormat Format = PictureFormat::Auto;
 };
 
 RenderedPdf RenderInChild(const RenderRequest& request);
