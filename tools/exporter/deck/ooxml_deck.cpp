@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/deck/ooxml_alternate.h"
 #include "exporter/deck/xml_part.h"
 
 namespace {
@@ -85,50 +86,6 @@ std::optional<long long> Number(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-// The namespaces whose mc:Choice PowerPoint's readers take, as this reader
-// knows their elements.
-bool ChoiceUnderstood(std::string_view required) {
-    static const std::set<std::string_view, std::less<>> kUnderstood = {"p",   "a",   "r",
-                                                                        "p14", "p15", "a14"};
-    std::size_t start = 0;
-    bool any = false;
-    while (start < required.size()) {
-        std::size_t end = required.find(' ', start);
-        if (end == std::string_view::npos) end = required.size();
-        if (end > start) {
-            if (kUnderstood.count(required.substr(start, end - start)) == 0) return false;
-            any = true;
-        }
-        start = end + 1;
-    }
-    return any;
-}
-
-// The branch of an mc:AlternateContent a reader takes: the first choice
-// whose namespaces it knows, else the fallback (which may be absent).
-pugi::xml_node ChosenBranch(const pugi::xml_node& alternate) {
-    for (pugi::xml_node choice : alternate.children("mc:Choice")) {
-        if (ChoiceUnderstood(Attribute(choice, "Requires"))) return choice;
-    }
-    return alternate.child("mc:Fallback");
-}
-
-// The element children of a node, with every mc:AlternateContent among
-// them replaced by the children of its chosen branch.
-template <typename Visit>
-void ForEachChild(const pugi::xml_node& node, Visit visit, int depth = 0) {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (IsNamed(child, "mc:AlternateContent")) {
-            // Branches hold elements, not further alternatives; one level is
-            // what the format allows, a few more what a reader tolerates.
-            if (depth < 4) ForEachChild(ChosenBranch(child), visit, depth + 1);
-        } else {
-            visit(child);
-        }
-    }
 }
 
 // Maps a position on a group's children onto the slide: x' = scale x + shift.
