@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exporter/deck/ooxml_alternate.h"
+#include "exporter/deck/ooxml_builds.h"
 #include "exporter/deck/xml_part.h"
 
 namespace {
@@ -703,11 +704,14 @@ void OoxmlReader::ReadSlide(const std::string& part, DeckSlide& slide, Deck& dec
     slide.Hidden = IsFalse(Attribute(root, "show"));
     CheckSlideTargets(root, relationships, slide, deck);
     if (!package_.Sound()) return;
+    pugi::xml_node timing;
     for (pugi::xml_node child : root.children()) {
         if (IsNamed(child, "p:transition")) ReadTransition(child, relationships, slide);
+        if (IsNamed(child, "p:timing")) timing = child;
         if (!IsNamed(child, "mc:AlternateContent")) continue;
         const pugi::xml_node chosen = ChosenBranch(child);
         ReadTransition(chosen.child("p:transition"), relationships, slide);
+        if (chosen.child("p:timing")) timing = chosen.child("p:timing");
         if (!IsNamed(chosen, "mc:Fallback")) continue;
         // A choice this reader does not know holds the author's transition,
         // of a kind the player does not draw (PowerPoint's morph): it keeps
@@ -722,6 +726,7 @@ void OoxmlReader::ReadSlide(const std::string& part, DeckSlide& slide, Deck& dec
     const pugi::xml_node shapeTree = root.child("p:cSld").child("p:spTree");
     ReadShapes(shapeTree, Placement{}, relationships, slide);
     ReadTexts(shapeTree, slide);
+    ReadOoxmlBuilds(timing, shapeTree, slide);
     NoteFontsAndLanguage(shapeTree, !slide.Hidden);
     AddLinks(relationships, slide.Number, deck);
 }
