@@ -527,6 +527,33 @@ std::string OdpTextFrame(const std::vector<std::string>& paragraphs, const std::
            body + "</draw:text-box></draw:frame>";
 }
 
+std::string OdpEffect(const std::string& attributes, const std::string& begin,
+                      const std::string& behaviours) {
+    return "<anim:par smil:begin=\"" + begin + "\" smil:fill=\"hold\" " + attributes + ">" +
+           behaviours + "</anim:par>";
+}
+
+std::string OdpSequence(const std::vector<OdpClickGroup>& groups, const std::string& nodeType) {
+    std::string clicks;
+    for (const OdpClickGroup& group : groups) {
+        clicks += "<anim:par smil:begin=\"" + group.Begin + "\" smil:fill=\"hold\">";
+        for (const OdpLink& link : group.Links) {
+            clicks += "<anim:par smil:begin=\"" + link.Begin + "\" smil:fill=\"hold\">";
+            for (const std::string& effect : link.Effects) clicks += effect;
+            clicks += "</anim:par>";
+        }
+        clicks += "</anim:par>";
+    }
+    return "<anim:seq smil:dur=\"indefinite\" presentation:node-type=\"" + nodeType + "\">" +
+           clicks + "</anim:seq>";
+}
+
+std::string OdpTiming(const std::string& sequences) {
+    return "<anim:par smil:dur=\"indefinite\" smil:restart=\"never\" "
+           "presentation:node-type=\"timing-root\">" +
+           sequences + "</anim:par>";
+}
+
 std::vector<Member> OdpMembers(const Odp& deck) {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     std::string manifest =

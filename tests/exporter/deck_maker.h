@@ -151,6 +151,30 @@ std::string FodpBytes(const Odp& deck);
 std::string OdpTextFrame(const std::vector<std::string>& paragraphs, const std::string& klass = "",
                          const std::string& spanStyle = "");
 
+// -- ODF builds: a page's anim: elements, as LibreOffice nests them ------------
+
+// One effect: an anim:par with the attributes (presentation:node-type,
+// preset-class, preset-id, preset-sub-type, ...), its own smil:begin, and
+// the behaviours.
+std::string OdpEffect(const std::string& attributes, const std::string& begin,
+                      const std::string& behaviours);
+// An after-previous link at the begin the file stores for it.
+struct OdpLink {
+    std::string Begin = "0s";
+    std::vector<std::string> Effects;
+};
+// A click group: smil:begin "next" waits for a click, "0s" starts with the
+// slide.
+struct OdpClickGroup {
+    std::string Begin = "next";
+    std::vector<OdpLink> Links;
+};
+// An anim:seq of click groups of that presentation:node-type.
+std::string OdpSequence(const std::vector<OdpClickGroup>& groups,
+                        const std::string& nodeType = "main-sequence");
+// The page's timing root (OdpPage::Timing) around its sequences.
+std::string OdpTiming(const std::string& sequences);
+
 // -- Pictures and media, made by ffmpeg ---------------------------------------
 
 // ffmpeg's output for its arguments (between the input options and the

@@ -75,7 +75,10 @@ enum class BuildClass { Entrance, Exit, Emphasis, Path, Other };
 // The shape (or the paragraphs of its text) an effect acts on.
 struct DeckBuildTarget {
     // The shape's id as the slide names it: OOXML's p:cNvPr id; ODF's
-    // draw:id (or xml:id) of the shape.
+    // draw:id (or xml:id) of the shape. An ODF shape without an id (a
+    // placeholder whose paragraphs alone are animated) is named by its
+    // place: "#3" is the page's third child element, "#3/2" that one's
+    // second; no id can take that form.
     std::string Shape;
     // A range of the shape's paragraphs, from 0, both inclusive, counted as
     // a person reads them (nested list items included); -1 for the whole
