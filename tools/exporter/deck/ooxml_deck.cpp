@@ -798,6 +798,9 @@ std::optional<Deck> OoxmlReader::Read() {
         }
     }
     if (language_.empty()) language_ = DocumentLanguage();
+    // The package's own relationships, read again for the core properties,
+    // may be what is damaged.
+    if (!package_.Sound()) return std::nullopt;
     for (const std::string& member : package_.Skipped())
         deck.Skipped.push_back({SkipKind::UnusedPart, member, 0});
     deck.Language = language_;
