@@ -1,6 +1,7 @@
 // The exporter's reading of a flat ODF deck over any bytes: it must neither
 // crash nor read out of bounds, and what it finds is what the player can
-// use: times from 0 to a day, frames as finite fractions, short titles.
+// use: times from 0 to a day, frames as finite fractions, short titles,
+// builds in steps that go forward.
 
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "exporter/deck/deck.h"
 #include "exporter/deck/odf_deck.h"
+#include "fuzz_deck_checks.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -33,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Characters, each at most four bytes, and the ellipsis.
             Check(slide.Title.size() <= deck_text::kTitleLength * 4 + 3);
             Check(slide.Title.find('\n') == std::string::npos);
+            fuzz_support::CheckBuilds(slide);
             for (const DeckMedia& media : slide.Media)
                 Check(std::isfinite(media.Left) && std::isfinite(media.Top) &&
                       std::isfinite(media.Width) && std::isfinite(media.Height));

@@ -17,6 +17,7 @@
 #include "exporter/deck/deck.h"
 #include "exporter/deck/deck_package.h"
 #include "exporter/deck/ooxml_deck.h"
+#include "fuzz_deck_checks.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -96,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!slide.Transition.Type.empty());
         Check(slide.Title.size() <= deck_text::kTitleLength * 4 + 3);
         Check(slide.Title.find('\n') == std::string::npos);
+        fuzz_support::CheckBuilds(slide);
         for (const DeckMedia& media : slide.Media)
             Check(std::isfinite(media.Left) && std::isfinite(media.Top) &&
                   std::isfinite(media.Width) && std::isfinite(media.Height));

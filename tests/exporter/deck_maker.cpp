@@ -203,6 +203,87 @@ std::string PptxPictureShape(int id, const std::string& blipAttributes, const st
            "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
 }
 
+std::string PptxBehaviour(const std::string& element, const std::string& time,
+                          const std::string& target, const std::string& values,
+                          const std::string& attributeName, int beginMs) {
+    const std::string name = element.substr(0, element.find(' '));
+    const std::string timeNode = beginMs < 0
+                                     ? "<p:cTn " + time + "/>"
+                                     : "<p:cTn " + time + "><p:stCondLst><p:cond delay=\"" +
+                                           std::to_string(beginMs) + "\"/></p:stCondLst></p:cTn>";
+    return "<" + element + "><p:cBhvr>" + timeNode + "<p:tgtEl>" + target + "</p:tgtEl>" +
+           (attributeName.empty()
+                ? ""
+                : "<p:attrNameLst><p:attrName>" + attributeName + "</p:attrName></p:attrNameLst>") +
+           "</p:cBhvr>" + values + "</" + name + ">";
+}
+
+std::string PptxTarget(int shapeId, int first, int last) {
+    const std::string range = first < 0 ? ""
+                                        : "<p:txEl><p:pRg st=\"" + std::to_string(first) +
+                                              "\" end=\"" + std::to_string(last) + "\"/></p:txEl>";
+    return "<p:spTgt spid=\"" + std::to_string(shapeId) + "\">" + range + "</p:spTgt>";
+}
+
+std::string PptxEffect(const std::string& attributes, int delayMs, const std::string& behaviours,
+                       const std::string& beside) {
+    const bool before = beside.rfind("<p:iterate", 0) == 0;
+    return "<p:par><p:cTn " + attributes + " fill=\"hold\"><p:stCondLst><p:cond delay=\"" +
+           std::to_string(delayMs) + "\"/></p:stCondLst>" + (before ? beside : "") +
+           "<p:childTnLst>" + behaviours + "</p:childTnLst>" + (before ? "" : beside) +
+           "</p:cTn></p:par>";
+}
+
+std::string PptxSequence(const std::vector<PptxClickGroup>& groups, int trigger) {
+    std::string clicks;
+    for (const PptxClickGroup& group : groups) {
+        std::string links;
+        for (const PptxLink& link : group.Links) {
+            links += "<p:par><p:cTn fill=\"hold\"><p:stCondLst><p:cond delay=\"" +
+                     std::to_string(link.OffsetMs) + "\"/></p:stCondLst><p:childTnLst>";
+            for (const std::string& effect : link.Effects) links += effect;
+            links += "</p:childTnLst></p:cTn></p:par>";
+        }
+        // PowerPoint's way to start the first group with the slide: the
+        // group still waits, and the slide's start is its event.
+        clicks += std::string(
+                      "<p:par><p:cTn fill=\"hold\"><p:stCondLst><p:cond "
+                      "delay=\"indefinite\"/>") +
+                  (group.WithSlide ? "<p:cond evt=\"onBegin\" delay=\"0\"><p:tn val=\"2\"/>"
+                                     "</p:cond>"
+                                   : "") +
+                  "</p:stCondLst><p:childTnLst>" + links + "</p:childTnLst></p:cTn></p:par>";
+    }
+    if (trigger == 0) {
+        return "<p:seq concurrent=\"1\" nextAc=\"seek\"><p:cTn dur=\"indefinite\" "
+               "nodeType=\"mainSeq\"><p:childTnLst>" +
+               clicks +
+               "</p:childTnLst></p:cTn><p:prevCondLst><p:cond evt=\"onPrev\" delay=\"0\">"
+               "<p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:prevCondLst><p:nextCondLst><p:cond "
+               "evt=\"onNext\" delay=\"0\"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond>"
+               "</p:nextCondLst></p:seq>";
+    }
+    const std::string onShape = "<p:cond evt=\"onClick\" delay=\"0\"><p:tgtEl><p:spTgt spid=\"" +
+                                std::to_string(trigger) + "\"/></p:tgtEl></p:cond>";
+    return "<p:seq concurrent=\"1\" nextAc=\"seek\"><p:cTn restart=\"whenNotActive\" "
+           "fill=\"hold\" evtFilter=\"cancelBubble\" nodeType=\"interactiveSeq\"><p:stCondLst>" +
+           onShape + "</p:stCondLst><p:childTnLst>" + clicks +
+           "</p:childTnLst></p:cTn><p:nextCondLst>" + onShape + "</p:nextCondLst></p:seq>";
+}
+
+std::string PptxTiming(const std::string& sequences) {
+    std::string timing =
+        "<p:timing><p:tnLst><p:par><p:cTn dur=\"indefinite\" restart=\"never\" "
+        "nodeType=\"tmRoot\"><p:childTnLst>" +
+        sequences + "</p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>";
+    // Every time node has an id of its own, as PowerPoint numbers them.
+    int id = 0;
+    for (std::size_t at = timing.find("<p:cTn "); at != std::string::npos;
+         at = timing.find("<p:cTn ", at + 1))
+        timing.insert(at + 7, "id=\"" + std::to_string(++id) + "\" ");
+    return timing;
+}
+
 std::vector<Member> PptxMembers(const Pptx& deck) {
     std::vector<Member> members;
     const std::string typesPrefix = "application/vnd.openxmlformats-officedocument.";
@@ -444,6 +525,33 @@ std::string OdpTextFrame(const std::vector<std::string>& paragraphs, const std::
            (klass.empty() ? std::string() : " presentation:class=\"" + klass + "\"") +
            " svg:width=\"24cm\" svg:height=\"4cm\" svg:x=\"2cm\" svg:y=\"2cm\"><draw:text-box>" +
            body + "</draw:text-box></draw:frame>";
+}
+
+std::string OdpEffect(const std::string& attributes, const std::string& begin,
+                      const std::string& behaviours) {
+    return "<anim:par smil:begin=\"" + begin + "\" smil:fill=\"hold\" " + attributes + ">" +
+           behaviours + "</anim:par>";
+}
+
+std::string OdpSequence(const std::vector<OdpClickGroup>& groups, const std::string& nodeType) {
+    std::string clicks;
+    for (const OdpClickGroup& group : groups) {
+        clicks += "<anim:par smil:begin=\"" + group.Begin + "\" smil:fill=\"hold\">";
+        for (const OdpLink& link : group.Links) {
+            clicks += "<anim:par smil:begin=\"" + link.Begin + "\" smil:fill=\"hold\">";
+            for (const std::string& effect : link.Effects) clicks += effect;
+            clicks += "</anim:par>";
+        }
+        clicks += "</anim:par>";
+    }
+    return "<anim:seq smil:dur=\"indefinite\" presentation:node-type=\"" + nodeType + "\">" +
+           clicks + "</anim:seq>";
+}
+
+std::string OdpTiming(const std::string& sequences) {
+    return "<anim:par smil:dur=\"indefinite\" smil:restart=\"never\" "
+           "presentation:node-type=\"timing-root\">" +
+           sequences + "</anim:par>";
 }
 
 std::vector<Member> OdpMembers(const Odp& deck) {

@@ -81,6 +81,38 @@ std::string PptxPictureShape(int id, const std::string& blipAttributes,
                              long long cy = 1714500);
 std::string PptxRelationship(const std::string& id, const std::string& type,
                              const std::string& target, bool external = false);
+// -- OOXML builds: a slide's p:timing, as PowerPoint nests it ------------------
+
+// A behaviour of an effect: <element><p:cBhvr><p:cTn time/><p:tgtEl>target
+// </p:tgtEl>(attribute names)</p:cBhvr>values</element>; `element` is the
+// opening tag's content ("p:animEffect transition=\"in\" filter=\"fade\"").
+// A behaviour that starts after its effect has a begin of 0 or more.
+std::string PptxBehaviour(const std::string& element, const std::string& time,
+                          const std::string& target, const std::string& values = "",
+                          const std::string& attributeName = "", int beginMs = -1);
+// p:spTgt of a shape, or of its paragraphs first to last.
+std::string PptxTarget(int shapeId, int first = -1, int last = -1);
+// One effect: a p:par whose p:cTn has the attributes (presetClass, presetID,
+// presetSubtype, nodeType, ...), its own delay, and the behaviours; `beside`
+// comes after its p:childTnLst (p:subTnLst) or before it (p:iterate).
+std::string PptxEffect(const std::string& attributes, int delayMs, const std::string& behaviours,
+                       const std::string& beside = "");
+// An after-previous link: its effects, at the offset the file stores for it.
+struct PptxLink {
+    int OffsetMs = 0;
+    std::vector<std::string> Effects;
+};
+// A click group: it waits for a click, or starts with the slide.
+struct PptxClickGroup {
+    bool WithSlide = false;
+    std::vector<PptxLink> Links;
+};
+// A sequence's p:seq of click groups; the main sequence, or an interactive
+// one that a click on the shape `trigger` starts.
+std::string PptxSequence(const std::vector<PptxClickGroup>& groups, int trigger = 0);
+// The slide's p:timing around its sequences, the time nodes numbered.
+std::string PptxTiming(const std::string& sequences);
+
 // The namespace declarations a transition inside mc:AlternateContent needs.
 inline constexpr char kMcNamespace[] =
     "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
@@ -118,6 +150,30 @@ std::string FodpBytes(const Odp& deck);
 // class ("title", "outline") or none; `spanStyle` names a text style.
 std::string OdpTextFrame(const std::vector<std::string>& paragraphs, const std::string& klass = "",
                          const std::string& spanStyle = "");
+
+// -- ODF builds: a page's anim: elements, as LibreOffice nests them ------------
+
+// One effect: an anim:par with the attributes (presentation:node-type,
+// preset-class, preset-id, preset-sub-type, ...), its own smil:begin, and
+// the behaviours.
+std::string OdpEffect(const std::string& attributes, const std::string& begin,
+                      const std::string& behaviours);
+// An after-previous link at the begin the file stores for it.
+struct OdpLink {
+    std::string Begin = "0s";
+    std::vector<std::string> Effects;
+};
+// A click group: smil:begin "next" waits for a click, "0s" starts with the
+// slide.
+struct OdpClickGroup {
+    std::string Begin = "next";
+    std::vector<OdpLink> Links;
+};
+// An anim:seq of click groups of that presentation:node-type.
+std::string OdpSequence(const std::vector<OdpClickGroup>& groups,
+                        const std::string& nodeType = "main-sequence");
+// The page's timing root (OdpPage::Timing) around its sequences.
+std::string OdpTiming(const std::string& sequences);
 
 // -- Pictures and media, made by ffmpeg ---------------------------------------
 

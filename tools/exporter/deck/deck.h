@@ -67,13 +67,18 @@ struct DeckLink {
 enum class BuildTrigger { OnClick, WithPrevious, AfterPrevious };
 
 // What the effect does to its shape: brings it on, takes it away, or acts
-// on it while it stays; a motion path moves it along a line.
+// on it while it stays; a motion path moves it along a line. Other changes
+// nothing the slide's pictures show (a video's play command): it takes its
+// time and its click, and nothing on screen moves.
 enum class BuildClass { Entrance, Exit, Emphasis, Path, Other };
 
 // The shape (or the paragraphs of its text) an effect acts on.
 struct DeckBuildTarget {
     // The shape's id as the slide names it: OOXML's p:cNvPr id; ODF's
-    // draw:id (or xml:id) of the shape.
+    // draw:id (or xml:id) of the shape. An ODF shape without an id (a
+    // placeholder whose paragraphs alone are animated) is named by its
+    // place: "#3" is the page's third child element, "#3/2" that one's
+    // second; no id can take that form.
     std::string Shape;
     // A range of the shape's paragraphs, from 0, both inclusive, counted as
     // a person reads them (nested list items included); -1 for the whole
@@ -102,6 +107,8 @@ struct DeckBuild {
     std::string Kind;
     // "left", "right", "top", "bottom", "top-left", ..., "in", "out",
     // "vertical-in", ..., the number of spokes of a wheel; empty for none.
+    // A side (fly, wipe, float) is where an entrance comes from and where
+    // an exit goes: a float that rises into place comes from the "bottom".
     std::string Direction;
     // grow: the scale it grows to (1.5); spin: the degrees it turns (360).
     double Amount = 0;
@@ -140,6 +147,11 @@ struct DeckSlide {
     // The effects of its shapes' main sequence, in the order they play;
     // empty for a slide without builds.
     std::vector<DeckBuild> Builds;
+    // The effects the show leaves out, one entry each, saying why: those
+    // of an interactive sequence, which waits for a click on a shape. A
+    // slide with more effects than package_bounds::kMaxBuildsPerSlide keeps
+    // none in Builds, and one entry here says so.
+    std::vector<std::string> BuildsLeftOut;
 };
 
 struct Deck {

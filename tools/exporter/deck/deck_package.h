@@ -33,6 +33,9 @@ inline constexpr std::uint64_t kRatioFloorBytes = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t kMaxMembers = 100000;
 // Nesting of elements in one XML part (the readers walk the tree).
 inline constexpr int kMaxXmlDepth = 1000;
+// Effects of one slide's shapes, in all its sequences: a slide of a real
+// talk has a few dozen; the player plans and the export draws each.
+inline constexpr int kMaxBuildsPerSlide = 300;
 }  // namespace package_bounds
 
 // Why a package cannot be shown as it is.

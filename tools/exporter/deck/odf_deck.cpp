@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exporter/deck/odf_builds.h"
 #include "exporter/deck/xml_part.h"
 #include "text/text_case.h"
 
@@ -587,6 +588,7 @@ std::optional<Deck> OdfReader::Read() {
         double widthMm = 0, heightMm = 0;
         ReadPageSize(page, widthMm, heightMm);
         ReadShapes(page, slide, widthMm, heightMm);
+        ReadOdfBuilds(page, slide);
         CollectLinks(page, &slide, deck);
         deck.Slides.push_back(std::move(slide));
     }

@@ -12,7 +12,8 @@
 // says whether it advances by itself and after how long, whether it is
 // hidden, and how it comes in; presentation:settings says whether the show
 // loops. Texts are those of the pages' shapes, never embedded data, never
-// the speaker notes.
+// the speaker notes. Builds come from each page's anim: elements
+// (odf_builds.h).
 
 // True when the package holds an OpenDocument presentation or template.
 bool IsOdfPresentation(DeckPackage& package);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/deck/ooxml_alternate.h"
+#include "exporter/deck/ooxml_builds.h"
 #include "exporter/deck/xml_part.h"
 
 namespace {
@@ -85,50 +87,6 @@ std::optional<long long> Number(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-// The namespaces whose mc:Choice PowerPoint's readers take, as this reader
-// knows their elements.
-bool ChoiceUnderstood(std::string_view required) {
-    static const std::set<std::string_view, std::less<>> kUnderstood = {"p",   "a",   "r",
-                                                                        "p14", "p15", "a14"};
-    std::size_t start = 0;
-    bool any = false;
-    while (start < required.size()) {
-        std::size_t end = required.find(' ', start);
-        if (end == std::string_view::npos) end = required.size();
-        if (end > start) {
-            if (kUnderstood.count(required.substr(start, end - start)) == 0) return false;
-            any = true;
-        }
-        start = end + 1;
-    }
-    return any;
-}
-
-// The branch of an mc:AlternateContent a reader takes: the first choice
-// whose namespaces it knows, else the fallback (which may be absent).
-pugi::xml_node ChosenBranch(const pugi::xml_node& alternate) {
-    for (pugi::xml_node choice : alternate.children("mc:Choice")) {
-        if (ChoiceUnderstood(Attribute(choice, "Requires"))) return choice;
-    }
-    return alternate.child("mc:Fallback");
-}
-
-// The element children of a node, with every mc:AlternateContent among
-// them replaced by the children of its chosen branch.
-template <typename Visit>
-void ForEachChild(const pugi::xml_node& node, Visit visit, int depth = 0) {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (IsNamed(child, "mc:AlternateContent")) {
-            // Branches hold elements, not further alternatives; one level is
-            // what the format allows, a few more what a reader tolerates.
-            if (depth < 4) ForEachChild(ChosenBranch(child), visit, depth + 1);
-        } else {
-            visit(child);
-        }
-    }
 }
 
 // Maps a position on a group's children onto the slide: x' = scale x + shift.
@@ -746,11 +704,14 @@ void OoxmlReader::ReadSlide(const std::string& part, DeckSlide& slide, Deck& dec
     slide.Hidden = IsFalse(Attribute(root, "show"));
     CheckSlideTargets(root, relationships, slide, deck);
     if (!package_.Sound()) return;
+    pugi::xml_node timing;
     for (pugi::xml_node child : root.children()) {
         if (IsNamed(child, "p:transition")) ReadTransition(child, relationships, slide);
+        if (IsNamed(child, "p:timing")) timing = child;
         if (!IsNamed(child, "mc:AlternateContent")) continue;
         const pugi::xml_node chosen = ChosenBranch(child);
         ReadTransition(chosen.child("p:transition"), relationships, slide);
+        if (chosen.child("p:timing")) timing = chosen.child("p:timing");
         if (!IsNamed(chosen, "mc:Fallback")) continue;
         // A choice this reader does not know holds the author's transition,
         // of a kind the player does not draw (PowerPoint's morph): it keeps
@@ -765,6 +726,7 @@ void OoxmlReader::ReadSlide(const std::string& part, DeckSlide& slide, Deck& dec
     const pugi::xml_node shapeTree = root.child("p:cSld").child("p:spTree");
     ReadShapes(shapeTree, Placement{}, relationships, slide);
     ReadTexts(shapeTree, slide);
+    ReadOoxmlBuilds(timing, shapeTree, slide);
     NoteFontsAndLanguage(shapeTree, !slide.Hidden);
     AddLinks(relationships, slide.Number, deck);
 }
@@ -836,6 +798,9 @@ std::optional<Deck> OoxmlReader::Read() {
         }
     }
     if (language_.empty()) language_ = DocumentLanguage();
+    // The package's own relationships, read again for the core properties,
+    // may be what is damaged.
+    if (!package_.Sound()) return std::nullopt;
     for (const std::string& member : package_.Skipped())
         deck.Skipped.push_back({SkipKind::UnusedPart, member, 0});
     deck.Language = language_;

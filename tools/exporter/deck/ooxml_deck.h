@@ -10,7 +10,8 @@
 // the slides in the order of ppt/presentation.xml's slide list, each
 // through its relationship; times and transitions from each slide's
 // p:transition (also inside mc:AlternateContent); the loop, kiosk mode and
-// "use timings" from ppt/presProps.xml; texts from the slides' own shapes.
+// "use timings" from ppt/presProps.xml; texts from the slides' own shapes;
+// builds from each slide's p:timing (ooxml_builds.h).
 // Every part the presentation and its slides name must be there; every
 // member is inflated and its CRC checked.
 

@@ -58,6 +58,26 @@ inline constexpr char kLinkLeftOut[] =
 inline constexpr char kLinkOfLayoutLeftOut[] =
     "slidepub-export: warning: linked %s %s of a master, layout or style left out\n";
 
+// Why a shape's effect plays otherwise than the deck sets it, or not at all
+// (the deck's DeckBuild::Simplified and DeckSlide::BuildsLeftOut).
+inline constexpr char kBuildOwnKind[] = "an effect the player does not know, played as a fade";
+inline constexpr char kBuildVariant[] = "a variant of its effect, played in the plain form";
+inline constexpr char kBuildMotionPath[] = "a motion path";
+inline constexpr char kBuildSound[] = "a sound, left out";
+inline constexpr char kBuildByWordOrLetter[] = "text by word or letter, played all at once";
+inline constexpr char kBuildPartOfShape[] =
+    "a part of its shape (its background or text alone, characters, a chart's parts), played "
+    "on the whole shape";
+inline constexpr char kBuildRepeatsEndlessly[] = "repeats until the next click, played once";
+inline constexpr char kBuildMediaCommand[] =
+    "a video's or sound's command, which the player's own video handling replaces";
+inline constexpr char kBuildFooter[] =
+    "a footer, date or slide number, which stays in the slide's picture";
+inline constexpr char kBuildTargetMissing[] = "its shape or paragraphs are not on the slide";
+inline constexpr char kBuildInteractive[] = "an effect triggered by a click on a shape";
+inline constexpr char kBuildsBeyondBounds[] =
+    "more effects than a slide may have; the slide shows its final state";
+
 inline constexpr char kNoFolder[] =
     "slidepub-export: no transfer folder %s (start it in the installer's working directory, "
     "or give --into)\n";
