@@ -1,8 +1,8 @@
 /* The schedule: the slide the show wants, the plan of its changes on the
    page's clock, and the show's end, whose line the installer rewrites. */
 /* global g_show, g_autoTrans, kLongestTimerMs, IsFramesMode, SlideMs, Following, TransitionOf,
-   MakeLayer, Drop, Change, FinishTransition, PlayVideos, PauseVideos, LookForNewerVersion,
-   MoveToNewerVersion */
+   MakeLayer, Drop, FinishTransition, PlayVideos, PauseVideos, LookForNewerVersion,
+   MoveToNewerVersion, SlideStart, Present, TakeBuildStep, UndoBuildStep */
 /* exported Fetch, Want, Plan, GoToFirst, GoToLast, GoToNext, GoToPrevious, EndShow */
 
 // Starts fetching a slide's picture while the one before it shows.
@@ -15,8 +15,9 @@ function Fetch(index) {
 
 // The show moves to a slide. Its picture shows as soon as it is ready
 // within the slide's time; one that failed before its time came is skipped
-// at once, and the next slide's picture is fetched in its stead.
-function Want(index) {
+// at once, and the next slide's picture is fetched in its stead. A step
+// back arrives at the end of the slide's builds.
+function Want(index, atEnd) {
   var g = g_show;
   var at = g.stepping ? g.due : performance.now();
   Unend();
@@ -24,7 +25,7 @@ function Want(index) {
   var layer = g.coming;
   var fetched = layer && layer.index === index;
   if (fetched && layer.state === "ready") {
-    Change(layer);
+    Present(layer);
   } else if (g.shown && g.shown.index === index && !g.stepping) {
     // Already on screen: a step back onto a slide whose successor failed.
     Drop(layer);
@@ -39,11 +40,11 @@ function Want(index) {
       layer = g.coming = MakeLayer(index);
     }
     layer.onReady = function () {
-      if (g.position === index && !g.ended) Change(layer);
+      if (g.position === index && !g.ended) Present(layer);
     };
   }
   var transition = g.shown ? TransitionOf(index) : null;
-  Plan(at + (transition && transition.own ? transition.ms : 0) + SlideMs(index));
+  Plan(SlideStart(index, at, transition, atEnd) + SlideMs(index));
   if (index === g_slides.length - 1) LookForNewerVersion();
 }
 
@@ -100,6 +101,7 @@ function GoToNext() {
     if (g_endless) GoToFirst();
     return;
   }
+  if (!g.stepping && TakeBuildStep()) return;
   if (g.position + 1 < g_slides.length) {
     Want(g.position + 1);
   } else if (!g.stepping || !MoveToNewerVersion()) {
@@ -117,8 +119,8 @@ function GoToPrevious() {
       PlayVideos(g.shown);
     }
     Plan(performance.now() + SlideMs(Math.max(g.position, 0)));
-  } else if (g.position > 0) {
-    Want(g.position - 1);
+  } else if (!UndoBuildStep() && g.position > 0) {
+    Want(g.position - 1, true);
   }
 }
 
