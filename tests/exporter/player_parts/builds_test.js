@@ -81,8 +81,9 @@ function FakePictures(fates) {
   };
 }
 
-// Every animation runs on the test's clock: held, and set to the time the
-// clock says at each look (from where the player left it when it made it).
+// Every animation runs on the test's clock: held, and set at each look to
+// the time the clock says since it started, which is when the player
+// starts it on the document's timeline (the builds), or when it is made.
 var animations = [];
 
 function ClockedAnimations() {
@@ -90,7 +91,16 @@ function ClockedAnimations() {
   Element.prototype.animate = function () {
     var animation = animate.apply(this, arguments);
     animation.pause();
-    animations.push({animation: animation, made: TestClock.Now(), base: null});
+    var held = {animation: animation, start: TestClock.Now()};
+    Object.defineProperty(animation, "startTime", {
+      get: function () {
+        return held.start;
+      },
+      set: function (ms) {
+        held.start = ms;
+      }
+    });
+    animations.push(held);
     return animation;
   };
   return function () {
@@ -104,8 +114,7 @@ function Clocked() {
     return held.animation.playState !== "idle";
   });
   animations.forEach(function (held) {
-    if (held.base === null) held.base = held.animation.currentTime;
-    held.animation.currentTime = held.base + TestClock.Now() - held.made;
+    held.animation.currentTime = TestClock.Now() - held.start;
   });
 }
 

@@ -403,17 +403,18 @@ function StepAt(builds, k, ms) {
 }
 
 // Step k begins, due at ms: whatever ran before it is at its end at once.
-// A step that begins late is played from where it would be by now, so that
-// its effects end on their plan.
+// Its effects start at ms on the document's timeline, which counts from the
+// page's start as performance.now does: neither a timer that fires late
+// nor the wait for the next frame moves them off their plan (a step that
+// begins late plays from where it would be by now).
 function Begin(builds, k, ms) {
   Settle(builds, k - 1);
   builds.taken = k;
   MarkBuild(builds);
-  var late = performance.now() - ms;
   builds.steps[k].effects.forEach(function (effect) {
     var animation = builds.pictures[effect.layer].animate(effect.keyframes,
         {delay: effect.at, duration: effect.ms, easing: effect.easing, fill: "forwards"});
-    if (late > 0) animation.currentTime = late;
+    animation.startTime = ms;
     builds.running.push(animation);
   });
 }
