@@ -63,13 +63,23 @@ Pixel At(const RgbImage& shot, double x, double y) {
                    std::min(static_cast<int>(y * shot.height), shot.height - 1));
 }
 
+// A layer of a test slide: a picture of one colour at its box (fractions
+// of the slide), on screen from the start or not.
+struct LayerSpec {
+    Pixel colour;
+    double left, top, width, height;
+    bool start = false;
+};
+
 // One slide of a test show: its picture's colour, its time, how it comes
-// in, its videos.
+// in, its videos, its layers and the builds on them.
 struct SlideSpec {
     Pixel colour;
     int ms = 2000;
     PlayerTransition transition = {};
     std::vector<PlayerMedia> media = {};
+    std::vector<LayerSpec> layers = {};
+    std::vector<PlayerBuild> builds = {};
 };
 
 // Watches <body data-slide> from the page's start: every change, with the
@@ -136,8 +146,25 @@ class PlayerInBrowserTest : public ::testing::Test {
             slide.Title = "Folie " + std::to_string(i + 1);
             slide.Transition = slides[i].transition;
             slide.Media = slides[i].media;
+            for (std::size_t k = 0; k < slides[i].layers.size(); ++k) {
+                const LayerSpec& spec = slides[i].layers[k];
+                PlayerLayer layer{name + "_slide000" + std::to_string(i + 1) + "_layer0" +
+                                      std::to_string(k + 1) + ".png",
+                                  64,
+                                  36,
+                                  spec.left,
+                                  spec.top,
+                                  spec.width,
+                                  spec.height,
+                                  spec.start};
+                WriteSolidPng(tree.Transfer() / layer.PictureFile, layer.WidthPx, layer.HeightPx,
+                              spec.colour);
+                slide.Layers.push_back(layer);
+            }
+            slide.Builds = slides[i].builds;
             show.Slides.push_back(slide);
         }
+        show.StepMs = stepMs_;
         for (const auto& file : PlayerFiles(show))
             WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     }
@@ -191,6 +218,7 @@ class PlayerInBrowserTest : public ::testing::Test {
     ProductTree tree;
     std::string name_;
     std::vector<SlideSpec> slides_;
+    int stepMs_ = 2000;
 };
 
 TEST_F(PlayerInBrowserTest, AsWrittenTheShowStaysOnSlideOne) {
@@ -796,6 +824,294 @@ TEST_F(PlayerInBrowserTest, TheFirstSlideComesInByItsOwnTransition) {
     EXPECT_EQ(browser.BodyAttribute("data-slide"), "1");
     browser.Advance(500);
     EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
+}
+
+// ---------------------------------------------------------------- builds
+
+const Pixel kYellow{220, 220, 0};
+
+// Watches <body data-build> from the page's start: every change, with the
+// page's clock; null where a slide has no builds.
+constexpr char kBuildRecorder[] = R"JS(
+window.__builds = [];
+new MutationObserver(function () {
+  var build = document.body.getAttribute("data-build");
+  var last = __builds[__builds.length - 1];
+  if (!last || last.build !== build) __builds.push({build: build, ms: performance.now()});
+}).observe(document, {attributes: true, subtree: true, attributeFilter: ["data-build"]});
+)JS";
+
+// Three slides, the second grey with four layers: red comes with the
+// slide, green with the first click and blue 300 ms after it, and yellow,
+// on screen from the start, leaves with the second click. Cuts between
+// slides, so a screenshot shows one slide whole.
+std::vector<SlideSpec> BuildShow(int firstMs, int builtMs) {
+    const PlayerTransition cut{"cut", "", 0};
+    const SlideSpec built{kGrey,
+                          builtMs,
+                          cut,
+                          {},
+                          {{kRed, 0.05, 0.1, 0.25, 0.3},
+                           {kGreen, 0.375, 0.1, 0.25, 0.3},
+                           {kBlue, 0.7, 0.1, 0.25, 0.3},
+                           {kYellow, 0.375, 0.6, 0.25, 0.3, true}},
+                          {{0, 0, 0, 0, "entrance", "appear", "", 0},
+                           {1, 1, 0, 0, "entrance", "appear", "", 0},
+                           {2, 1, 300, 0, "entrance", "appear", "", 0},
+                           {3, 2, 0, 0, "exit", "appear", "", 0}}};
+    return {{kBlack, firstMs, cut}, built, {kBlue, 600000, cut}};
+}
+
+// Which layers of the slide the screen shows in the middle of their boxes
+// (the slide filling it): "+" the layer's colour, "-" the slide's, "?"
+// anything else.
+std::string LayersOnScreen(const RgbImage& shot, const SlideSpec& slide) {
+    std::string seen;
+    for (const LayerSpec& layer : slide.layers) {
+        const Pixel pixel = At(shot, layer.left + layer.width / 2, layer.top + layer.height / 2);
+        seen += Close(pixel, layer.colour) ? '+' : Close(pixel, slide.colour) ? '-' : '?';
+    }
+    return seen;
+}
+
+// The unattended show takes each step of a slide's builds at its time:
+// step 0 as the slide comes on (after its transition, a cut here), each
+// click's step g_stepMs after the step before it has ended, the slide's
+// own time after its last step. <body data-build> names each step to the
+// millisecond, and the screen shows it within a frame; the slide's plain
+// page shows it as its builds end it.
+TEST_F(PlayerInBrowserTest, InstalledEachBuildStepShowsAtItsTimeWithinAFrame) {
+    stepMs_ = 1000;
+    WriteShow("Folgen", BuildShow(1000, 1000));
+    Install();
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kChangeRecorder);
+    browser.AddStartupScript(kBuildRecorder);
+    browser.Open(ShowUrl(), true);
+    for (int ms = 0; ms < 3000 && browser.BodyAttribute("data-slide") != "2"; ms += 10)
+        browser.Advance(10);
+    const std::vector<Change> changes = Changes(browser);
+    ASSERT_EQ(changes.size(), 2u);
+    ASSERT_EQ(changes[1].slide, "2");
+    const double on = changes[1].ms;
+    // Headless Chromium under virtual time draws a screenshot with the
+    // animations where its last frame left them; each look sets them first
+    // to the page's clock, as a frame drawn at that moment shows them.
+    auto advanceTo = [&](double ms) {
+        const double now = browser.Evaluate("performance.now()").get<double>();
+        browser.Advance(static_cast<int>(std::lround(ms - now)));
+        browser.Evaluate(R"JS(document.getAnimations().forEach(function (animation) {
+          if (animation.plannedStart === undefined) animation.plannedStart = animation.startTime;
+          animation.pause();
+          animation.currentTime = performance.now() - animation.plannedStart;
+        }))JS");
+    };
+    advanceTo(on + 17);
+    EXPECT_EQ(LayersOnScreen(browser.Screenshot(), slides_[1]), "+--+") << "step 0";
+    // [ms after slide 2 came on, the layers a frame before and after]
+    const struct {
+        double ms;
+        const char* before;
+        const char* after;
+    } moments[] = {{1000, "+--+", "++-+"}, {1300, "++-+", "++++"}, {2300, "++++", "+++-"}};
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.ms);
+        advanceTo(on + moment.ms - 17);
+        EXPECT_EQ(LayersOnScreen(browser.Screenshot(), slides_[1]), moment.before);
+        advanceTo(on + moment.ms + 17);
+        EXPECT_EQ(LayersOnScreen(browser.Screenshot(), slides_[1]), moment.after);
+    }
+    advanceTo(on + 3300 - 17);
+    EXPECT_EQ(browser.BodyAttribute("data-slide"), "2");
+    advanceTo(on + 3300 + 17);
+    EXPECT_EQ(browser.BodyAttribute("data-slide"), "3");
+    const nlohmann::json builds = browser.Evaluate("__builds");
+    const std::vector<std::pair<nlohmann::json, double>> planned = {
+        {"0", 0}, {"1", 1000}, {"2", 2300}, {nullptr, 3300}};
+    ASSERT_EQ(builds.size(), planned.size()) << builds.dump();
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        EXPECT_EQ(builds[i]["build"], planned[i].first) << i;
+        EXPECT_NEAR(builds[i]["ms"].get<double>() - on, planned[i].second, 2) << i;
+    }
+
+    ChromiumSession plain(640, 480);
+    plain.Open(Url("Folgen_slide0002.htm"), false);
+    const nlohmann::json box = plain.Evaluate(
+        "(function (r) { return [r.x, r.y, r.width, r.height]; })"
+        "(document.querySelector('img').getBoundingClientRect())");
+    const RgbImage page = plain.Screenshot();
+    std::string seen;
+    for (const LayerSpec& layer : slides_[1].layers) {
+        const Pixel pixel =
+            page.At(static_cast<int>(box[0].get<double>() +
+                                     box[2].get<double>() * (layer.left + layer.width / 2)),
+                    static_cast<int>(box[1].get<double>() +
+                                     box[3].get<double>() * (layer.top + layer.height / 2)));
+        seen += Close(pixel, layer.colour) ? '+' : Close(pixel, kGrey) ? '-' : '?';
+    }
+    EXPECT_EQ(seen, "+++-") << "the plain page";
+}
+
+// Half way through a fly-in from the left and a wipe from the left, the
+// layers show their shapes in between: the flying one on its way, half a
+// slide's breadth short of its place, and half of the wiped one, its left.
+TEST_F(PlayerInBrowserTest, HalfWayThroughAFlyInAndAWipeTheirShapesShow) {
+    const SlideSpec slide{kGrey,
+                          600000,
+                          {},
+                          {},
+                          {{kGreen, 0.55, 0.1, 0.2, 0.3}, {kRed, 0.2, 0.6, 0.6, 0.3}},
+                          {{0, 0, 0, 1000, "entrance", "fly", "left", 0},
+                           {1, 0, 0, 1000, "entrance", "wipe", "left", 0}}};
+    WriteShow("Flug", {slide});
+    Install();
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(ShowUrl(), true);
+    browser.Advance(300);
+    auto heldAt = [&](int ms) {
+        EXPECT_EQ(browser.Evaluate("document.getAnimations().map(function (animation) {"
+                                   "  animation.pause();"
+                                   "  animation.currentTime = " +
+                                   std::to_string(ms) +
+                                   ";"
+                                   "  return animation.effect.getComputedTiming().duration;"
+                                   "})"),
+                  nlohmann::json::array({1000, 1000}));
+        return browser.Screenshot();
+    };
+    const RgbImage half = heldAt(500);
+    // From 3.75 of its widths to the left: half way 1.875, its middle at
+    // 0.65 - 0.375 of the slide.
+    EXPECT_TRUE(Near(At(half, 0.275, 0.25), kGreen)) << "the flying layer on its way";
+    EXPECT_TRUE(Near(At(half, 0.65, 0.25), kGrey)) << "the flying layer's place";
+    EXPECT_TRUE(Near(At(half, 0.1, 0.25), kGrey)) << "where the flying layer was";
+    EXPECT_TRUE(Near(At(half, 0.25, 0.75), kRed)) << "the wiped layer's left";
+    EXPECT_TRUE(Near(At(half, 0.45, 0.75), kRed)) << "the wiped layer's left";
+    EXPECT_TRUE(Near(At(half, 0.55, 0.75), kGrey)) << "the wiped layer's right";
+    EXPECT_TRUE(Near(At(half, 0.75, 0.75), kGrey)) << "the wiped layer's right";
+    const RgbImage end = heldAt(1000);
+    EXPECT_TRUE(Near(At(end, 0.65, 0.25), kGreen)) << "the flying layer in its place";
+    EXPECT_TRUE(Near(At(end, 0.275, 0.25), kGrey)) << "the flying layer's way";
+    EXPECT_TRUE(Near(At(end, 0.75, 0.75), kRed)) << "the wiped layer whole";
+}
+
+// As written, a person takes each step with a click or a key; Back undoes a
+// step before it leaves the slide, and a step back onto a slide finds it at
+// its end. Each step notes the slide, the step and the layers on screen.
+TEST_F(PlayerInBrowserTest, APersonTakesEachStepWithAClickOrKeyAndBackUndoesIt) {
+    WriteShow("Folgen", BuildShow(600000, 600000));
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(ShowUrl(), false);
+    std::vector<std::string> trace;
+    auto note = [&] {
+        WaitUntilSettled(browser);
+        // And the step begun has played.
+        for (int tries = 0; tries < 200; ++tries) {
+            if (browser.Evaluate("!g_show.build || (g_show.build.timer === null && "
+                                 "g_show.build.running.every(function (animation) {"
+                                 "  return animation.playState === 'finished'; }))") == true)
+                break;
+            std::this_thread::sleep_for(20ms);
+        }
+        const std::string slide = browser.BodyAttribute("data-slide").value_or("-");
+        const auto build = browser.BodyAttribute("data-build");
+        trace.push_back(
+            slide +
+            (build ? "." + *build + "/" + LayersOnScreen(browser.Screenshot(), slides_[1]) : ""));
+    };
+    auto key = [&](const std::string& name) {
+        browser.PressKey(name);
+        note();
+    };
+    note();
+    key("ArrowRight");
+    browser.Click(320, 180);
+    note();
+    key("ArrowRight");
+    key("ArrowLeft");
+    key("ArrowLeft");
+    key("ArrowLeft");
+    key("ArrowRight");
+    key("End");
+    key("ArrowLeft");
+    const auto next = browser.Evaluate(
+        "(function (r) { return [r.x + r.width / 2, r.y + r.height / 2]; })"
+        "(document.getElementById('next').getBoundingClientRect())");
+    browser.Click(next[0].get<double>(), next[1].get<double>());
+    note();
+    std::string joined;
+    for (const auto& step : trace) joined += (joined.empty() ? "" : " ") + step;
+    EXPECT_EQ(joined, "1 2.0/+--+ 2.1/++++ 2.2/+++- 2.1/++++ 2.0/+--+ 1 2.0/+--+ 3 2.2/+++- 3");
+}
+
+// Firefox ESR plays the same keyframes: a person's click takes a step in
+// which one layer flies in, one is wiped in and one, on screen from the
+// start, turns a quarter; the page reports where each ends up.
+TEST_F(PlayerInBrowserTest, FirefoxPlaysTheBuilds) {
+    if (!fs::exists(kFirefox)) GTEST_SKIP() << "no " << kFirefox;
+    const SlideSpec slide{kGrey,
+                          600000,
+                          {},
+                          {},
+                          {{kYellow, 0.1, 0.1, 0.3, 0.2, true},
+                           {kGreen, 0.6, 0.1, 0.3, 0.2},
+                           {kRed, 0.35, 0.6, 0.3, 0.2}},
+                          {{0, 1, 0, 300, "emphasis", "spin", "", 90},
+                           {1, 1, 0, 300, "entrance", "fly", "left", 0},
+                           {2, 1, 100, 300, "entrance", "wipe", "bottom", 0}}};
+    WriteShow("Fuchs", {slide});
+    std::string page = ReadBytes(tree.Transfer() / "Fuchs.htm");
+    page.insert(page.rfind("</body>"), std::string("<script>") + kVideoReportFunctions + R"(
+function Layers() {
+  var frame = document.querySelector("#stage .frame").getBoundingClientRect();
+  return Array.prototype.map.call(document.querySelectorAll("#stage img[data-layer]"),
+      function (picture) {
+        var box = picture.getBoundingClientRect();
+        return [getComputedStyle(picture).visibility,
+                Math.round((box.left - frame.left) / frame.width * 100),
+                Math.round((box.top - frame.top) / frame.height * 100),
+                Math.round(box.width / frame.width * 100),
+                Math.round(box.height / frame.height * 100)];
+      });
+}
+// Once the player shows the slide, and once the step has played.
+function When(ready, then) {
+  if (ready()) then(); else setTimeout(When, 100, ready, then);
+}
+When(function () {
+  return document.body.getAttribute("data-build") !== null;
+}, function () {
+  var before = [document.body.getAttribute("data-build"), Layers()];
+  GoToNext();
+  When(function () {
+    return g_show.build.running.every(function (animation) {
+      return animation.playState === "finished";
+    });
+  }, function () {
+    Report([before, [document.body.getAttribute("data-build"), Layers()]]);
+  });
+});
+</script>
+)");
+    WriteBytes(tree.Transfer() / "probe.htm", page);
+    HttpFileServer server(tree.Transfer());
+    FirefoxPage firefox(server.Url("probe.htm"), 640, 360);
+    nlohmann::json report;
+    for (int tries = 0; tries < 600 && report.is_null(); ++tries) {
+        for (const auto& target : server.Targets())
+            if (target.starts_with("/report?")) report = nlohmann::json::parse(target.substr(8));
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(report.is_array()) << "no report from Firefox";
+    // [visibility, left, top, width, height] in per cent of the slide; the
+    // turned layer's box stands on its end (0.3 x 0.2 of a 16:9 slide).
+    EXPECT_EQ(report[0], nlohmann::json::parse(R"(["0", [["visible", 10, 10, 30, 20],
+        ["hidden", 60, 10, 30, 20], ["hidden", 35, 60, 30, 20]]])"));
+    EXPECT_EQ(report[1], nlohmann::json::parse(R"(["1", [["visible", 19, -7, 11, 53],
+        ["visible", 60, 10, 30, 20], ["visible", 35, 60, 30, 20]]])"));
 }
 
 // A clip of Debian's ffmpeg: its moving test picture differs from frame to

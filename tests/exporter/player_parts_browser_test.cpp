@@ -69,7 +69,8 @@ TEST_P(PlayerPartTest, EveryCasePasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PlayerPartTest,
-                         ::testing::Values("schedule", "transition_shapes", "input", "versions"),
+                         ::testing::Values("schedule", "transition_shapes", "input", "versions",
+                                           "builds"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              return info.param;
                          });

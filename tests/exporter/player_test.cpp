@@ -57,6 +57,11 @@ std::vector<std::string> Lines(const std::string& bytes) {
     return lines;
 }
 
+// The show's data at the head of the script, without the player's code.
+std::string DataOf(const std::string& script) {
+    return script.substr(0, script.find("\nvar g_show,"));
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -256,6 +261,9 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
         show.Slides[1].PictureFile = "Show_\"><script>x</script>.png";
         show.Slides[1].Transition = {text, text, 0};
         show.Slides[1].Media = {{text, text}};
+        // On slide 1 too, whose layers the main page carries.
+        show.Slides[0].Layers = {{text, 10, 10, 0, 0, 0.5, 0.5, true}};
+        show.Slides[0].Builds = {{0, 1, 0, 500, text, text, text, 0}};
         show.Language = text;
         for (const auto& file : PlayerFiles(show)) {
             SCOPED_TRACE(file.FileName);
@@ -275,6 +283,140 @@ TEST(PlayerFilesTest, DocumentTextCannotBreakOutOfPageOrScript) {
             }
         }
     }
+}
+
+// Slide 2 of ThreeSlides with two layers: the first flies in with the
+// slide, the second (on screen from the start) grows with the first click
+// and is wiped away with the second.
+PlayerShow WithBuilds() {
+    PlayerShow show = ThreeSlides();
+    PlayerSlide& slide = show.Slides[1];
+    slide.Layers = {{"Rundgang_slide0002_layer01.png", 480, 270, 0.125, 0.25, 0.25, 0.25, false},
+                    {"Rundgang_slide0002_layer02.png", 960, 135, 0.5, 0.75, 0.5, 0.125, true}};
+    slide.Builds = {{0, 0, 0, 500, "entrance", "fly", "left", 0},
+                    {1, 1, 0, 1000, "emphasis", "grow", "", 1.5},
+                    {1, 2, 250, 750, "exit", "wipe", "bottom", 0}};
+    show.StepMs = 3000;
+    return show;
+}
+
+const char kSlide2Builds[] =
+    ",\n   layers: [{picture: \"Rundgang_slide0002_layer01.png\", width: 480, height: 270, "
+    "left: 0.125, top: 0.25, right: 0.375, bottom: 0.5, start: false},\n"
+    "    {picture: \"Rundgang_slide0002_layer02.png\", width: 960, height: 135, left: 0.5, "
+    "top: 0.75, right: 1, bottom: 0.875, start: true}],\n"
+    "   builds: [{layer: 0, step: 0, at: 0, ms: 500, effect: \"entrance\", kind: \"fly\", "
+    "direction: \"left\", amount: 0},\n"
+    "    {layer: 1, step: 1, at: 0, ms: 1000, effect: \"emphasis\", kind: \"grow\", "
+    "direction: \"\", amount: 1.5},\n"
+    "    {layer: 1, step: 2, at: 250, ms: 750, effect: \"exit\", kind: \"wipe\", "
+    "direction: \"bottom\", amount: 0}]";
+
+// The layers and builds go into the data of the slide that has them, and
+// the step time into the show's, after its slides; everything else of the
+// export is byte for byte what a show without builds has.
+TEST(PlayerFilesTest, BuildsAreDataOfTheirSlideAloneAndLeaveTheRestOfTheExportAsItWas) {
+    const auto plain = ByName(PlayerFiles(ThreeSlides()));
+    const auto built = ByName(PlayerFiles(WithBuilds()));
+    std::string script = plain.at("Rundgang_script.js");
+    EXPECT_EQ(DataOf(script).find("layers:"), std::string::npos);
+    EXPECT_EQ(DataOf(script).find("g_stepMs"), std::string::npos);
+    const std::string slide2 =
+        "title: \"Folie 2\",\n   transition: {type: \"\", direction: "
+        "\"\", ms: 0},\n   media: []";
+    ASSERT_NE(script.find(slide2), std::string::npos);
+    script.insert(script.find(slide2) + slide2.size(), kSlide2Builds);
+    const std::string slideOf = "var g_slideOf = \"Folie %d von %d\";\n";
+    ASSERT_NE(script.find(slideOf), std::string::npos);
+    script.insert(script.find(slideOf) + slideOf.size(), "var g_stepMs = 3000;\n");
+    EXPECT_EQ(built.at("Rundgang_script.js"), script);
+    for (const char* name : {"Rundgang.htm", "Rundgang_slide0001.htm", "Rundgang_slide0003.htm"})
+        EXPECT_EQ(built.at(name), plain.at(name)) << name;
+    EXPECT_NE(built.at("Rundgang_slide0002.htm"), plain.at("Rundgang_slide0002.htm"));
+}
+
+// The plain page shows the slide as its builds leave it: the layers on
+// screen at the end over its picture, grown and turned as they last are.
+TEST(PlayerFilesTest, ThePlainPageShowsTheSlideAsItsBuildsEndIt) {
+    PlayerShow show = WithBuilds();
+    show.Slides[1].Layers.push_back(
+        {"Rundgang_slide0002_layer03.png", 10, 10, 0.75, 0, 0.25, 0.25, true});
+    show.Slides[1].Builds.push_back({2, 1, 0, 500, "emphasis", "grow", "", 2});
+    show.Slides[1].Builds.push_back({2, 2, 0, 500, "emphasis", "spin", "", 0});
+    show.Slides[1].Builds.push_back({2, 2, 0, 500, "emphasis", "spin", "", -90});
+    show.Slides[1].Builds.push_back({2, 2, 0, 500, "emphasis", "pulse", "", 0});
+    const std::string page = ByName(PlayerFiles(show)).at("Rundgang_slide0002.htm");
+    EXPECT_NE(page.find("<div style=\"position: relative; width: fit-content; max-width: 100%; "
+                        "margin: 0 auto\"><img src=\"Rundgang_slide002.png\" width=\"1920\" "
+                        "height=\"1080\" alt=\"Folie 2\">"
+                        "<img src=\"Rundgang_slide0002_layer01.png\" alt=\"\" style=\"position: "
+                        "absolute; left: 12.5%; top: 25%; width: 25%; height: 25%\">"
+                        "<img src=\"Rundgang_slide0002_layer03.png\" alt=\"\" style=\"position: "
+                        "absolute; transform: scale(2) rotate(270deg); left: 75%; top: 0%; "
+                        "width: 25%; height: 25%\"></div>\n"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("layer02"), std::string::npos);
+}
+
+// The main page stands for the show until the script runs: slide 1's
+// layers that are on screen at its start lie over its picture there,
+// named by their place in the data, which the player takes them over by.
+TEST(PlayerFilesTest, TheMainPageCarriesSlideOnesLayersOnScreenAtItsStart) {
+    PlayerShow show = WithBuilds();
+    std::swap(show.Slides[0], show.Slides[1]);
+    const std::string main = ByName(PlayerFiles(show)).at("Rundgang.htm");
+    EXPECT_NE(main.find("alt=\"Folie 2\" draggable=\"false\"><img data-layer=\"1\" "
+                        "draggable=\"false\" src=\"Rundgang_slide0002_layer02.png\" alt=\"\" "
+                        "style=\"position: absolute; object-fit: fill; left: 50%; top: 75%; "
+                        "width: 50%; height: 12.5%\"></div></div>"),
+              std::string::npos)
+        << main;
+    EXPECT_EQ(main.find("layer01"), std::string::npos);
+}
+
+// Layers the player could not fetch from the transfer folder or place are
+// left out with their builds, and the builds of the rest renumbered; times
+// out of all reason are bounded, and the steps come in their order.
+TEST(PlayerFilesTest, BuildDataHoldsOnlyWhatThePlayerCanPlay) {
+    PlayerShow show = ThreeSlides();
+    const PlayerLayer good{"Rundgang_layer.png", 10, 10, 0.25, 0.25, 0.5, 0.5, false};
+    PlayerLayer outside = good, noName = good, noSize = good, notANumber = good;
+    outside.PictureFile = "../Rundgang_layer.png";
+    noName.PictureFile = "";
+    noSize.Height = 0;
+    notANumber.Left = std::numeric_limits<double>::infinity();
+    show.Slides[0].Layers = {outside, good, noName, noSize, notANumber, good};
+    show.Slides[0].Builds = {{0, 1, 0, 500, "entrance", "fade", "", 0},
+                             {5, 2, 0, 500, "entrance", "fade", "", 0},
+                             {1, -3, -5, -1, "entrance", "fly", "", 0},
+                             {1, 1, 1000000000, 1000000000, "emphasis", "grow", "",
+                              std::numeric_limits<double>::quiet_NaN()},
+                             {6, 1, 0, 500, "entrance", "fade", "", 0},
+                             {-1, 1, 0, 500, "entrance", "fade", "", 0}};
+    // A slide whose every layer is left out shows as one without builds.
+    show.Slides[2].Layers = {noName};
+    show.Slides[2].Builds = {{0, 1, 0, 500, "entrance", "fade", "", 0}};
+    for (const auto& [stepMs, written] :
+         {std::pair{-1, "0"}, std::pair{2000, "2000"}, std::pair{2147483647, "3600000"}}) {
+        show.StepMs = stepMs;
+        const std::string script = DataOf(ByName(PlayerFiles(show)).at("Rundgang_script.js"));
+        EXPECT_EQ(Occurrences(script, "{picture: \"Rundgang_layer.png\""), 2u);
+        EXPECT_EQ(Occurrences(script, "layers: ["), 1u);
+        EXPECT_NE(script.find("   builds: [{layer: 0, step: 0, at: 0, ms: 0, effect: \"entrance\", "
+                              "kind: \"fly\", direction: \"\", amount: 0},\n"
+                              "    {layer: 0, step: 1, at: 600000, ms: 60000, effect: "
+                              "\"emphasis\", kind: \"grow\", direction: \"\", amount: 0},\n"
+                              "    {layer: 1, step: 2, at: 0, ms: 500, effect: \"entrance\", "
+                              "kind: \"fade\", direction: \"\", amount: 0}]}"),
+                  std::string::npos)
+            << script;
+        EXPECT_NE(script.find("\nvar g_stepMs = " + std::string(written) + ";\n"),
+                  std::string::npos);
+    }
+    show.Slides[0].Layers = {noSize};
+    EXPECT_EQ(DataOf(ByName(PlayerFiles(show)).at("Rundgang_script.js")).find("g_stepMs"),
+              std::string::npos);
 }
 
 TEST(PlayerFilesTest, PagesReachEveryFileByAPercentEncodedRelativeUrl) {

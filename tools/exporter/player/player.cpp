@@ -194,6 +194,91 @@ std::string JsNumber(double value) {
     return std::string(buffer, end);
 }
 
+// A fraction of the slide as a CSS percentage, to a thousandth of a per
+// cent as the player's script writes them.
+std::string Percent(double fraction) {
+    return JsNumber(std::round(fraction * 100000) / 1000) + "%";
+}
+
+// The builds of a slide as the player can play them: the layers it can
+// place (a plain file name in the transfer folder, a box of finite
+// fractions with a size), and the builds on those layers, renumbered, in
+// the order of their steps, their times bounded. A slide without a layer
+// to place has none.
+struct SlideBuilds {
+    std::vector<PlayerLayer> Layers;
+    std::vector<PlayerBuild> Builds;
+};
+
+// No deck waits minutes within a step, or animates a shape for more than a
+// minute; a time beyond is a damaged deck's.
+constexpr int kLongestBuildStartMs = 600000;
+constexpr int kLongestBuildMs = 60000;
+
+SlideBuilds BuildsOf(const PlayerSlide& slide) {
+    SlideBuilds usable;
+    std::vector<int> renumbered;
+    for (const PlayerLayer& layer : slide.Layers) {
+        const double box[] = {layer.Left, layer.Top, layer.Width, layer.Height};
+        const bool placed = IsPlainFileName(layer.PictureFile) &&
+                            std::all_of(std::begin(box), std::end(box),
+                                        [](double v) { return std::isfinite(v); }) &&
+                            layer.Width > 0 && layer.Height > 0;
+        renumbered.push_back(placed ? static_cast<int>(usable.Layers.size()) : -1);
+        if (placed) usable.Layers.push_back(layer);
+    }
+    for (PlayerBuild build : slide.Builds) {
+        if (build.Layer < 0 || build.Layer >= static_cast<int>(renumbered.size()) ||
+            renumbered[build.Layer] < 0)
+            continue;
+        build.Layer = renumbered[build.Layer];
+        build.Step = std::max(build.Step, 0);
+        build.StartMs = std::clamp(build.StartMs, 0, kLongestBuildStartMs);
+        build.DurationMs = std::clamp(build.DurationMs, 0, kLongestBuildMs);
+        if (!std::isfinite(build.Amount)) build.Amount = 0;
+        usable.Builds.push_back(build);
+    }
+    std::stable_sort(usable.Builds.begin(), usable.Builds.end(),
+                     [](const PlayerBuild& a, const PlayerBuild& b) { return a.Step < b.Step; });
+    if (usable.Layers.empty()) usable.Builds.clear();
+    return usable;
+}
+
+// A layer as the slide's builds leave it, as the player's script plays
+// them: an entrance brings it on, an exit takes it away, and of the
+// emphases grow and spin last.
+struct FinalLayer {
+    bool Shown = true;
+    double Scale = 1;
+    double Turn = 0;
+};
+
+std::vector<FinalLayer> FinalLayers(const SlideBuilds& builds) {
+    std::vector<FinalLayer> layers;
+    for (const PlayerLayer& layer : builds.Layers) layers.push_back({layer.VisibleAtStart, 1, 0});
+    for (const PlayerBuild& build : builds.Builds) {
+        FinalLayer& layer = layers[build.Layer];
+        if (build.Effect == "entrance" || build.Effect == "exit") {
+            layer.Shown = build.Effect == "entrance";
+        } else if (build.Kind == "grow") {
+            layer.Scale *= build.Amount > 0 ? build.Amount : 1.5;
+        } else if (build.Kind == "spin") {
+            layer.Turn += build.Amount != 0 ? build.Amount : 360;
+        }
+    }
+    return layers;
+}
+
+// The layer's picture placed over the slide's picture by its box, for a
+// page that shows it without the player's script.
+std::string LayerImage(const PlayerLayer& layer, std::string_view attributes,
+                       std::string_view style) {
+    return "<img " + std::string(attributes) + "src=\"" + UrlOfFile(layer.PictureFile) +
+           "\" alt=\"\" style=\"position: absolute; " + std::string(style) +
+           "left: " + Percent(layer.Left) + "; top: " + Percent(layer.Top) +
+           "; width: " + Percent(layer.Width) + "; height: " + Percent(layer.Height) + "\">";
+}
+
 struct TemplateValue {
     std::string_view key;
     std::string value;
@@ -245,13 +330,22 @@ std::string FirstLayer(const PlayerShow& show) {
             " style=\"--ratio: " + JsNumber(static_cast<double>(first.WidthPx) / first.HeightPx) +
             "\"";
     }
+    // Its layers that are on screen at its start; the player takes them over.
+    std::string layers;
+    const SlideBuilds builds = BuildsOf(first);
+    for (std::size_t k = 0; k < builds.Layers.size(); ++k) {
+        if (!builds.Layers[k].VisibleAtStart) continue;
+        layers += LayerImage(builds.Layers[k],
+                             "data-layer=\"" + std::to_string(k) + "\" draggable=\"false\" ",
+                             "object-fit: fill; ");
+    }
     // A first slide with a transition of its own comes in by it when the
     // show starts; until then the page keeps it hidden where it has script.
     const std::string& type = first.Transition.Type;
     const char* comesIn = type.empty() || type == "cut" ? "" : " data-comes-in";
     return std::string("<div class=\"layer\" id=\"first\"") + comesIn + "><div class=\"frame\"" +
            ratio + "><img src=\"" + UrlOfFile(first.PictureFile) + "\" alt=\"" + AltText(show, 0) +
-           "\" draggable=\"false\"></div></div>";
+           "\" draggable=\"false\">" + layers + "</div></div>";
 }
 
 std::string MainPage(const PlayerShow& show) {
@@ -307,6 +401,26 @@ std::string SlidePage(const PlayerShow& show, std::size_t index) {
         size = " width=\"" + std::to_string(slide.WidthPx) + "\" height=\"" +
                std::to_string(slide.HeightPx) + "\"";
     }
+    // The slide as its builds leave it: the layers on screen at the end
+    // over its picture, which holds only what no build moves.
+    std::string layersOpen, layers;
+    const SlideBuilds builds = BuildsOf(slide);
+    const std::vector<FinalLayer> atEnd = FinalLayers(builds);
+    for (std::size_t k = 0; k < builds.Layers.size(); ++k) {
+        if (!atEnd[k].Shown) continue;
+        std::string transform;
+        if (atEnd[k].Scale != 1 || atEnd[k].Turn != 0) {
+            transform = "transform: scale(" + JsNumber(atEnd[k].Scale) + ") rotate(" +
+                        JsNumber(atEnd[k].Turn) + "deg); ";
+        }
+        layers += LayerImage(builds.Layers[k], "", transform);
+    }
+    if (!builds.Layers.empty()) {
+        layersOpen =
+            "<div style=\"position: relative; width: fit-content; max-width: 100%; margin: 0 "
+            "auto\">";
+        layers += "</div>";
+    }
     std::string paragraphs;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -323,7 +437,9 @@ std::string SlidePage(const PlayerShow& show, std::size_t index) {
                                                      Message(SlideOf(number, count))},
                                        {"STYLE", std::string(kSlideCss)},
                                        {"NAV", nav},
+                                       {"LAYERS_OPEN", layersOpen},
                                        {"PICTURE", UrlOfFile(slide.PictureFile)},
+                                       {"LAYERS", layers},
                                        {"SIZE", size},
                                        {"ALT", AltText(show, index)},
                                        {"TEXT", paragraphs}});
@@ -356,25 +472,62 @@ std::string MediaData(const std::vector<PlayerMedia>& media) {
     return data + "]";
 }
 
+// The slide's layers and builds, after its videos; nothing for a slide
+// without, so that its data stays as it was before builds.
+std::string BuildsData(const SlideBuilds& builds) {
+    if (builds.Layers.empty()) return "";
+    std::string data = ",\n   layers: [";
+    for (std::size_t k = 0; k < builds.Layers.size(); ++k) {
+        const PlayerLayer& layer = builds.Layers[k];
+        data += std::string(k > 0 ? ",\n    " : "") +
+                "{picture: " + JsString(FromUtf8(UrlOfFile(layer.PictureFile))) +
+                ", width: " + std::to_string(layer.WidthPx) +
+                ", height: " + std::to_string(layer.HeightPx) + ", left: " + JsNumber(layer.Left) +
+                ", top: " + JsNumber(layer.Top) + ", right: " + JsNumber(layer.Left + layer.Width) +
+                ", bottom: " + JsNumber(layer.Top + layer.Height) +
+                ", start: " + (layer.VisibleAtStart ? "true" : "false") + "}";
+    }
+    data += "],\n   builds: [";
+    for (std::size_t i = 0; i < builds.Builds.size(); ++i) {
+        const PlayerBuild& build = builds.Builds[i];
+        data += std::string(i > 0 ? ",\n    " : "") + "{layer: " + std::to_string(build.Layer) +
+                ", step: " + std::to_string(build.Step) + ", at: " + std::to_string(build.StartMs) +
+                ", ms: " + std::to_string(build.DurationMs) +
+                ", effect: " + JsString(FromUtf8(build.Effect)) +
+                ", kind: " + JsString(FromUtf8(build.Kind)) +
+                ", direction: " + JsString(FromUtf8(build.Direction)) +
+                ", amount: " + JsNumber(build.Amount) + "}";
+    }
+    return data + "]";
+}
+
 // The show's data, as the script's first lines. Only the short title goes
 // into the script, which every terminal downloads; the whole text is the
 // plain pages'.
 std::string PlayerScript(const PlayerShow& show) {
     std::string data = "var g_slides = [\n";
+    bool anyBuilds = false;
     for (std::size_t i = 0; i < show.Slides.size(); ++i) {
         const PlayerSlide& slide = show.Slides[i];
+        const SlideBuilds builds = BuildsOf(slide);
+        anyBuilds = anyBuilds || !builds.Layers.empty();
         data += "  {picture: " + JsString(FromUtf8(UrlOfFile(slide.PictureFile))) +
                 ", width: " + std::to_string(slide.WidthPx) +
                 ", height: " + std::to_string(slide.HeightPx) +
                 ", ms: " + std::to_string(ShownMs(slide)) +
                 ", title: " + JsString(FromUtf8(slide.Title)) +
                 ",\n   transition: " + TransitionData(slide.Transition) +
-                ",\n   media: " + MediaData(slide.Media) + "}" +
+                ",\n   media: " + MediaData(slide.Media) + BuildsData(builds) + "}" +
                 (i + 1 < show.Slides.size() ? "," : "") + "\n";
     }
     data += "];\n";
     data += std::string("var g_endless = ") + (show.Endless ? "true" : "false") + ";\n";
     data += "var g_slideOf = " + JsString(kPlayerSlideOf) + ";\n";
+    if (anyBuilds) {
+        constexpr int kLongestStepMs = 3600000;
+        data +=
+            "var g_stepMs = " + std::to_string(std::clamp(show.StepMs, 0, kLongestStepMs)) + ";\n";
+    }
     if (!show.Notes.empty()) {
         data += "var g_notes = [";
         for (std::size_t i = 0; i < show.Notes.size(); ++i)

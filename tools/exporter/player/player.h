@@ -40,7 +40,6 @@ struct PlayerMedia {
     int DurationMs = 0;  // the video's length; 0 when unknown
 };
 
-// One slide as the player presents it.
 // A picture over the slide's own that a build brings on, takes away or
 // moves: one animated shape, some paragraphs of a shape's text, or static
 // shapes that lie over an animated one; transparent around what it shows.
@@ -78,6 +77,7 @@ struct PlayerBuild {
 // unattended show spin; a second is the shortest a terminal shows.
 inline constexpr int kShortestSlideMs = 1000;
 
+// One slide as the player presents it.
 struct PlayerSlide {
     // The slide's picture: a file name in the transfer folder, "<name>_*.*".
     std::string PictureFile;

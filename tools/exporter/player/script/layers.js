@@ -1,12 +1,13 @@
 /* The slides on screen and on their way: each a layer whose picture is
    fetched and decoded before it may show, and dropped with all it holds
    once it is no longer wanted. */
-/* global g_show, kNoPicture, AddVideos */
+/* global g_show, kNoPicture, AddVideos, BuildPictures, DropBuildPictures */
 /* exported MakeLayer, FirstLayer, Drop */
 
 // ---------------------------------------------------------------- slides
 // A slide on screen or on its way is a layer: {index, element, image,
-// videos, state: "loading", "ready" or "failed", onReady, onFailed}.
+// videos, state: "loading", "ready" or "failed", onReady, onFailed}, and
+// the builds of a slide that has them (builds.js).
 
 function MakeLayer(index) {
   var element = document.createElement("div");
@@ -36,7 +37,7 @@ function SlideTitle(index) {
 }
 
 function Await(layer) {
-  layer.image.decode().then(function () {
+  Promise.all([layer.image.decode(), BuildPictures(layer)]).then(function () {
     if (g_show.coming !== layer) return;
     layer.state = "ready";
     var image = layer.image;
@@ -66,6 +67,7 @@ function Drop(layer) {
     video.load();
   });
   layer.videos = [];
+  DropBuildPictures(layer);
   // A picture still on its way is replaced by an empty one, which ends its
   // request; without a picture at all, Chromium would keep an image that
   // never stood in the page for as long as the page lives.

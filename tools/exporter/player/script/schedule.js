@@ -1,8 +1,8 @@
 /* The schedule: the slide the show wants, the plan of its changes on the
    page's clock, and the show's end, whose line the installer rewrites. */
 /* global g_show, g_autoTrans, kLongestTimerMs, IsFramesMode, SlideMs, Following, TransitionOf,
-   OpeningTransition, MakeLayer, Drop, Change, FinishTransition, PlayVideos, PauseVideos,
-   LookForNewerVersion, MoveToNewerVersion */
+   OpeningTransition, MakeLayer, Drop, FinishTransition, PlayVideos, PauseVideos,
+   LookForNewerVersion, MoveToNewerVersion, SlideStart, Present, TakeBuildStep, UndoBuildStep */
 /* exported Fetch, Want, Plan, GoToFirst, GoToLast, GoToNext, GoToPrevious, EndShow */
 
 // Starts fetching a slide's picture while the one before it shows.
@@ -15,8 +15,9 @@ function Fetch(index) {
 
 // The show moves to a slide. Its picture shows as soon as it is ready
 // within the slide's time; one that failed before its time came is skipped
-// at once, and the next slide's picture is fetched in its stead.
-function Want(index) {
+// at once, and the next slide's picture is fetched in its stead. A step
+// back arrives at the end of the slide's builds.
+function Want(index, atEnd) {
   var g = g_show;
   var at = g.stepping ? g.due : performance.now();
   // The show's clock starts when its first picture is on screen: a first
@@ -27,7 +28,7 @@ function Want(index) {
   var layer = g.coming;
   var fetched = layer && layer.index === index;
   if (fetched && layer.state === "ready") {
-    Change(layer);
+    Present(layer);
   } else if (g.shown && g.shown.index === index && !g.stepping) {
     // Already on screen: a step back onto a slide whose successor failed.
     Drop(layer);
@@ -43,8 +44,10 @@ function Want(index) {
     }
     layer.onReady = function () {
       if (g.position !== index || g.ended) return;
-      Change(layer);
-      if (opening) PlanSlide(index, performance.now(), OpeningTransition(index));
+      if (!opening) return Present(layer);
+      var start = SlideStart(index, performance.now(), OpeningTransition(index), atEnd);
+      Present(layer);
+      Plan(start + SlideMs(index));
     };
     // A first picture that fails is skipped at its slide's time, as any
     // other is: a show whose server is gone asks no faster than that.
@@ -56,14 +59,15 @@ function Want(index) {
       return;
     }
   }
-  PlanSlide(index, at, opening ? OpeningTransition(index) : TransitionOf(index));
+  PlanSlide(index, at, opening ? OpeningTransition(index) : TransitionOf(index), atEnd);
   if (index === g_slides.length - 1) LookForNewerVersion();
 }
 
 // The slide's change is planned from `at`: its transition's own time (a
-// plain cross-fade runs within the slide's), then the slide's time.
-function PlanSlide(index, at, transition) {
-  Plan(at + (transition && transition.own ? transition.ms : 0) + SlideMs(index));
+// plain cross-fade runs within the slide's) and its builds, then the
+// slide's time.
+function PlanSlide(index, at, transition, atEnd) {
+  Plan(SlideStart(index, at, transition, atEnd) + SlideMs(index));
 }
 
 // The next step is due at ms on the page's clock. A show that fell behind
@@ -119,6 +123,7 @@ function GoToNext() {
     if (g_endless) GoToFirst();
     return;
   }
+  if (!g.stepping && TakeBuildStep()) return;
   if (g.position + 1 < g_slides.length) {
     Want(g.position + 1);
   } else if (!g.stepping || !MoveToNewerVersion()) {
@@ -136,8 +141,8 @@ function GoToPrevious() {
       PlayVideos(g.shown);
     }
     Plan(performance.now() + SlideMs(Math.max(g.position, 0)));
-  } else if (g.position > 0) {
-    Want(g.position - 1);
+  } else if (!UndoBuildStep() && g.position > 0) {
+    Want(g.position - 1, true);
   }
 }
 

@@ -10,7 +10,8 @@ function StartShow() {
   root.classList.add("playing");
   var body = document.body;
   g_show = {stage: document.getElementById("stage"), shown: null, coming: null, position: 0,
-    due: 0, timer: null, stepping: false, ended: false, transition: null, newer: null};
+    due: 0, timer: null, stepping: false, ended: false, transition: null, newer: null,
+    build: null, buildPlan: null};
   document.addEventListener("dragstart", Refuse);
   document.addEventListener("selectstart", Refuse);
   if (g_slides.length === 0) {
