@@ -560,6 +560,7 @@ TEST_F(PlayerInBrowserTest, WhatTheScreenShowsIsWhatThePageSaysWhateverTheServer
         browser.Open(server.Url("Messe.htm"), !realTime);
         std::vector<int> onScreen;
         bool shownOnce = false;
+        int secondSlideMs = 0;
         // From half a second on: a headless Chromium asked for a screenshot
         // of a page in its very first moments may never answer.
         for (int ms = 250; ms <= 10000; ms += 250) {
@@ -584,11 +585,18 @@ TEST_F(PlayerInBrowserTest, WhatTheScreenShowsIsWhatThePageSaysWhateverTheServer
             EXPECT_FALSE(shownOnce && slide == 0) << "a black frame";
             shownOnce = shownOnce || slide > 0;
             if (slide > 0) onScreen.push_back(slide);
+            if (slide == 2 && secondSlideMs == 0) secondSlideMs = ms;
         }
         for (int slide : c.neverShown)
             EXPECT_EQ(std::count(onScreen.begin(), onScreen.end(), slide), 0) << slide;
         for (int slide : c.shown)
             EXPECT_GT(std::count(onScreen.begin(), onScreen.end(), slide), 0) << slide;
+        // Slide 1 stood on the page from the start: its time counts from
+        // there, not from the script's late arrival (at 3.5 s, by the
+        // loader's backing off).
+        if (c.fault == Fault::NotFoundForAWhile) {
+            EXPECT_LE(secondSlideMs, 4000);
+        }
         // Asked for again each round rather than given up on.
         EXPECT_GE(server.Requests(broken), 2);
         // A request given up on is let go: a browser holds only a few

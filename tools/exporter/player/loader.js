@@ -36,6 +36,8 @@
     if (IsFirstPicture(event.target) && !root.classList.contains("playing") &&
         !root.classList.contains("opens-later") && !ComesIn(event.target)) {
       document.body.setAttribute("data-slide", "1");
+      // The show's clock starts here, not when a slow script arrives.
+      event.target.parentNode.parentNode.setAttribute("data-shown-ms", String(performance.now()));
     }
   }, true);
   document.addEventListener("error", function (event) {

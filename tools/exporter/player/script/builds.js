@@ -3,7 +3,7 @@
    bring them on, take them away or act on them, played as Web Animations
    on the slide's clock. */
 /* global g_show, g_autoTrans, kNoPicture, kLongestTimerMs, Pct, Polygon, Rectangles, Arc,
-   TransitionOf, Change, FinishTransition, Plan, SlideMs */
+   TransitionOf, OpeningTransition, Change, FinishTransition, Plan, SlideMs */
 /* exported BuildPictures, DropBuildPictures, SlideStart, Present, TakeBuildStep, UndoBuildStep,
    StepsOf, EffectOf */
 
@@ -361,7 +361,7 @@ function Present(layer) {
   var g = g_show;
   var builds = layer.builds || null;
   var plan = g.buildPlan && g.buildPlan.index === layer.index ? g.buildPlan : {on: 0};
-  var transition = g.shown ? TransitionOf(layer.index) : null;
+  var transition = g.shown ? TransitionOf(layer.index) : OpeningTransition(layer.index);
   if (g.build) {
     clearTimeout(g.build.timer);
     g.build.timer = null;

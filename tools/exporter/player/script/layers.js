@@ -24,10 +24,13 @@ function MakeLayer(index) {
 }
 
 // The page's own picture of slide 1, taken over by the player.
+// Where the page's loader already showed it, the layer has been on screen
+// since shownMs.
 function FirstLayer() {
   var element = document.getElementById("first");
+  var shownMs = parseFloat(element.getAttribute("data-shown-ms"));
   return Await({index: 0, element: element, image: element.querySelector("img"), videos: [],
-    state: "loading"});
+    state: "loading", shownMs: isFinite(shownMs) ? shownMs : null});
 }
 
 function SlideTitle(index) {

@@ -45,9 +45,14 @@ function Want(index, atEnd) {
     layer.onReady = function () {
       if (g.position !== index || g.ended) return;
       if (!opening) return Present(layer);
-      var start = SlideStart(index, performance.now(), OpeningTransition(index), atEnd);
+      var now = performance.now();
+      var shown = layer.shownMs !== null && layer.shownMs !== undefined ?
+          Math.min(layer.shownMs, now) : now;
+      var start = SlideStart(index, shown, OpeningTransition(index), atEnd);
       Present(layer);
-      Plan(start + SlideMs(index));
+      // A slide that stood on the page past its time moves on at once (a
+      // plan already due would count as one the machine slept through).
+      Plan(Math.max(start + SlideMs(index), performance.now() + 1));
     };
     // A first picture that fails is skipped at its slide's time, as any
     // other is: a show whose server is gone asks no faster than that.
