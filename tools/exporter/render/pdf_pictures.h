@@ -55,6 +55,8 @@ struct PdfPictures {
 };
 
 // Renders every page widthPx pixels wide (within the bounds above) into the
-// folder as "page0001.png" ..., on up to `threads` threads.
+// folder as "page0001.png" ..., on up to `threads` threads; where pageCount
+// is given, the first pageCount pages alone (a derived deck's slides, whose
+// layers' pages follow them: layer_pictures.h).
 PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::string& outFolder,
-                           unsigned threads);
+                           unsigned threads, int pageCount = 0);
