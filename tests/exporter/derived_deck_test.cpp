@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "deck_maker.h"
 #include "exporter/deck/deck_package.h"
 #include "exporter/render/layer_plan.h"
+#include "layered_decks.h"
 #include "support/test_files.h"
 
 namespace {
@@ -48,70 +48,6 @@ struct Xml {
 
 // -- OOXML ----------------------------------------------------------------------
 
-std::string Rectangle(int id, long long x, long long y, long long cx, long long cy,
-                      const std::string& colour, const std::string& effects = "") {
-    const std::string n = std::to_string(id);
-    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n + "\" name=\"Box " + n +
-           "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + std::to_string(x) +
-           "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" +
-           std::to_string(cy) +
-           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr "
-           "val=\"" +
-           colour + "\"/></a:solidFill><a:ln><a:noFill/></a:ln>" + effects + "</p:spPr></p:sp>";
-}
-
-// A numbered list of three and a plain paragraph on a light box that
-// shrinks its text to fit.
-std::string NumberedList(int id) {
-    auto numbered = [](const std::string& text) {
-        return "<a:p><a:pPr marL=\"457200\" indent=\"-457200\"><a:buFont typeface=\"Arial\"/>"
-               "<a:buAutoNum type=\"arabicPeriod\"/></a:pPr><a:r><a:rPr lang=\"en-US\" "
-               "sz=\"2400\"><a:solidFill><a:srgbClr val=\"203040\"/></a:solidFill></a:rPr><a:t>" +
-               text + "</a:t></a:r></a:p>";
-    };
-    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) +
-           "\" name=\"List\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off "
-           "x=\"838200\" y=\"1600200\"/><a:ext cx=\"5000000\" cy=\"3000000\"/></a:xfrm><a:prstGeom "
-           "prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"DDEEFF\"/>"
-           "</a:solidFill></p:spPr><p:txBody><a:bodyPr><a:normAutofit fontScale=\"90000\" "
-           "lnSpcReduction=\"10000\"/></a:bodyPr><a:lstStyle/>" +
-           numbered("One") + numbered("Two") + numbered("Three") +
-           "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"2400\"/><a:t>Four</a:t></a:r></a:p></p:txBody>"
-           "</p:sp>";
-}
-
-std::string SlideNumber(int id) {
-    const std::string n = std::to_string(id);
-    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n +
-           "\" name=\"Number\"/><p:cNvSpPr/><p:nvPr><p:ph "
-           "type=\"sldNum\" idx=\"12\"/></p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/>"
-           "<a:lstStyle/><a:p><a:fld id=\"{B6F15528-21DE-4FAA-801E-634DDDAF4B2B}\" "
-           "type=\"slidenum\"><a:rPr lang=\"en-US\"/><a:t>1</a:t></a:fld></a:p></p:txBody></p:sp>";
-}
-
-// Slide 1: a title, the list (paragraphs 2 and 4 built), a box built whole
-// with a static box over it, a slide number built; slide 2 hidden, with a
-// build; slide 3 without builds.
-Pptx BuildsPptx() {
-    Pptx deck;
-    PptxSlide first;
-    first.Shapes = PptxTextShape(2, {"Builds"}, "ctrTitle") + NumberedList(3) +
-                   Rectangle(4, 7000000, 1600200, 3000000, 2500000, "C00000") +
-                   Rectangle(5, 8500000, 3500000, 2500000, 1500000, "2050A0") + SlideNumber(30);
-    first.Transition =
-        "<p:transition spd=\"fast\"/>" + PptxBuildTiming({{"3", 1, 1}, {"3", 3, 3}, {"4"}, {"30"}});
-    first.Notes = "Say it slowly";
-    PptxSlide hidden;
-    hidden.Shapes = Rectangle(3, 0, 0, 1000000, 1000000, "00C000");
-    hidden.SlideAttributes = "show=\"0\"";
-    hidden.Transition = PptxBuildTiming({{"3"}});
-    PptxSlide plain;
-    plain.Shapes = PptxTextShape(2, {"The end"}, "ctrTitle");
-    plain.Transition = "<p:transition spd=\"slow\"/>";
-    deck.Slides = {first, hidden, plain};
-    return deck;
-}
-
 Deck WithBuilds(const std::string& file, const std::vector<std::vector<DeckBuild>>& builds) {
     DeckReading reading = ReadDeckFile(file);
     EXPECT_TRUE(reading.Content);
@@ -140,7 +76,9 @@ TEST(DerivedDeck, OoxmlSlidesBecomeBasesAndLayersFollowTheLastSlide) {
     TempFolder folder;
     const std::string deckFile = (folder.Path() / "builds.pptx").string();
     const std::string copyFile = (folder.Path() / "derived.pptx").string();
-    WriteBytes(deckFile, PptxBytes(BuildsPptx()));
+    WriteBytes(
+        deckFile,
+        PptxBytes(LayeredPptx("<a:normAutofit fontScale=\"90000\" lnSpcReduction=\"10000\"/>")));
     const Deck deck = WithBuilds(
         deckFile, {{Build("3", 1, 1), Build("3", 3, 3), Build("4"), Build("30")}, {Build("3")}});
 
@@ -276,7 +214,7 @@ TEST(DerivedDeck, ADeckWithoutBuildsOrNotTheModelsIsNotCopied) {
     TempFolder folder;
     const std::string deckFile = (folder.Path() / "builds.pptx").string();
     const std::string copyFile = (folder.Path() / "derived.pptx").string();
-    WriteBytes(deckFile, PptxBytes(BuildsPptx()));
+    WriteBytes(deckFile, PptxBytes(LayeredPptx()));
     const struct {
         const char* label;
         std::vector<std::vector<DeckBuild>> builds;
@@ -321,13 +259,13 @@ TEST(DerivedDeck, SlidesBeyondTheBoundsKeepTheirFinalState) {
     std::vector<DeckBuild> builds;
     std::string boxes;
     for (int i = 0; i < 20; ++i) {
-        boxes += Rectangle(10 + i, 300000LL * i, 0, 200000, 200000, "808080");
+        boxes += PptxRectangle(10 + i, 300000LL * i, 0, 200000, 200000, "808080");
         builds.push_back(Build(std::to_string(10 + i)));
     }
     std::string tooMany = boxes;
     std::vector<DeckBuild> tooManyBuilds = builds;
     for (int i = 20; i <= kMaxLayerPicturesPerSlide; ++i) {
-        tooMany += Rectangle(10 + i, 0, 300000LL * (i - 20), 200000, 200000, "808080");
+        tooMany += PptxRectangle(10 + i, 0, 300000LL * (i - 20), 200000, 200000, "808080");
         tooManyBuilds.push_back(Build(std::to_string(10 + i)));
     }
     pptx.Slides.resize(3);
@@ -358,54 +296,6 @@ TEST(DerivedDeck, SlidesBeyondTheBoundsKeepTheirFinalState) {
 
 // -- ODF ------------------------------------------------------------------------
 
-constexpr char kOdpStyles[] =
-    "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:text-properties "
-    "fo:font-size=\"24pt\" fo:color=\"#203040\"/></style:style>"
-    "<style:style style:name=\"grList\" style:family=\"graphic\"><style:graphic-properties "
-    "draw:fill=\"solid\" draw:fill-color=\"#ddeeff\" draw:stroke=\"none\" "
-    "draw:fit-to-size=\"shrink-to-fit\"/></style:style>"
-    "<style:style style:name=\"grRed\" style:family=\"graphic\"><style:graphic-properties "
-    "draw:fill=\"solid\" draw:fill-color=\"#c00000\" draw:stroke=\"none\"/></style:style>"
-    "<style:style style:name=\"grBlue\" style:family=\"graphic\"><style:graphic-properties "
-    "draw:fill=\"solid\" draw:fill-color=\"#2050a0\" draw:stroke=\"none\"/></style:style>"
-    "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" "
-    "style:num-suffix=\".\" style:num-format=\"1\"><style:list-level-properties "
-    "text:min-label-width=\"1cm\"/></text:list-level-style-number></text:list-style>";
-
-// As BuildsPptx: the list (named by its place: it has no id) with "Two"
-// and "Four" built, a box built whole under a static one, a page number.
-Odp BuildsOdp() {
-    Odp deck;
-    deck.AutomaticStyles = kOdpStyles;
-    OdpPage first;
-    first.Shapes =
-        OdpTextFrame({"Builds"}, "title") +
-        "<draw:frame draw:style-name=\"grList\" svg:x=\"2cm\" svg:y=\"4cm\" svg:width=\"12cm\" "
-        "svg:height=\"7cm\"><draw:text-box><text:list text:style-name=\"L1\">"
-        "<text:list-item><text:p text:style-name=\"P1\">One</text:p></text:list-item>"
-        "<text:list-item><text:p xml:id=\"two\" text:id=\"two\" "
-        "text:style-name=\"P1\">Two</text:p></text:list-item>"
-        "<text:list-item><text:p text:style-name=\"P1\">Three</text:p></text:list-item>"
-        "</text:list><text:p xml:id=\"four\" text:id=\"four\" text:style-name=\"P1\"><text:span "
-        "text:style-name=\"T1\">Four</text:span></text:p></draw:text-box></draw:frame>"
-        "<draw:rect draw:style-name=\"grRed\" draw:id=\"box\" xml:id=\"box\" svg:x=\"16cm\" "
-        "svg:y=\"4cm\" svg:width=\"7cm\" svg:height=\"6cm\"/>"
-        "<draw:rect draw:style-name=\"grBlue\" svg:x=\"19cm\" svg:y=\"8cm\" svg:width=\"6cm\" "
-        "svg:height=\"4cm\"/>"
-        "<draw:frame presentation:class=\"page-number\" draw:id=\"num\" xml:id=\"num\" "
-        "svg:x=\"24cm\" svg:y=\"14cm\" svg:width=\"3cm\" svg:height=\"1cm\"><draw:text-box>"
-        "<text:p><text:page-number>1</text:page-number></text:p></draw:text-box></draw:frame>";
-    first.Timing = OdpBuildTiming({{"two"}, {"four"}, {"box"}, {"num"}});
-    first.Notes = "Say it slowly";
-    OdpPage hidden;
-    hidden.PageProperties = "presentation:visibility=\"hidden\"";
-    hidden.Shapes = OdpTextFrame({"Hidden"});
-    OdpPage plain;
-    plain.Shapes = OdpTextFrame({"The end"}, "title");
-    deck.Pages = {first, hidden, plain};
-    return deck;
-}
-
 TEST(DerivedDeck, OdfPagesBecomeBasesAndLayersFollowTheLastPage) {
     for (const bool flat : {false, true}) {
         SCOPED_TRACE(flat ? "flat" : "zipped");
@@ -414,7 +304,7 @@ TEST(DerivedDeck, OdfPagesBecomeBasesAndLayersFollowTheLastPage) {
             (folder.Path() / (flat ? "builds.fodp" : "builds.odp")).string();
         const std::string copyFile =
             (folder.Path() / (flat ? "derived.fodp" : "derived.odp")).string();
-        WriteBytes(deckFile, flat ? FodpBytes(BuildsOdp()) : OdpBytes(BuildsOdp()));
+        WriteBytes(deckFile, flat ? FodpBytes(LayeredOdp()) : OdpBytes(LayeredOdp()));
         const Deck deck = WithBuilds(
             deckFile, {{Build("#2", 1, 1), Build("#2", 3, 3), Build("box"), Build("num")}});
         const DerivedDeck derived = WriteDerivedDeck(
