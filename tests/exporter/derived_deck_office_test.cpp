@@ -128,8 +128,9 @@ TEST_P(DerivedDeckOffice, BaseAndLayersMakeTheSlidesPicture) {
     EXPECT_EQ(rendered.PdfPages, derived.Map.PageCount);
     ASSERT_EQ(rendered.Pages.size(), 2u);
     ASSERT_EQ(rendered.Layers.size(), 2u);
-    // The text's two paragraphs, the red box, the blue box lifted over it.
-    ASSERT_EQ(rendered.Layers[0].size(), 4u);
+    // The text's two paragraphs, the red box, the blue box lifted over it,
+    // the lines below their frame.
+    ASSERT_EQ(rendered.Layers[0].size(), 5u);
     EXPECT_TRUE(rendered.Layers[1].empty());
     const LayerPicture& red = rendered.Layers[0][2];
     EXPECT_FALSE(red.Content.VisibleAtStart);
@@ -139,6 +140,10 @@ TEST_P(DerivedDeckOffice, BaseAndLayersMakeTheSlidesPicture) {
     EXPECT_GT(red.Place.Left + red.Place.Width, red.Frame->Left + red.Frame->Width + 0.002);
     EXPECT_EQ(rendered.Layers[0][3].Kind, LayerKind::Static);
     EXPECT_TRUE(rendered.Layers[0][3].Content.VisibleAtStart);
+    // Drawn whole where they reach beyond the frame and its margin.
+    const LayerPicture& tall = rendered.Layers[0][4];
+    ASSERT_TRUE(tall.Frame);
+    EXPECT_GT(tall.Place.Top + tall.Place.Height, tall.Frame->Top + tall.Frame->Height + 0.1);
     for (const LayerPicture& layer : rendered.Layers[0])
         EXPECT_LT(layer.Place.Width * layer.Place.Height, 0.25) << layer.File;
 
@@ -165,16 +170,19 @@ TEST_P(DerivedDeckOffice, BaseAndLayersMakeTheSlidesPicture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, DerivedDeckOffice,
-    ::testing::Values(Format{"pptx",
-                             DeckFormat::Ooxml,
-                             [] { return PptxBytes(LayeredPptx()); },
-                             {Build("3", 1, 1), Build("3", 3, 3), Build("4"), Build("30")}},
-                      Format{"odp",
-                             DeckFormat::Odf,
-                             [] { return OdpBytes(LayeredOdp()); },
-                             {Build("#2", 1, 1), Build("#2", 3, 3), Build("box"), Build("num")}}),
-    [](const ::testing::TestParamInfo<Format>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Formats, DerivedDeckOffice,
+                         ::testing::Values(Format{"pptx",
+                                                  DeckFormat::Ooxml,
+                                                  [] { return PptxBytes(LayeredPptx()); },
+                                                  {Build("3", 1, 1), Build("3", 3, 3), Build("4"),
+                                                   Build("6"), Build("30")}},
+                                           Format{"odp",
+                                                  DeckFormat::Odf,
+                                                  [] { return OdpBytes(LayeredOdp()); },
+                                                  {Build("#2", 1, 1), Build("#2", 3, 3),
+                                                   Build("box"), Build("tall"), Build("num")}}),
+                         [](const ::testing::TestParamInfo<Format>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace

@@ -20,7 +20,6 @@ LayerMap TwoSlides() {
     text.BlackPage = 4;
     text.WhitePage = 5;
     text.CodePage = 6;
-    text.DrawBox = SlideBox{0.125, -0.05, 0.5, 0.25};
     text.Pictures.resize(2);
     first.Layers.push_back(text);
     SlideLayers third;
@@ -45,9 +44,6 @@ TEST(LayerMapNote, WhatTheChildNeedsComesBack) {
     EXPECT_EQ(text.Kind, LayerKind::Text);
     EXPECT_EQ(text.CodePage, 6);
     EXPECT_EQ(text.Pictures.size(), 2u);
-    ASSERT_TRUE(text.DrawBox);
-    EXPECT_DOUBLE_EQ(text.DrawBox->Top, -0.05);
-    EXPECT_FALSE(read->Slides[1].Layers.at(0).DrawBox);
 }
 
 TEST(LayerMapNote, ANoteThatIsNoneIsRefused) {
@@ -62,13 +58,13 @@ TEST(LayerMapNote, ANoteThatIsNoneIsRefused) {
         std::string note;
     } cases[] = {
         {"empty", ""},
-        {"a layer before any slide", "pages 8 3\nlayer 4 5 0 1 -\n"},
+        {"a layer before any slide", "pages 8 3\nlayer 4 5 0 1\n"},
         {"a layer page among the slides'", replaced("layer 7 8", "layer 2 8")},
         {"a page beyond the PDF's", replaced("layer 7 8", "layer 7 9")},
         {"a slide page beyond the shown slides", replaced("slide 3", "slide 4")},
         {"more pieces than code colours", replaced("6 2", "6 13")},
         {"pieces without a code page", replaced("8 0 1", "8 0 2")},
-        {"a box that is no number", replaced("0.125000", "nan")},
+        {"a count that is no number", replaced("6 2", "6 x")},
         {"fewer pages than shown slides", replaced("pages 8 3", "pages 2 3")},
     };
     for (const auto& c : cases) {

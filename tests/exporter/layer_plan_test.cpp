@@ -68,8 +68,8 @@ TEST(LayerPlan, ParagraphsShareATextLayerAndAShapeBuildsAsAWhole) {
     EXPECT_EQ(plan.Pictures, 4);
     EXPECT_EQ(plan.PageCount(), 5);
     EXPECT_EQ(plan.Layers[1].Pages.Z, 1);
-    ASSERT_TRUE(plan.Layers[1].Pages.DrawBox);
-    EXPECT_NEAR(plan.Layers[1].Pages.DrawBox->Left, kRight.Left - kLayerMargin, 1e-9);
+    ASSERT_TRUE(plan.Layers[1].Pages.Frame);
+    EXPECT_NEAR(plan.Layers[1].Pages.Frame->Left, kRight.Left, 1e-9);
     // The title is under the text and over nothing animated: it stays.
     EXPECT_EQ(plan.LiftedNodes(), std::vector<std::size_t>{shapes[2].Node});
     ASSERT_EQ(plan.HiddenParagraphs().size(), 1u);
@@ -89,7 +89,7 @@ TEST(LayerPlan, StaticShapesOverAnimatedOnesAreLiftedInRuns) {
     EXPECT_EQ(ShapesOf(plan.Layers[1]), (std::vector<std::string>{"over", "over2"}));
     // A shape whose frame is not known may lie over anything.
     EXPECT_EQ(ShapesOf(plan.Layers[3]), std::vector<std::string>{"top"});
-    EXPECT_FALSE(plan.Layers[3].Pages.DrawBox);
+    EXPECT_FALSE(plan.Layers[3].Pages.Frame);
     // The run's frame is its shapes' together.
     ASSERT_TRUE(plan.Layers[1].Pages.Frame);
     EXPECT_NEAR(plan.Layers[1].Pages.Frame->Left, kLeft.Left, 1e-9);

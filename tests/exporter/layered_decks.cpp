@@ -30,6 +30,24 @@ std::string NumberedList(int id, const std::string& fit) {
            "</p:sp>";
 }
 
+// Three lines in a frame of a fifth of one: they run far below it.
+std::string Overflowing(int id) {
+    const std::string n = std::to_string(id);
+    std::string lines;
+    for (const char* line : {"Runs", "over", "its frame"})
+        lines += std::string(
+                     "<a:p><a:r><a:rPr lang=\"en-US\" sz=\"2000\"><a:solidFill><a:srgbClr "
+                     "val=\"006030\"/></a:solidFill></a:rPr><a:t>") +
+                 line + "</a:t></a:r></a:p>";
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n +
+           "\" name=\"Tall\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off "
+           "x=\"838200\" y=\"5300000\"/><a:ext cx=\"3000000\" cy=\"80000\"/></a:xfrm>"
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody>"
+           "<a:bodyPr wrap=\"square\" tIns=\"0\" "
+           "bIns=\"0\"><a:noAutofit/></a:bodyPr><a:lstStyle/>" +
+           lines + "</p:txBody></p:sp>";
+}
+
 std::string SlideNumber(int id) {
     const std::string n = std::to_string(id);
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n +
@@ -49,6 +67,11 @@ constexpr char kOdpStyles[] =
     "draw:fill=\"solid\" draw:fill-color=\"#c00000\" draw:stroke=\"none\" draw:shadow=\"visible\" "
     "draw:shadow-offset-x=\"0.2cm\" draw:shadow-offset-y=\"0.2cm\" draw:shadow-color=\"#000000\" "
     "draw:shadow-opacity=\"40%\"/></style:style>"
+    "<style:style style:name=\"grTall\" style:family=\"graphic\"><style:graphic-properties "
+    "draw:fill=\"none\" draw:stroke=\"none\" draw:auto-grow-height=\"false\" "
+    "fo:padding-top=\"0cm\" fo:padding-bottom=\"0cm\"/></style:style>"
+    "<style:style style:name=\"P2\" style:family=\"paragraph\"><style:text-properties "
+    "fo:font-size=\"20pt\" fo:color=\"#006030\"/></style:style>"
     "<style:style style:name=\"grBlue\" style:family=\"graphic\"><style:graphic-properties "
     "draw:fill=\"solid\" draw:fill-color=\"#2050a0\" draw:stroke=\"none\"/></style:style>"
     "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" "
@@ -74,7 +97,8 @@ Pptx LayeredPptx(const std::string& textFit) {
     PptxSlide first;
     first.Shapes = PptxTextShape(2, {"Builds"}, "ctrTitle") + NumberedList(3, textFit) +
                    PptxRectangle(4, 7000000, 1600200, 3000000, 2500000, "C00000", kShadow) +
-                   PptxRectangle(5, 8500000, 3500000, 2500000, 1500000, "2050A0") + SlideNumber(30);
+                   PptxRectangle(5, 8500000, 3500000, 2500000, 1500000, "2050A0") + Overflowing(6) +
+                   SlideNumber(30);
     first.Transition =
         "<p:transition spd=\"fast\"/>" + PptxBuildTiming({{"3", 1, 1}, {"3", 3, 3}, {"4"}, {"30"}});
     first.Notes = "Say it slowly";
@@ -107,6 +131,10 @@ Odp LayeredOdp() {
         "svg:y=\"4cm\" svg:width=\"7cm\" svg:height=\"6cm\"/>"
         "<draw:rect draw:style-name=\"grBlue\" svg:x=\"19cm\" svg:y=\"8cm\" svg:width=\"6cm\" "
         "svg:height=\"4cm\"/>"
+        "<draw:frame draw:style-name=\"grTall\" draw:id=\"tall\" xml:id=\"tall\" svg:x=\"2cm\" "
+        "svg:y=\"12cm\" svg:width=\"8cm\" svg:height=\"0.2cm\"><draw:text-box><text:p "
+        "text:style-name=\"P2\">Runs</text:p><text:p text:style-name=\"P2\">over</text:p><text:p "
+        "text:style-name=\"P2\">its frame</text:p></draw:text-box></draw:frame>"
         "<draw:frame presentation:class=\"page-number\" draw:id=\"num\" xml:id=\"num\" "
         "svg:x=\"24cm\" svg:y=\"14cm\" svg:width=\"3cm\" svg:height=\"1cm\"><draw:text-box>"
         "<text:p><text:page-number>1</text:page-number></text:p></draw:text-box></draw:frame>";

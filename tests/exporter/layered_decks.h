@@ -26,7 +26,8 @@ Pptx LayeredPptx(const std::string& textFit = "<a:normAutofit/>");
 
 // The same in ODF: the text frame has no id (a build names it "#2", by its
 // place on the page; its paragraphs "two" and "four"), the red box is
-// "box", the page number "num"; page 2 hidden, page 3 without builds.
+// "box", the overflowing lines "tall", the page number "num"; page 2
+// hidden, page 3 without builds.
 Odp LayeredOdp();
 
 }  // namespace test_decks

@@ -1,30 +1,11 @@
 #include "exporter/render/layer_map.h"
 
-#include <cmath>
-#include <cstdio>
 #include <sstream>
 
 namespace {
 
 // Far more than any deck within the derived deck's bounds needs.
 constexpr int kMostPagesInNote = 1 << 20;
-
-bool ReadBox(std::istringstream& fields, std::optional<SlideBox>& box) {
-    std::string first;
-    if (!(fields >> first)) return false;
-    if (first == "-") return true;
-    SlideBox read;
-    try {
-        read.Left = std::stod(first);
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!(fields >> read.Top >> read.Width >> read.Height)) return false;
-    for (double value : {read.Left, read.Top, read.Width, read.Height})
-        if (!std::isfinite(value)) return false;
-    box = read;
-    return true;
-}
 
 }  // namespace
 
@@ -35,16 +16,7 @@ std::string LayerMapNote(const LayerMap& map) {
         note << "slide " << slide.Page << '\n';
         for (const LayerPages& layer : slide.Layers) {
             note << "layer " << layer.BlackPage << ' ' << layer.WhitePage << ' ' << layer.CodePage
-                 << ' ' << layer.Pictures.size();
-            if (layer.DrawBox) {
-                char box[128];
-                std::snprintf(box, sizeof box, " %.6f %.6f %.6f %.6f", layer.DrawBox->Left,
-                              layer.DrawBox->Top, layer.DrawBox->Width, layer.DrawBox->Height);
-                note << box;
-            } else {
-                note << " -";
-            }
-            note << '\n';
+                 << ' ' << layer.Pictures.size() << '\n';
         }
     }
     return note.str();
@@ -81,8 +53,7 @@ std::optional<LayerMap> ReadLayerMapNote(const std::string& note) {
         if (!(fields >> layer.BlackPage >> layer.WhitePage >> layer.CodePage >> pictures) ||
             !isPage(layer.BlackPage) || !isPage(layer.WhitePage) ||
             (layer.CodePage != 0 && !isPage(layer.CodePage)) || pictures < 1 ||
-            pictures > kCodeColourCount || (pictures > 1 && layer.CodePage == 0) ||
-            !ReadBox(fields, layer.DrawBox))
+            pictures > kCodeColourCount || (pictures > 1 && layer.CodePage == 0))
             return std::nullopt;
         layer.Kind = layer.CodePage != 0 ? LayerKind::Text : LayerKind::Build;
         layer.Z = static_cast<int>(map.Slides.back().Layers.size());

@@ -55,10 +55,6 @@ struct LayerPages {
     // The deck's geometry of its shapes (for a static layer their union),
     // not turned; the centre for a spin or a zoom. Empty where not known.
     std::optional<SlideBox> Frame;
-    // Where on the page it may draw at all: the frame turned as the shape
-    // is, with a margin for shadows and text that runs over. Empty where
-    // not known (the whole page).
-    std::optional<SlideBox> DrawBox;
     // One piece, or a Text layer's paragraph ranges in code colour order.
     std::vector<LayerContent> Pictures;
 };

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -27,8 +28,15 @@ void IgnorePopplerMessage(const std::string&, void*) {}
 constexpr int kFaintestCode = 32;
 // How far a covered pixel without a code colour looks for one, in pixels.
 constexpr int kCodeReach = 4;
-// Drawing a part of a page saves little where it is most of the page.
-constexpr double kWorthClipping = 0.8;
+// Around what a layer's pages show: at least this many pixels, or this
+// share of the page's width.
+constexpr int kExtentMarginPx = 4;
+constexpr int kExtentMarginShare = 100;
+// A layer's pages are first drawn this many times smaller, to find where
+// they show anything; a pixel of their black or white that differs by
+// this much is still the page's own.
+constexpr int kSketchScale = 4;
+constexpr int kPaperNoise = 2;
 
 // The code colour whose hue the pixel has, or -1 where it has none.
 int CodeOf(const std::uint8_t* rgb, int pieces) {
@@ -224,43 +232,58 @@ struct LayerJob {
     int FirstPicture = 0;  // its pictures' numbers among the slide's, from 0
 };
 
-// The part of the page worth drawing: the layer's draw box in pixels, or
-// the whole page.
+// A part of a page, in its pixels.
 struct Clip {
     int X = 0, Y = 0, Width = 0, Height = 0;
 };
 
-Clip ClipOf(const std::optional<SlideBox>& box, const PictureSize& size) {
-    const Clip whole{0, 0, size.WidthPx, size.HeightPx};
-    if (!box) return whole;
-    const int left =
-        std::clamp(static_cast<int>(std::floor(box->Left * size.WidthPx)), 0, size.WidthPx);
-    const int top =
-        std::clamp(static_cast<int>(std::floor(box->Top * size.HeightPx)), 0, size.HeightPx);
-    const int right = std::clamp(
-        static_cast<int>(std::ceil((box->Left + box->Width) * size.WidthPx)), 0, size.WidthPx);
-    const int bottom = std::clamp(
-        static_cast<int>(std::ceil((box->Top + box->Height) * size.HeightPx)), 0, size.HeightPx);
-    const Clip clip{left, top, right - left, bottom - top};
-    if (clip.Width <= 0 || clip.Height <= 0 ||
-        static_cast<double>(clip.Width) * clip.Height >
-            kWorthClipping * size.WidthPx * static_cast<double>(size.HeightPx))
-        return whole;
-    return clip;
-}
-
-// A piece that reaches an edge of the part drawn, where that is not the
-// page's, may go on beyond it (text that runs over its frame).
+// A piece (in page pixels) that reaches an edge of the part drawn, where
+// that is not the page's, may go on beyond it (text that runs over its
+// frame, a shadow).
 bool ReachesClipEdge(const std::vector<LayerPiece>& pieces, const Clip& clip,
                      const PictureSize& size) {
     for (const LayerPiece& piece : pieces) {
         if (piece.Width == 0) continue;
-        if ((piece.Left == 0 && clip.X > 0) || (piece.Top == 0 && clip.Y > 0) ||
-            (piece.Left + piece.Width == clip.Width && clip.X + clip.Width < size.WidthPx) ||
-            (piece.Top + piece.Height == clip.Height && clip.Y + clip.Height < size.HeightPx))
+        if ((piece.Left == clip.X && clip.X > 0) || (piece.Top == clip.Y && clip.Y > 0) ||
+            (piece.Left + piece.Width == clip.X + clip.Width &&
+             clip.X + clip.Width < size.WidthPx) ||
+            (piece.Top + piece.Height == clip.Y + clip.Height &&
+             clip.Y + clip.Height < size.HeightPx))
             return true;
     }
     return false;
+}
+
+// Where a layer's pages show anything, from small drawings of them
+// (kSketchScale times smaller): the box of the pixels that are not the
+// page's own black or white, in the page's pixels, with a margin for the
+// small drawings' coarseness; an empty box where there are none. The
+// outermost pixels are left out: a page whose size is no whole number of
+// pixels blends its edge with the paper.
+Clip LitExtent(const RgbPixels& onBlack, const RgbPixels& onWhite, const PictureSize& size) {
+    int left = onBlack.Width, top = onBlack.Height, right = -1, bottom = -1;
+    for (int y = 1; y + 1 < onBlack.Height; ++y) {
+        for (int x = 1; x + 1 < onBlack.Width; ++x) {
+            const std::uint8_t* black = PixelAt(onBlack, x, y);
+            const std::uint8_t* white = PixelAt(onWhite, x, y);
+            bool lit = false;
+            for (int c = 0; c < 3; ++c)
+                lit = lit || black[c] > kPaperNoise || white[c] < 255 - kPaperNoise;
+            if (!lit) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {0, 0, 0, 0};
+    const int margin = kSketchScale + std::max(kExtentMarginPx, size.WidthPx / kExtentMarginShare);
+    const int x0 = std::max(0, left * kSketchScale - margin);
+    const int y0 = std::max(0, top * kSketchScale - margin);
+    const int x1 = std::min(size.WidthPx, (right + 1) * kSketchScale + margin);
+    const int y1 = std::min(size.HeightPx, (bottom + 1) * kSketchScale + margin);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 class LayerRenderer {
@@ -291,15 +314,14 @@ class LayerRenderer {
     PdfOutcome Draw(const LayerJob& job) {
         const SlideLayers& slide = map_.Slides[job.Slide];
         const LayerPages& layer = slide.Layers[job.Layer];
-        std::vector<std::unique_ptr<poppler::page>> pages;
-        for (int number : {layer.BlackPage, layer.WhitePage, layer.CodePage}) {
-            if (number == 0) continue;
-            pages.emplace_back(document_->create_page(number - 1));
-            if (!pages.back()) return PdfOutcome::Unreadable;
-        }
-        const std::unique_ptr<poppler::page> basePage(document_->create_page(slide.Page - 1));
-        if (!basePage) return PdfOutcome::Unreadable;
-        const poppler::rectf box = pages[0]->page_rect();
+        const bool coded = layer.CodePage != 0;
+        std::unique_ptr<poppler::page> black(document_->create_page(layer.BlackPage - 1));
+        std::unique_ptr<poppler::page> white(document_->create_page(layer.WhitePage - 1));
+        std::unique_ptr<poppler::page> code(coded ? document_->create_page(layer.CodePage - 1)
+                                                  : nullptr);
+        std::unique_ptr<poppler::page> base(document_->create_page(slide.Page - 1));
+        if (!black || !white || !base || (coded && !code)) return PdfOutcome::Unreadable;
+        const poppler::rectf box = black->page_rect();
         if (!(box.width() > 0) || !(box.height() > 0)) return PdfOutcome::Unreadable;
         const double dpi =
             PictureSizeOf(box.width(), box.height(), widthPx_).WidthPx * 72.0 / box.width();
@@ -309,46 +331,70 @@ class LayerRenderer {
         PictureSize size;
         size.WidthPx = std::max(1, static_cast<int>(box.width() * dpi / 72 + 0.5));
         size.HeightPx = std::max(1, static_cast<int>(box.height() * dpi / 72 + 0.5));
-        Clip clip = ClipOf(layer.DrawBox, size);
-        std::vector<LayerPiece> pieces;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            // The pages' bitmaps, the base picture's where it is needed,
-            // and the layer's own.
-            const std::int64_t pixels = std::int64_t{clip.Width} * clip.Height *
-                                        static_cast<std::int64_t>(pages.size() + 2);
+        const Clip whole{0, 0, size.WidthPx, size.HeightPx};
+        auto render = [&](poppler::page* page, const Clip& clip) {
+            poppler::image image =
+                renderer_.render_page(page, dpi, dpi, clip.X, clip.Y, clip.Width, clip.Height);
+            const bool valid =
+                image.is_valid() && image.width() == clip.Width && image.height() == clip.Height;
+            return valid ? image : poppler::image();
+        };
+        auto view = [](const poppler::image& image) {
+            return RgbPixels{reinterpret_cast<const std::uint8_t*>(image.const_data()),
+                             image.width(), image.height(), image.bytes_per_row()};
+        };
+        // Where each try draws: first where a small drawing of the two
+        // pages shows anything, then the whole page where something reaches
+        // the edge of that.
+        std::vector<Clip> tries;
+        {
+            const double small = dpi / kSketchScale;
+            const poppler::image sketchOnBlack = renderer_.render_page(black.get(), small, small);
+            const poppler::image sketchOnWhite = renderer_.render_page(white.get(), small, small);
+            if (!sketchOnBlack.is_valid() || !sketchOnWhite.is_valid() ||
+                sketchOnBlack.width() != sketchOnWhite.width() ||
+                sketchOnBlack.height() != sketchOnWhite.height())
+                return PdfOutcome::Unreadable;
+            tries.push_back(LitExtent(view(sketchOnBlack), view(sketchOnWhite), size));
+        }
+        tries.push_back(whole);
+        std::vector<LayerPiece> pieces(layer.Pictures.size());
+        Clip used;
+        for (std::size_t attempt = 0; attempt < tries.size(); ++attempt) {
+            used = tries[attempt];
+            if (attempt > 0 && used.X == tries[attempt - 1].X && used.Y == tries[attempt - 1].Y &&
+                used.Width == tries[attempt - 1].Width && used.Height == tries[attempt - 1].Height)
+                continue;
+            // Nothing on the pages: the layer shows nothing.
+            if (used.Width == 0) break;
+            // The pages' bitmaps, the base picture's where it is needed, and
+            // the layer's own, at most.
+            const std::int64_t pixels = std::int64_t{used.Width} * used.Height * 5;
             budget_.Take(pixels);
-            std::vector<poppler::image> images;
-            for (const auto& page : pages)
-                images.push_back(renderer_.render_page(page.get(), dpi, dpi, clip.X, clip.Y,
-                                                       clip.Width, clip.Height));
-            bool valid = true;
-            std::vector<RgbPixels> views;
-            for (const poppler::image& image : images) {
-                valid = valid && image.is_valid() && image.width() == clip.Width &&
-                        image.height() == clip.Height;
-                views.push_back({reinterpret_cast<const std::uint8_t*>(image.const_data()),
-                                 image.width(), image.height(), image.bytes_per_row()});
+            const poppler::image onBlack = render(black.get(), used);
+            const poppler::image onWhite = render(white.get(), used);
+            const poppler::image codeImage = coded ? render(code.get(), used) : poppler::image();
+            bool valid =
+                onBlack.is_valid() && onWhite.is_valid() && (!coded || codeImage.is_valid());
+            poppler::image behind;
+            if (valid && HasAutomaticColour(view(onBlack), view(onWhite))) {
+                behind = render(base.get(), used);
+                valid = behind.is_valid();
             }
-            if (valid && HasAutomaticColour(views[0], views[1])) {
-                images.push_back(renderer_.render_page(basePage.get(), dpi, dpi, clip.X, clip.Y,
-                                                       clip.Width, clip.Height));
-                const poppler::image& image = images.back();
-                valid = image.is_valid() && image.width() == clip.Width &&
-                        image.height() == clip.Height;
-                views.push_back({reinterpret_cast<const std::uint8_t*>(image.const_data()),
-                                 image.width(), image.height(), image.bytes_per_row()});
-            }
-            const bool coded = layer.CodePage != 0;
-            if (valid)
-                pieces = MatteLayer(views[0], views[1], coded ? &views[2] : nullptr,
+            if (valid) {
+                const RgbPixels codeView = coded ? view(codeImage) : RgbPixels();
+                const RgbPixels behindView = behind.is_valid() ? view(behind) : RgbPixels();
+                pieces = MatteLayer(view(onBlack), view(onWhite), coded ? &codeView : nullptr,
                                     static_cast<int>(layer.Pictures.size()),
-                                    views.size() > (coded ? 3u : 2u) ? &views.back() : nullptr);
-            images.clear();
+                                    behind.is_valid() ? &behindView : nullptr);
+            }
             budget_.Give(pixels);
             if (!valid) return PdfOutcome::Unreadable;
-            if (clip.Width == size.WidthPx && clip.Height == size.HeightPx) break;
-            if (!ReachesClipEdge(pieces, clip, size)) break;
-            clip = {0, 0, size.WidthPx, size.HeightPx};
+            for (LayerPiece& piece : pieces) {
+                piece.Left += used.X;
+                piece.Top += used.Y;
+            }
+            if (!ReachesClipEdge(pieces, used, size)) break;
         }
         std::vector<LayerPicture>& pictures = result_.Slides[job.Slide];
         for (std::size_t k = 0; k < layer.Pictures.size(); ++k) {
@@ -360,8 +406,8 @@ class LayerRenderer {
             if (piece.Width > 0) {
                 picture.WidthPx = piece.Width;
                 picture.HeightPx = piece.Height;
-                picture.Place = {static_cast<double>(clip.X + piece.Left) / size.WidthPx,
-                                 static_cast<double>(clip.Y + piece.Top) / size.HeightPx,
+                picture.Place = {static_cast<double>(piece.Left) / size.WidthPx,
+                                 static_cast<double>(piece.Top) / size.HeightPx,
                                  static_cast<double>(piece.Width) / size.WidthPx,
                                  static_cast<double>(piece.Height) / size.HeightPx};
                 written = WriteRgbaPngFile(picture.File, piece.Rgba.data(), piece.Width,
@@ -425,7 +471,7 @@ LayerRendering RenderLayerPictures(const std::string& pdfFile, const LayerMap& m
     // The largest first, so that none is left alone at the end.
     std::stable_sort(jobs.begin(), jobs.end(), [&](const LayerJob& one, const LayerJob& other) {
         auto area = [&](const LayerJob& job) {
-            const std::optional<SlideBox>& box = map.Slides[job.Slide].Layers[job.Layer].DrawBox;
+            const std::optional<SlideBox>& box = map.Slides[job.Slide].Layers[job.Layer].Frame;
             return box ? box->Width * box->Height : 1.0;
         };
         return area(one) > area(other);

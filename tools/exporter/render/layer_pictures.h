@@ -77,10 +77,11 @@ struct LayerRendering {
     std::vector<std::vector<LayerPicture>> Slides;
 };
 
-// Draws each layer's pages widthPx wide, as the slides are (PictureSizeOf),
-// within its draw box where that saves drawing; on up to `threads` threads,
-// a layer's pages together counted against the same bound of pixels at
-// once as the slides'.
+// Draws each layer's pages widthPx wide, as the slides are (PictureSizeOf):
+// first four times smaller, then in full only where that shows anything
+// (the whole page where something reaches the edge of it). On up to
+// `threads` threads, a layer's pages together counted against the same
+// bound of pixels at once as the slides'.
 LayerRendering RenderLayerPictures(const std::string& pdfFile, const LayerMap& map, int widthPx,
                                    const std::string& outFolder, unsigned threads);
 

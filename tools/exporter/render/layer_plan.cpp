@@ -32,12 +32,6 @@ std::optional<SlideBox> Union(const std::optional<SlideBox>& one,
     return SlideBox{left, top, right - left, bottom - top};
 }
 
-std::optional<SlideBox> WithMargin(const std::optional<SlideBox>& box) {
-    if (!box) return std::nullopt;
-    return SlideBox{box->Left - kLayerMargin, box->Top - kLayerMargin,
-                    box->Width + 2 * kLayerMargin, box->Height + 2 * kLayerMargin};
-}
-
 bool Overlap(const std::optional<SlideBox>& one, const std::optional<SlideBox>& other) {
     if (!one || !other) return true;
     return one->Left - kLayerMargin < other->Left + other->Width &&
@@ -193,7 +187,6 @@ SlidePlan PlanSlideLayers(const std::vector<PlanShape>& shapes,
         layer.Pages.Z = static_cast<int>(plan.Layers.size()) - 1;
         layer.Pages.Shapes.push_back(shape.Id);
         layer.Pages.Frame = shape.Frame;
-        layer.Pages.DrawBox = WithMargin(shape.Bounds);
         layer.Nodes.push_back(shape.Node);
         return layer;
     };
@@ -239,7 +232,6 @@ SlidePlan PlanSlideLayers(const std::vector<PlanShape>& shapes,
                 lifted.Pages.Shapes.push_back(leaf->Id);
                 lifted.Nodes.push_back(leaf->Node);
                 lifted.Pages.Frame = Union(lifted.Pages.Frame, leaf->Frame);
-                lifted.Pages.DrawBox = Union(lifted.Pages.DrawBox, WithMargin(leaf->Bounds));
             }
             below.push_back(leaf->Bounds);
             continue;

@@ -24,9 +24,9 @@
 // could otherwise ask for thousands of pages.
 inline constexpr int kMaxLayerPicturesPerSlide = 64;
 
-// Overlap is judged, and a layer's page drawn, with this margin around a
-// shape's frame (a fraction of the slide): shadows, glows and text that
-// runs over its frame reach beyond it.
+// Overlap is judged with this margin around a shape's frame (a fraction of
+// the slide): shadows, glows and text that runs over its frame reach
+// beyond it.
 inline constexpr double kLayerMargin = 0.05;
 
 // A shape of the slide as the format's reader sees it.
