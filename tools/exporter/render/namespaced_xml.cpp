@@ -75,12 +75,24 @@ NamespacedXml::NamespacedXml(const pugi::xml_document& document)
         if (DeclaredPrefix(attribute.name(), prefix))
             rootBindings_.emplace(std::string(prefix), attribute.value());
     }
-    ForEachElementBelow(root_, [&](const pugi::xml_node& element) {
+    // A prefix the part uses, declared or not, is never one of ours: bound
+    // now, it would give the part's own names another meaning.
+    auto note = [&](const pugi::xml_node& element) {
+        usedPrefixes_.emplace(SplitName(element.name()).first);
         for (pugi::xml_attribute attribute : element.attributes()) {
             std::string_view prefix;
-            if (DeclaredPrefix(attribute.name(), prefix)) rootOnly_ = false;
+            if (DeclaredPrefix(attribute.name(), prefix)) {
+                if (element != root_) rootOnly_ = false;
+                usedPrefixes_.emplace(prefix);
+            } else {
+                usedPrefixes_.emplace(SplitName(attribute.name()).first);
+            }
         }
-        return rootOnly_;
+    };
+    note(root_);
+    ForEachElementBelow(root_, [&](const pugi::xml_node& element) {
+        note(element);
+        return true;
     });
 }
 
@@ -197,7 +209,9 @@ std::string NamespacedXml::NameFor(pugi::xml_node parent, pugi::xml_node declare
     const std::string wanted = *NamesOf(space).Prefix ? NamesOf(space).Prefix : "ns";
     pugi::xml_node declaration = rootOnly_ ? root_ : declareOn;
     std::string prefix = wanted;
-    for (int n = 1; !Uri(declaration, prefix).empty(); ++n) prefix = wanted + std::to_string(n);
+    for (int n = 1; !Uri(declaration, prefix).empty() || usedPrefixes_.count(prefix) != 0; ++n)
+        prefix = wanted + std::to_string(n);
+    usedPrefixes_.insert(prefix);
     declaration.append_attribute(("xmlns:" + prefix).c_str()).set_value(NamesOf(space).Uris[0]);
     if (rootOnly_) rootBindings_.emplace(prefix, NamesOf(space).Uris[0]);
     return named(prefix);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <pugixml.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -73,4 +74,5 @@ class NamespacedXml {
     pugi::xml_node root_;
     bool rootOnly_ = true;
     std::map<std::string, std::string, std::less<>> rootBindings_;  // prefix ("" default) -> URI
+    std::set<std::string, std::less<>> usedPrefixes_;
 };

@@ -5,11 +5,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "exporter/deck/deck_package.h"
 #include "exporter/deck/xml_part.h"
@@ -292,12 +294,16 @@ class TextStyles {
         return chain;
     }
 
-    // The layout's placeholder of the slide's, else the master's.
-    static pugi::xml_node FindPlaceholder(const Part* part, const pugi::xml_node& ph) {
+    // The part's placeholder that the slide's stands for: the same index,
+    // else the same type; looked up once for each.
+    pugi::xml_node FindPlaceholder(const Part* part, const pugi::xml_node& ph) const {
         if (part == nullptr) return {};
+        const std::string index(ph.attribute("idx").value());
+        const std::string type(PlaceholderType(ph));
+        const auto key = std::make_tuple(part, index, type);
+        const auto cached = placeholders_.find(key);
+        if (cached != placeholders_.end()) return cached->second;
         const NamespacedXml& names = *part->Names;
-        const std::string_view index = ph.attribute("idx").value();
-        const std::string_view type = PlaceholderType(ph);
         pugi::xml_node found;
         ForEachElementBelow(part->Root(), [&](const pugi::xml_node& element) {
             if (found) return false;
@@ -308,6 +314,7 @@ class TextStyles {
                 found = element;
             return false;
         });
+        placeholders_.emplace(key, found);
         return found;
     }
 
@@ -318,6 +325,28 @@ class TextStyles {
     const Part* layout_;
     const Part* master_;
     const Part* presentation_;
+    mutable std::map<std::tuple<const Part*, std::string, std::string>, pugi::xml_node>
+        placeholders_;
+};
+
+// The chains of one shape's levels, each worked out once: its paragraphs
+// share them, and a long text would otherwise look its placeholder up on
+// the layout and master for every paragraph.
+class ShapeChains {
+  public:
+    ShapeChains(const TextStyles& styles, const NamespacedXml& names, const pugi::xml_node& shape)
+        : styles_(styles), names_(names), shape_(shape) {}
+    const std::vector<Styled>& At(int level) {
+        std::optional<std::vector<Styled>>& chain = levels_[static_cast<std::size_t>(level)];
+        if (!chain) chain = styles_.Chain(names_, shape_, level);
+        return *chain;
+    }
+
+  private:
+    const TextStyles& styles_;
+    const NamespacedXml& names_;
+    pugi::xml_node shape_;
+    std::array<std::optional<std::vector<Styled>>, 9> levels_;
 };
 
 Styled BulletKind(const NamespacedXml& names, const pugi::xml_node& paragraph,
@@ -383,10 +412,11 @@ void PaintParagraph(NamespacedXml& names, pugi::xml_node paragraph, const std::s
 // layer keeps its own: its startAt is the number it had.
 void KeepNumbers(NamespacedXml& names, pugi::xml_node shape, const TextStyles& styles) {
     std::map<int, int> counts;
+    ShapeChains chains(styles, names, shape);
     for (pugi::xml_node paragraph : Paragraphs(names, shape)) {
         const int level = LevelOf(names, paragraph);
         counts.erase(counts.upper_bound(level), counts.end());
-        const Styled kind = BulletKind(names, paragraph, styles.Chain(names, shape, level));
+        const Styled kind = BulletKind(names, paragraph, chains.At(level));
         if (!kind.Node || !kind.Names->Is(kind.Node, N::Drawing, "buAutoNum")) {
             counts.erase(level);
             continue;
@@ -427,8 +457,9 @@ void FixAutofit(NamespacedXml& names, pugi::xml_node shape, const TextStyles& st
     const int reduction = fit.attribute("lnSpcReduction").as_int(0);
     names.InsertBefore(bodyProperties, fit, N::Drawing, "noAutofit");
     bodyProperties.remove_child(fit);
+    ShapeChains chains(styles, names, shape);
     for (pugi::xml_node paragraph : Paragraphs(names, shape)) {
-        const std::vector<Styled> chain = styles.Chain(names, shape, LevelOf(names, paragraph));
+        const std::vector<Styled>& chain = chains.At(LevelOf(names, paragraph));
         double size = 1800;
         for (const Styled& level : chain) {
             const pugi::xml_node defaults = level.Names->Child(level.Node, N::Drawing, "defRPr");
@@ -602,10 +633,10 @@ class OoxmlDerived : public DerivedFormat {
         for (const auto& [node, hidden] : plan.HiddenParagraphs()) {
             const pugi::xml_node shape = entry.Nodes[node];
             const std::vector<pugi::xml_node> paragraphs = Paragraphs(names, shape);
+            ShapeChains chains(styles, names, shape);
             for (std::size_t p = 0; p < paragraphs.size() && p < hidden.size(); ++p)
                 if (hidden[p])
-                    HideParagraph(names, paragraphs[p],
-                                  styles.Chain(names, shape, LevelOf(names, paragraphs[p])));
+                    HideParagraph(names, paragraphs[p], chains.At(LevelOf(names, paragraphs[p])));
         }
         for (std::size_t node : plan.LiftedNodes())
             entry.Nodes[node].parent().remove_child(entry.Nodes[node]);
@@ -705,7 +736,7 @@ class OoxmlDerived : public DerivedFormat {
                 const pugi::xml_node ph = Placeholder(names, child);
                 for (const Part* part : {styles.Layout(), styles.Master()}) {
                     if (box || !ph) break;
-                    const pugi::xml_node found = TextStyles::FindPlaceholder(part, ph);
+                    const pugi::xml_node found = styles.FindPlaceholder(part, ph);
                     if (found) box = BoxOf(*part->Names, Transform(*part->Names, found));
                 }
             }
@@ -824,13 +855,13 @@ class OoxmlDerived : public DerivedFormat {
         if (layer.Pages.Kind == LayerKind::Text && textShape) {
             StripShapeLook(pageNames, textShape);
             const std::vector<pugi::xml_node> paragraphs = Paragraphs(pageNames, textShape);
+            ShapeChains chains(styles, pageNames, textShape);
             for (std::size_t p = 0; p < paragraphs.size(); ++p) {
                 const int colour =
                     p < layer.ParagraphColours.size() ? layer.ParagraphColours[p] : -1;
                 if (colour < 0) {
-                    HideParagraph(
-                        pageNames, paragraphs[p],
-                        styles.Chain(pageNames, textShape, LevelOf(pageNames, paragraphs[p])));
+                    HideParagraph(pageNames, paragraphs[p],
+                                  chains.At(LevelOf(pageNames, paragraphs[p])));
                 } else if (backdrop == "code") {
                     PaintParagraph(pageNames, paragraphs[p], derived_xml::CodeColourHex(colour));
                 }
