@@ -490,7 +490,7 @@ std::string OdpAutomaticStyles(const Odp& deck) {
         styles += "<style:style style:name=\"dp" + std::to_string(i) +
                   "\" style:family=\"drawing-page\"><style:drawing-page-properties " +
                   deck.Pages[i - 1].PageProperties + "/></style:style>";
-    return styles;
+    return styles + deck.AutomaticStyles;
 }
 
 std::string OdpBody(const Odp& deck) {
@@ -637,6 +637,70 @@ std::string FodpBytes(const Odp& deck) {
            OdpFontFaces() + OdpCommonStyles(deck) + "<office:automatic-styles>" + kOdpPageLayout +
            OdpAutomaticStyles(deck) + "</office:automatic-styles>" + kOdpMasterStyles +
            OdpBody(deck) + "</office:document>";
+}
+
+// -- Builds -------------------------------------------------------------------
+
+std::string PptxBuildTiming(const std::vector<BuildStep>& steps) {
+    std::string groups;
+    int id = 2;
+    for (const BuildStep& step : steps) {
+        std::string target = "<p:spTgt spid=\"" + step.Target + "\">";
+        if (step.FirstParagraph >= 0)
+            target += "<p:txEl><p:pRg st=\"" + std::to_string(step.FirstParagraph) + "\" end=\"" +
+                      std::to_string(step.LastParagraph) + "\"/></p:txEl>";
+        target += "</p:spTgt>";
+        auto node = [&] { return std::to_string(++id); };
+        groups += "<p:par><p:cTn id=\"" + node() +
+                  "\" fill=\"hold\"><p:stCondLst><p:cond delay=\"indefinite\"/></p:stCondLst>"
+                  "<p:childTnLst><p:par><p:cTn id=\"" +
+                  node() +
+                  "\" fill=\"hold\"><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst><p:childTnLst>"
+                  "<p:par><p:cTn id=\"" +
+                  node() +
+                  "\" presetID=\"10\" presetClass=\"entr\" presetSubtype=\"0\" fill=\"hold\" "
+                  "nodeType=\"clickEffect\"><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst>"
+                  "<p:childTnLst><p:set><p:cBhvr><p:cTn id=\"" +
+                  node() +
+                  "\" dur=\"1\" fill=\"hold\"><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst>"
+                  "</p:cTn><p:tgtEl>" +
+                  target +
+                  "</p:tgtEl><p:attrNameLst><p:attrName>style.visibility</p:attrName>"
+                  "</p:attrNameLst></p:cBhvr><p:to><p:strVal val=\"visible\"/></p:to></p:set>"
+                  "<p:animEffect transition=\"in\" filter=\"fade\"><p:cBhvr><p:cTn id=\"" +
+                  node() + "\" dur=\"500\"/><p:tgtEl>" + target +
+                  "</p:tgtEl></p:cBhvr></p:animEffect></p:childTnLst></p:cTn></p:par>"
+                  "</p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:par>";
+    }
+    return "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" restart=\"never\" "
+           "nodeType=\"tmRoot\"><p:childTnLst><p:seq concurrent=\"1\" nextAc=\"seek\"><p:cTn "
+           "id=\"2\" dur=\"indefinite\" nodeType=\"mainSeq\"><p:childTnLst>" +
+           groups +
+           "</p:childTnLst></p:cTn><p:prevCondLst><p:cond evt=\"onPrev\" delay=\"0\"><p:tgtEl>"
+           "<p:sldTgt/></p:tgtEl></p:cond></p:prevCondLst><p:nextCondLst><p:cond evt=\"onNext\" "
+           "delay=\"0\"><p:tgtEl><p:sldTgt/></p:tgtEl></p:cond></p:nextCondLst></p:seq>"
+           "</p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>";
+}
+
+std::string OdpBuildTiming(const std::vector<BuildStep>& steps) {
+    std::string groups;
+    for (const BuildStep& step : steps) {
+        groups +=
+            "<anim:par smil:begin=\"next\" smil:fill=\"hold\"><anim:par smil:begin=\"0s\" "
+            "smil:fill=\"hold\"><anim:par smil:begin=\"0s\" smil:fill=\"hold\" "
+            "presentation:node-type=\"on-click\" presentation:preset-class=\"entrance\" "
+            "presentation:preset-id=\"ooo-entrance-fade-in\"><anim:set smil:begin=\"0s\" "
+            "smil:dur=\"0.001s\" smil:fill=\"hold\" smil:targetElement=\"" +
+            step.Target +
+            "\" smil:attributeName=\"visibility\" smil:to=\"visible\"/><anim:transitionFilter "
+            "smil:dur=\"0.5s\" smil:targetElement=\"" +
+            step.Target +
+            "\" smil:type=\"fade\" smil:subtype=\"crossfade\"/></anim:par></anim:par></anim:par>";
+    }
+    return "<anim:par smil:dur=\"indefinite\" smil:restart=\"never\" "
+           "presentation:node-type=\"timing-root\"><anim:seq smil:dur=\"indefinite\" "
+           "presentation:node-type=\"main-sequence\">" +
+           groups + "</anim:seq></anim:par>";
 }
 
 // -- Pictures and media -------------------------------------------------------

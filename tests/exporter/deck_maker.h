@@ -132,6 +132,7 @@ struct Odp {
     std::vector<OdpPage> Pages;
     std::string Settings;         // attributes of presentation:settings
     std::string CustomShows;      // presentation:show elements in it; page n is "page<n>"
+    std::string AutomaticStyles;  // more automatic styles of the content, for its shapes
     std::string MetaLanguage;     // meta.xml's dc:language; "" for none
     std::string DefaultLanguage;  // the default style's fo:language and fo:country, as attributes
     std::vector<Member> Media;    // Pictures/..., Media/...
@@ -174,6 +175,20 @@ std::string OdpSequence(const std::vector<OdpClickGroup>& groups,
                         const std::string& nodeType = "main-sequence");
 // The page's timing root (OdpPage::Timing) around its sequences.
 std::string OdpTiming(const std::string& sequences);
+
+// -- Builds -------------------------------------------------------------------
+
+// A shape, or one paragraph range of its text, faded in on a click of the
+// slide's main sequence.
+struct BuildStep {
+    std::string Target;  // OOXML: the shape's id; ODF: the shape's or the paragraph's xml:id
+    int FirstParagraph = -1, LastParagraph = -1;  // OOXML only: -1 for the whole shape
+};
+// The timing of an OOXML slide (for PptxSlide::Transition, which it
+// follows) and of an ODF page (OdpPage::Timing), as PowerPoint and
+// LibreOffice write one click group per step.
+std::string PptxBuildTiming(const std::vector<BuildStep>& steps);
+std::string OdpBuildTiming(const std::vector<BuildStep>& steps);
 
 // -- Pictures and media, made by ffmpeg ---------------------------------------
 

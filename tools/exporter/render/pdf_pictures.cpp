@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "exporter/render/pixel_budget.h"
 #include "exporter/render/slide_picture.h"
 
 namespace {
@@ -22,31 +21,6 @@ namespace {
 // poppler reports what it stumbles over on standard error; the exporter's
 // one-line verdict says what matters.
 void IgnorePopplerMessage(const std::string&, void*) {}
-
-// The pixels of the pictures being rendered: a thread waits before it
-// starts a picture that would take them beyond the bound, unless none is
-// being rendered.
-class PixelBudget {
-  public:
-    void Take(std::int64_t pixels) {
-        std::unique_lock<std::mutex> hold(mutex_);
-        freed_.wait(
-            hold, [&] { return inUse_ == 0 || inUse_ + pixels <= picture_bounds::kPixelsAtOnce; });
-        inUse_ += pixels;
-    }
-    void Give(std::int64_t pixels) {
-        {
-            const std::lock_guard<std::mutex> hold(mutex_);
-            inUse_ -= pixels;
-        }
-        freed_.notify_all();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    std::int64_t inUse_ = 0;
-};
 
 // Renders pages of its own copy of the document, each the next one no
 // thread has taken yet: pages differ in cost (a photograph takes many times
@@ -117,7 +91,7 @@ PictureSize PictureSizeOf(double pageWidthPt, double pageHeightPt, int widthPx) 
 }
 
 PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::string& outFolder,
-                           unsigned threads, PictureFormat format) {
+                           unsigned threads, PictureFormat format, int pageCount) {
     poppler::set_debug_error_function(IgnorePopplerMessage, nullptr);
     PdfPictures result;
     {
@@ -131,7 +105,8 @@ PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::s
             result.Outcome = PdfOutcome::Empty;
             return result;
         }
-        result.Pages.resize(static_cast<std::size_t>(document->pages()));
+        result.Pages.resize(static_cast<std::size_t>(
+            pageCount > 0 ? std::min(pageCount, document->pages()) : document->pages()));
     }
     const unsigned count = std::max(
         1u,

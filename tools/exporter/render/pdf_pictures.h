@@ -58,6 +58,9 @@ struct PdfPictures {
 
 // Renders every page widthPx pixels wide (within the bounds above) into the
 // folder as "page0001.png" or "page0001.webp" ..., on up to `threads`
-// threads, each rendering a page and writing it in `format`.
+// threads, each rendering a page and writing it in `format`; where pageCount
+// is given, the first pageCount pages alone (a derived deck's slides, whose
+// layers' pages follow them: layer_pictures.h).
 PdfPictures RenderPdfPages(const std::string& pdfFile, int widthPx, const std::string& outFolder,
-                           unsigned threads, PictureFormat format = PictureFormat::Png);
+                           unsigned threads, PictureFormat format = PictureFormat::Png,
+                           int pageCount = 0);

@@ -17,7 +17,8 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 // The rows into the open file. Kept apart from the file's own handling:
 // between setjmp and a jump back only plain values may live here.
-bool WriteRows(std::FILE* out, const std::uint8_t* rgb, int width, int height, int stride) {
+bool WriteRows(std::FILE* out, const std::uint8_t* rows, int width, int height, int stride,
+               int colourType) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StopWriting, IgnoreWarning);
     if (png == nullptr) return false;
@@ -43,23 +44,32 @@ bool WriteRows(std::FILE* out, const std::uint8_t* rgb, int width, int height, i
     png_set_compression_strategy(png, Z_RLE);
     png_set_compression_buffer_size(png, 1u << 20);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                 PNG_FILTER_TYPE_BASE);
+                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride));
+        png_write_row(png, rows + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+bool WriteFile(const std::string& path, const std::uint8_t* rows, int width, int height, int stride,
+               int colourType) {
+    if (width <= 0 || height <= 0) return false;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = WriteRows(out, rows, width, height, stride, colourType);
+    return (std::fclose(out) == 0) && written;
 }
 
 }  // namespace
 
 bool WritePngFile(const std::string& path, const std::uint8_t* rgb, int width, int height,
                   int stride) {
-    if (width <= 0 || height <= 0) return false;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    const bool written = WriteRows(out, rgb, width, height, stride);
-    return (std::fclose(out) == 0) && written;
+    return WriteFile(path, rgb, width, height, stride, PNG_COLOR_TYPE_RGB);
+}
+
+bool WriteRgbaPngFile(const std::string& path, const std::uint8_t* rgba, int width, int height,
+                      int stride) {
+    return WriteFile(path, rgba, width, height, stride, PNG_COLOR_TYPE_RGB_ALPHA);
 }

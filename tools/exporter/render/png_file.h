@@ -14,3 +14,8 @@
 // reached the file and it was closed without error.
 bool WritePngFile(const std::string& path, const std::uint8_t* rgb, int width, int height,
                   int stride);
+
+// The same for an 8-bit picture with alpha (a layer's): four bytes a pixel,
+// red, green, blue and a straight (not premultiplied) alpha.
+bool WriteRgbaPngFile(const std::string& path, const std::uint8_t* rgba, int width, int height,
+                      int stride);

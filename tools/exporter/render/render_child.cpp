@@ -33,6 +33,8 @@ constexpr char kPagesNote[] = "/pages.txt";
 // A page's text is what a person reads on a slide; more is not the child's.
 constexpr std::uint64_t kMaxNoteBytes = std::uint64_t{64} << 20;
 constexpr char kFontsNote[] = "/fonts.txt";
+// The parent's map of a derived deck's pages, where it gives one.
+constexpr char kLayerMapNote[] = "/layer-map.txt";
 
 std::string TextFileOf(const std::string& folder, std::size_t index) {
     char name[32];
@@ -135,6 +137,11 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
                                           std::string(PictureFormatName(request.Format)),
                                           "--"};
     arguments.insert(arguments.end(), request.DeckFonts.begin(), request.DeckFonts.end());
+    if (request.Layers) {
+        std::ofstream map(request.OutFolder + kLayerMapNote, std::ios::binary);
+        map << LayerMapNote(*request.Layers);
+        if (!map.flush()) return rendered;
+    }
     ProcessOptions options = HelperProgramOptions();
     // Whatever poppler or fontconfig say is not the operator's concern; a
     // sanitizer's report of the child is the tests', so it stays.
@@ -159,8 +166,12 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
     }
     switch (result.Value) {
         case 0:
-            rendered.Outcome = ReadNotes(request.OutFolder, rendered) ? RenderOutcome::Rendered
-                                                                      : RenderOutcome::Failed;
+            rendered.Outcome =
+                ReadNotes(request.OutFolder, rendered) &&
+                        (!request.Layers || ReadLayerNote(request.OutFolder, *request.Layers,
+                                                          rendered.Layers, rendered.PdfPages))
+                    ? RenderOutcome::Rendered
+                    : RenderOutcome::Failed;
             break;
         case kChildUnreadable:
             rendered.Outcome = RenderOutcome::Unreadable;
@@ -199,9 +210,16 @@ int RenderPagesMain(const std::vector<std::string>& arguments) {
     // Each thread's own malloc arena reserves 64 MiB of address space; a few
     // serve the rendering threads as well.
     mallopt(M_ARENA_MAX, 2);
+    // A derived deck's map: its slides are the first pages.
+    std::optional<LayerMap> layers;
+    if (fs::exists(outFolder + kLayerMapNote)) {
+        layers = ReadLayerMapNote(ReadAll(outFolder + kLayerMapNote));
+        if (!layers) return kChildUsage;
+    }
     try {
         const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-        const PdfPictures pictures = RenderPdfPages(pdfFile, widthPx, outFolder, cores, *format);
+        const PdfPictures pictures = RenderPdfPages(pdfFile, widthPx, outFolder, cores, *format,
+                                                    layers ? layers->ShownSlides : 0);
         switch (pictures.Outcome) {
             case PdfOutcome::Rendered:
                 break;
@@ -213,6 +231,13 @@ int RenderPagesMain(const std::vector<std::string>& arguments) {
                 return kChildEmpty;
             case PdfOutcome::WriteFailed:
                 return kChildWriteFailed;
+        }
+        if (layers) {
+            const LayerRendering drawn =
+                RenderLayerPictures(pdfFile, *layers, widthPx, outFolder, cores);
+            if (drawn.Outcome == PdfOutcome::WriteFailed || !WriteLayerNote(drawn, outFolder))
+                return kChildWriteFailed;
+            if (drawn.Outcome != PdfOutcome::Rendered) return kChildUnreadable;
         }
         if (!WriteNotes(pictures, SubstitutedFonts(pdfFile, fonts), outFolder))
             return kChildWriteFailed;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exporter/render/font_check.h"
+#include "exporter/render/layer_map.h"
+#include "exporter/render/layer_pictures.h"
 #include "exporter/render/pdf_pictures.h"
 
 // The rendering of a PDF's pages in a child process: the exporter starts
@@ -40,6 +43,12 @@ struct RenderedPdf {
     // The deck's fonts that were drawn in another (empty for a PDF given
     // as it is).
     std::vector<FontSubstitution> Fonts;
+    // For a derived deck's PDF (RenderRequest::Layers): the PDF's own
+    // pages, which are the map's when LibreOffice drew the copy as it is;
+    // and per page of Pages (a shown slide) its layers' pictures in
+    // stacking order, none where PdfPages is not the map's.
+    int PdfPages = 0;
+    std::vector<std::vector<LayerPicture>> Layers;
 };
 
 struct RenderRequest {
@@ -51,6 +60,9 @@ struct RenderRequest {
     std::vector<std::string> Environment;  // entries the child gets ("NAME=value")
     std::uint32_t TimeLimitMs = 0;
     PictureFormat Format = PictureFormat::Auto;
+    // The map of a derived deck's PDF (derived_deck.h): its first pages are
+    // the slides, and the layers' pictures are drawn from the rest.
+    std::optional<LayerMap> Layers = std::nullopt;
 };
 
 RenderedPdf RenderInChild(const RenderRequest& request);
