@@ -72,6 +72,16 @@ class CheckExportShow : public testing::Test {
             slide.Media = slides[i].media;
             show.Slides.push_back(slide);
         }
+        // Builds on slide 1, one effect with the slide and two steps of a
+        // person's clicks; slide 5's layer picture is missing.
+        const std::string layer = kName + "_slide0001_layer01.png";
+        WriteBytes(tree.Transfer() / layer, "PNG");
+        show.Slides[0].Layers = {{layer, 10, 10, 0.1, 0.1, 0.2, 0.2, false}};
+        show.Slides[0].Builds = {{0, 0, 0, 500, "entrance", "fade", "", 0},
+                                 {0, 1, 0, 500, "emphasis", "spin", "", 360},
+                                 {0, 2, 0, 500, "exit", "fly", "left", 0}};
+        show.Slides[4].Layers = {{kName + "_slide0005_layer01.png", 10, 10, 0.1, 0.1, 0.2, 0.2}};
+        show.Slides[4].Builds = {{0, 1, 0, 500, "entrance", "fade", "", 0}};
         for (const PlayerFile& file : PlayerFiles(show))
             WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
         WriteBytes(tree.Transfer() / (kName + "_media001.mp4"), "not really a film");
@@ -96,7 +106,9 @@ TEST_F(CheckExportShow, EachSlideWithItsTimeTransitionAndVideos) {
     const std::vector<Line> lines = SlideLines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;
     const Line expected[] = {
-        {"ok", "slide 1: 2 s, the deck names no transition: a cross-fade of 1 s once installed"},
+        {"ok",
+         "slide 1: 2 s, the deck names no transition: a cross-fade of 1 s once installed; builds: "
+         "2 steps, 3 effects (fade, spin, fly)"},
         {"ok", "slide 2: 4.976 s, a cut"},
         {"ok", "slide 3: 3 s after a push-left of 0.75 s; video " + n +
                    "_media001.mp4 (video/mp4; its codecs unchecked: no ffprobe on PATH)"},
@@ -104,9 +116,15 @@ TEST_F(CheckExportShow, EachSlideWithItsTimeTransitionAndVideos) {
                         "_media002.ogv (video/ogg): a format no browser plays; the slide shows "
                         "its picture there"},
         // The player shows a slide a second at least.
-        {"warning", "slide 5: 1 s after a wipe-down of 0.75 s; video " + n +
-                        "_media003.webm is not among the export's files: the slide shows its "
-                        "picture there"},
+        {"warning",
+         "slide 5: 1 s after a wipe-down of 0.75 s; builds: 1 step, 1 effect (fade); "
+         "the picture " +
+             n +
+             "_slide0005_layer01.png of its builds is not among the "
+             "export's files: the slide shows without it; video " +
+             n +
+             "_media003.webm is not among the export's files: the slide shows its "
+             "picture there"},
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].verdict, expected[i].verdict) << lines[i].text;

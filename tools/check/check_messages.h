@@ -325,6 +325,11 @@ inline constexpr char kSlideTransitionAsFade[] = "%s after a %s of %s, played as
 inline constexpr char kSlideVideo[] = "; video %s (%s, %s)";
 inline constexpr char kSlideVideoUnprobed[] =
     "; video %s (%s; its codecs unchecked: no ffprobe on PATH)";
+// A slide's builds: its steps (the clicks of a person, or the unattended
+// show's waits), its effects, their kinds.
+inline constexpr char kSlideBuilds[] = "; builds: %d %s, %d %s (%s)";
+inline constexpr char kSlideLayerMissing[] =
+    "; the picture %s of its builds is not among the export's files: the slide shows without it";
 inline constexpr char kSlideVideoMissing[] =
     "; video %s is not among the export's files: the slide shows its picture there";
 inline constexpr char kSlideVideoFormat[] =

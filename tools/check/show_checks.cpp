@@ -159,6 +159,20 @@ void ReportShowSlides(CheckReport& report, const LineList& script,
         const ShowSlide& slide = data.Slides[i];
         std::string detail = TransitionText(slide);
         bool playable = true;
+        if (slide.BuildEffects > 0) {
+            std::string kinds;
+            for (const std::string& kind : slide.BuildKinds)
+                kinds.append(kinds.empty() ? "" : ", ").append(ShownText(kind));
+            detail += FormatText(kSlideBuilds, slide.BuildSteps,
+                                 slide.BuildSteps == 1 ? "step" : "steps", slide.BuildEffects,
+                                 slide.BuildEffects == 1 ? "effect" : "effects", kinds.c_str());
+        }
+        for (const std::string& layer : slide.Layers) {
+            if (std::find(exportFiles.begin(), exportFiles.end(), layer) != exportFiles.end())
+                continue;
+            detail += FormatText(kSlideLayerMissing, ShownText(layer).c_str());
+            playable = false;
+        }
         for (const ShowVideo& video : slide.Videos)
             playable = judge.Judge(video, detail) && playable;
         report.Add(playable ? Verdict::Ok : Verdict::Warning,

@@ -274,6 +274,26 @@ ShowData ReadShowData(std::string_view script) {
                                         TextOf(video.Member("type")), MsOf(video.Member("ms"))});
             }
         }
+        if (const Value* layers = item.Member("layers");
+            layers != nullptr && layers->kind == Value::Kind::Array) {
+            for (const Value& layer : layers->items) {
+                if (layer.kind != Value::Kind::Object) return data;
+                slide.Layers.push_back(UrlDecoded(TextOf(layer.Member("picture"))));
+            }
+        }
+        if (const Value* builds = item.Member("builds");
+            builds != nullptr && builds->kind == Value::Kind::Array) {
+            for (const Value& build : builds->items) {
+                if (build.kind != Value::Kind::Object) return data;
+                ++slide.BuildEffects;
+                // Step 0 starts with the slide: no click waits for it.
+                slide.BuildSteps = std::max(slide.BuildSteps, MsOf(build.Member("step")));
+                const std::string kind = TextOf(build.Member("kind"));
+                if (!kind.empty() && std::find(slide.BuildKinds.begin(), slide.BuildKinds.end(),
+                                               kind) == slide.BuildKinds.end())
+                    slide.BuildKinds.push_back(kind);
+            }
+        }
         data.Slides.push_back(std::move(slide));
     }
     data.Readable = true;

@@ -24,6 +24,14 @@ struct ShowSlide {
     std::string TransitionDirection;
     int TransitionMs = 0;  // 0: the player's default
     std::vector<ShowVideo> Videos;
+    // The pictures of its builds' layers (as they lie in the transfer
+    // folder), and its builds' steps: how many a person clicks through or
+    // the unattended show takes, and the effects' kinds, each once, in
+    // order ("fade", "fly").
+    std::vector<std::string> Layers;
+    int BuildSteps = 0;
+    int BuildEffects = 0;
+    std::vector<std::string> BuildKinds;
 };
 
 struct ShowData {

@@ -1,5 +1,6 @@
 #include "exporter/deck_notes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -151,4 +152,62 @@ std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
     }
     if (!substituted.empty()) notes += FormatText(kFontsNote, substituted.c_str());
     return notes;
+}
+
+std::vector<SimplifiedBuilds> SimplifiedBuildsOf(const Deck& deck,
+                                                 const std::vector<int>& inFinalState,
+                                                 bool allInFinalState) {
+    std::vector<SimplifiedBuilds> simplified;
+    std::set<int> named;
+    int shown = 0;
+    for (std::size_t index : deck.ShowOrder()) {
+        ++shown;
+        const DeckSlide& slide = deck.Slides[index];
+        if (!named.insert(slide.Number).second) continue;
+        SimplifiedBuilds entry{shown, 0, {}};
+        auto reason = [&](const std::string& why) {
+            if (std::find(entry.Reasons.begin(), entry.Reasons.end(), why) == entry.Reasons.end())
+                entry.Reasons.push_back(why);
+        };
+        const bool finalState =
+            !slide.Builds.empty() &&
+            (allInFinalState || std::find(inFinalState.begin(), inFinalState.end(), slide.Number) !=
+                                    inFinalState.end());
+        if (finalState) {
+            entry.Effects = static_cast<int>(slide.Builds.size());
+            reason(kBuildsInFinalState);
+        } else {
+            for (const DeckBuild& build : slide.Builds) {
+                if (build.Simplified.empty()) continue;
+                ++entry.Effects;
+                reason(build.Simplified);
+            }
+        }
+        for (const std::string& why : slide.BuildsLeftOut) {
+            ++entry.Effects;
+            reason(why);
+        }
+        if (entry.Effects > 0) simplified.push_back(std::move(entry));
+    }
+    return simplified;
+}
+
+std::string SimplifiedNote(const std::vector<SimplifiedBuilds>& simplified) {
+    if (simplified.empty()) return {};
+    std::vector<std::string> counts;
+    for (const SimplifiedBuilds& entry : simplified)
+        counts.push_back(FormatText(kSimplifiedOnSlide, entry.Effects, entry.Slide));
+    return FormatText(kSimplifiedNote, NameList(counts).c_str());
+}
+
+std::vector<std::string> SimplifiedLines(const std::vector<SimplifiedBuilds>& simplified) {
+    std::vector<std::string> lines;
+    for (const SimplifiedBuilds& entry : simplified) {
+        std::string reasons;
+        for (const std::string& why : entry.Reasons)
+            reasons.append(reasons.empty() ? "" : "; ").append(why);
+        lines.push_back(FormatText(kSimplifiedLine, entry.Slide, entry.Effects,
+                                   entry.Effects == 1 ? "effect" : "effects", reasons.c_str()));
+    }
+    return lines;
 }

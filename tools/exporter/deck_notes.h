@@ -37,3 +37,23 @@ std::vector<std::string> SkippedLines(const Deck& deck);
 std::string SuccessNotes(bool endless, const std::vector<PagePicture>& pages,
                          const std::vector<std::size_t>& shownPages,
                          const std::vector<FontSubstitution>& fonts);
+
+// The effects of each shown slide's builds that play otherwise than the
+// deck sets them, or not at all (DeckBuild::Simplified,
+// DeckSlide::BuildsLeftOut); the slides given by Number (every slide with
+// builds where `allInFinalState`) show none of theirs, only their final
+// state. By the slide's number in the export, with the reasons, each once.
+struct SimplifiedBuilds {
+    int Slide = 0;
+    int Effects = 0;
+    std::vector<std::string> Reasons;
+};
+std::vector<SimplifiedBuilds> SimplifiedBuildsOf(const Deck& deck,
+                                                 const std::vector<int>& inFinalState,
+                                                 bool allInFinalState);
+
+// What the success line says of them (", effects simplified: 2 on slide 3,
+// 1 on slide 5"), and one line per slide as the export keeps them for
+// slidepub-check; empty when every effect plays as set.
+std::string SimplifiedNote(const std::vector<SimplifiedBuilds>& simplified);
+std::vector<std::string> SimplifiedLines(const std::vector<SimplifiedBuilds>& simplified);

@@ -28,6 +28,7 @@
 #include "exporter/media/media_export.h"
 #include "exporter/messages/export_messages.h"
 #include "exporter/player/player.h"
+#include "exporter/render/derived_deck.h"
 #include "exporter/render/libreoffice.h"
 #include "exporter/render/link_free_copy.h"
 #include "exporter/render/office_profile.h"
@@ -218,6 +219,9 @@ class ExportRun {
         std::string document = DocumentForLibreOffice(options_.Presentation, work_->Path());
         if (document.empty()) return Fail(kExitWriteFailed, kNoWorkFolder, work_->Base().c_str());
         if (const int status = LinkFreeDocument(document); status != 0) return status;
+        document_ = document;
+        if (const int status = DeriveForBuilds(document, reading_.Format); status != 0)
+            return status;
         const bool readHere = deck_.has_value();
         const std::string& work = work_->Path();
         // The two conversions run side by side, each LibreOffice on its own
@@ -250,37 +254,144 @@ class ExportRun {
             deck_ = ReadFlatOdfDeck(bytes.value_or(std::string())).Content;
             if (const int status = RefuseEmptyShow(); status != 0) return status;
         }
+        Conversion drawn = pdfConversion;
+        if (derived_ && drawn.Outcome != ConversionOutcome::Converted &&
+            drawn.Outcome != ConversionOutcome::TimedOut) {
+            // The copy is ours: that LibreOffice could not draw it says
+            // nothing of the deck, which is drawn as it is.
+            drawn = DrawWithoutLayers();
+        } else if (!readHere && deck_ && drawn.Outcome == ConversionOutcome::Converted) {
+            // A deck that LibreOffice alone reads tells its builds in the
+            // flat XML: its derived copy is made of that and drawn once more.
+            std::string flat = xml.File;
+            if (const int status = DeriveForBuilds(flat, DeckFormat::FlatOdf); status != 0)
+                return status;
+            if (derived_) drawn = DrawLayers(flat, drawn);
+        }
+        if (Stopped()) return 0;
         // The worse outcome speaks: a time limit before a refusal.
         for (ConversionOutcome outcome :
              {ConversionOutcome::NoRoom, ConversionOutcome::OutOfMemory, ConversionOutcome::Failed,
               ConversionOutcome::TimedOut, ConversionOutcome::Refused}) {
-            if (pdfConversion.Outcome == outcome || xml.Outcome == outcome)
+            if (drawn.Outcome == outcome || xml.Outcome == outcome)
                 return ConversionStatus(outcome, failure_, work.c_str());
         }
         if (!deck_)
             return Fail(kExitUnreadable, kLibreOfficeRefused, options_.Presentation.c_str());
-        pdfFile_ = pdfConversion.File;
+        pdfFile_ = drawn.File;
         return 0;
     }
 
+    // A deck with builds goes to LibreOffice as its derived copy: the one
+    // conversion draws each slide without what its builds bring on, and the
+    // layers' pages after the slides. `document` then names the copy. A
+    // deck the copy cannot be made of is drawn as it is, its builds shown
+    // in their final state.
+    int DeriveForBuilds(std::string& document, DeckFormat format) {
+        if (!deck_ || format == DeckFormat::Other) return 0;
+        const std::string copy = work_->Path() + "/deck-with-layers" + PlainExtension(document);
+        DerivedDeck derived = WriteDerivedDeck(document, format, *deck_, copy);
+        simplifiedSlides_ = derived.SimplifiedSlides;
+        switch (derived.Outcome) {
+            case DerivedOutcome::Written:
+                document = copy;
+                derived_ = std::move(derived);
+                return 0;
+            case DerivedOutcome::WriteFailed:
+                return Fail(kExitWriteFailed, kTemporaryFolderFull, work_->Base().c_str());
+            case DerivedOutcome::NoBuilds:
+                return 0;
+            case DerivedOutcome::NotTheDeck:
+                buildsDropped_ = true;
+                return 0;
+        }
+        return 0;
+    }
+
+    // The deck drawn as it is, its builds in their final state, where its
+    // derived copy could not be drawn as the copy holds it.
+    Conversion DrawWithoutLayers() {
+        DropLayers();
+        plainPdf_.clear();
+        const std::string& work = work_->Path();
+        return ConvertDocument(soffice_, document_, "pdf", work + "/pdf-deck",
+                               work + "/profile-deck", environment_, limitMs_);
+    }
+
+    // The derived copy of a deck drawn already as it is (`plain`), which
+    // stands where the copy cannot be drawn.
+    Conversion DrawLayers(const std::string& copy, const Conversion& plain) {
+        const std::string& work = work_->Path();
+        const Conversion converted =
+            ConvertDocument(soffice_, copy, "pdf", work + "/pdf-layers", work + "/profile-layers",
+                            environment_, limitMs_);
+        if (converted.Outcome == ConversionOutcome::Converted) {
+            plainPdf_ = plain.File;
+            return converted;
+        }
+        DropLayers();
+        return plain;
+    }
+
+    void DropLayers() {
+        derived_.reset();
+        buildsDropped_ = true;
+    }
+
     int RenderPages() {
-        const std::string picturesFolder = work_->Path() + "/pictures";
-        std::error_code madeError;
-        fs::create_directory(picturesFolder, madeError);
-        pictures_ = RenderInChild({SelfProgram(), pdfFile_, options_.WidthPx, picturesFolder,
-                                   deck_ ? deck_->Fonts : std::vector<std::string>(), environment_,
-                                   limitMs_, options_.Pictures});
+        Render("/pictures");
         if (Stopped()) return 0;
         if (const int status = RenderingStatus(pictures_.Outcome, pdf_, failure_); status != 0)
             return status;
+        if (derived_ && pictures_.PdfPages != derived_->Map.PageCount) {
+            // LibreOffice drew the copy otherwise than it holds it: its
+            // pages are not the map's, and the deck is drawn as it is.
+            if (plainPdf_.empty()) {
+                const Conversion plain = DrawWithoutLayers();
+                if (Stopped()) return 0;
+                if (plain.Outcome != ConversionOutcome::Converted)
+                    return ConversionStatus(plain.Outcome, failure_, work_->Path().c_str());
+                pdfFile_ = plain.File;
+            } else {
+                pdfFile_ = plainPdf_;
+                DropLayers();
+            }
+            Render("/pictures-deck");
+            if (Stopped()) return 0;
+            if (const int status = RenderingStatus(pictures_.Outcome, pdf_, failure_); status != 0)
+                return status;
+        }
         // LibreOffice drew something else than the deck holds: its pictures
         // would go with the wrong times and texts.
         if (deck_ && static_cast<std::size_t>(deck_->VisibleSlides()) != pictures_.Pages.size())
             return Fail(kExitUnreadable, kPageCountDiffers, options_.Presentation.c_str(),
                         static_cast<int>(pictures_.Pages.size()), deck_->VisibleSlides());
         show_ = SlideShowOf(options_.Name, deck_, pictures_.Pages, options_.Seconds);
-        if (deck_) show_.Notes = SkippedLines(*deck_);
+        show_.StepMs = options_.StepSeconds * 1000;
+        if (derived_) AddBuilds(show_, *deck_, derived_->Map, pictures_.Layers);
+        if (deck_) {
+            simplified_ = SimplifiedBuildsOf(*deck_, simplifiedSlides_, buildsDropped_);
+            show_.Notes = SkippedLines(*deck_);
+            for (std::string& line : SimplifiedLines(simplified_))
+                show_.Notes.push_back(std::move(line));
+        }
         return 0;
+    }
+
+    void Render(const char* folder) {
+        const std::string picturesFolder = work_->Path() + folder;
+        std::error_code madeError;
+        fs::create_directory(picturesFolder, madeError);
+        RenderRequest request{SelfProgram(),
+                              pdfFile_,
+                              options_.WidthPx,
+                              picturesFolder,
+                              deck_ ? deck_->Fonts : std::vector<std::string>(),
+                              environment_,
+                              limitMs_,
+                              options_.Pictures};
+        if (derived_) request.Layers = derived_->Map;
+        pictures_ = RenderInChild(request);
     }
 
     int TakeVideos() {
@@ -300,8 +411,13 @@ class ExportRun {
     int PlaceExport() {
         std::vector<ExportFile> files;
         const std::vector<std::size_t> pages = ShowPages(deck_, pictures_.Pages.size());
-        for (std::size_t i = 0; i < show_.Slides.size(); ++i)
+        for (std::size_t i = 0; i < show_.Slides.size(); ++i) {
             files.push_back({show_.Slides[i].PictureFile, {}, pictures_.Pages[pages[i]].File});
+            // A slide's layers are its page's pictures, one for one.
+            const std::vector<PlayerLayer>& layers = show_.Slides[i].Layers;
+            for (std::size_t k = 0; k < layers.size(); ++k)
+                files.push_back({layers[k].PictureFile, {}, pictures_.Layers[pages[i]][k].File});
+        }
         AddVideoFiles(media_, files);
         const std::string script = options_.Name + "_script.js";
         std::optional<ExportFile> scriptFile;
@@ -346,7 +462,8 @@ class ExportRun {
         const std::string notes =
             SuccessNotes(show_.Endless, pictures_.Pages, ShowPages(deck_, pictures_.Pages.size()),
                          pictures_.Fonts) +
-            SoundNote(media_) + (deck_ ? SkippedNote(*deck_) : std::string());
+            SoundNote(media_) + SimplifiedNote(simplified_) +
+            (deck_ ? SkippedNote(*deck_) : std::string());
         const int slides = static_cast<int>(show_.Slides.size());
         PrintShown(stdout, kWritten, options_.Name.c_str(), slides,
                    slides == 1 ? "slide" : "slides", notes.c_str(), shownFolder_.c_str());
@@ -366,6 +483,17 @@ class ExportRun {
     std::optional<WorkFolder> work_;
     std::vector<std::string> environment_;
     std::string pdfFile_;
+    // The file LibreOffice is given for the deck, and for a deck with
+    // builds the derived copy and its map; the deck's own PDF where it was
+    // drawn beside the copy's.
+    std::string document_;
+    std::optional<DerivedDeck> derived_;
+    std::string plainPdf_;
+    // The slides whose builds show in their final state: beyond the
+    // copy's bounds, or every slide where the copy could not be drawn.
+    std::vector<int> simplifiedSlides_;
+    bool buildsDropped_ = false;
+    std::vector<SimplifiedBuilds> simplified_;
     RenderedPdf pictures_;
     PlayerShow show_;
     MediaExport media_;

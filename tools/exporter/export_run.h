@@ -13,6 +13,9 @@ struct ExportOptions {
     std::string Into;    // the folder to write into, ending in "/"; empty: the transfer folder
     int Seconds = 10;    // a click-only slide's time, and every PDF page's
     int WidthPx = 1920;  // the slide pictures'
+    // A build step that waits for a click comes this long after the one
+    // before it in the unattended show.
+    int StepSeconds = 2;
     int TimeLimitSeconds = 300;
     PictureFormat Pictures = PictureFormat::Auto;
 };

@@ -1,9 +1,27 @@
 #include "exporter/slide_show.h"
 
+#include <algorithm>
+
 #include "exporter/export/export_names.h"
 #include "exporter/render/slide_picture.h"
 
 namespace {
+
+const char* EffectName(BuildClass kind) {
+    switch (kind) {
+        case BuildClass::Entrance:
+            return "entrance";
+        case BuildClass::Exit:
+            return "exit";
+        case BuildClass::Emphasis:
+        case BuildClass::Path:
+        case BuildClass::Other:
+            break;
+    }
+    // The player plays a motion path and any other as a dip, on a layer
+    // that stays as it was.
+    return "emphasis";
+}
 
 bool DeckMatchesPages(const std::optional<Deck>& deck, std::size_t pageCount) {
     return deck && static_cast<std::size_t>(deck->VisibleSlides()) == pageCount;
@@ -50,4 +68,34 @@ PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
         show.Slides.push_back(std::move(slide));
     }
     return show;
+}
+
+void AddBuilds(PlayerShow& show, const Deck& deck, const LayerMap& map,
+               const std::vector<std::vector<LayerPicture>>& pageLayers) {
+    if (static_cast<std::size_t>(deck.VisibleSlides()) != pageLayers.size()) return;
+    const std::vector<std::size_t> order = deck.ShowOrder();
+    for (std::size_t i = 0; i < order.size() && i < show.Slides.size(); ++i) {
+        const DeckSlide& from = deck.Slides[order[i]];
+        const std::vector<LayerPicture>& pictures = pageLayers[deck.PageOf(order[i])];
+        const auto mapped = std::find_if(
+            map.Slides.begin(), map.Slides.end(),
+            [&](const SlideLayers& slide) { return slide.SlideNumber == from.Number; });
+        if (mapped == map.Slides.end() || pictures.empty()) continue;
+        PlayerSlide& slide = show.Slides[i];
+        for (std::size_t k = 0; k < pictures.size(); ++k) {
+            const LayerPicture& picture = pictures[k];
+            slide.Layers.push_back(
+                {LayerFileName(show.Name, static_cast<int>(i) + 1, static_cast<int>(k) + 1),
+                 picture.WidthPx, picture.HeightPx, picture.Place.Left, picture.Place.Top,
+                 picture.Place.Width, picture.Place.Height, picture.Content.VisibleAtStart});
+        }
+        for (std::size_t b = 0; b < from.Builds.size() && b < mapped->BuildPictures.size(); ++b) {
+            const int layer = mapped->BuildPictures[b];
+            if (layer < 0 || layer >= static_cast<int>(pictures.size())) continue;
+            const DeckBuild& build = from.Builds[b];
+            slide.Builds.push_back({layer, build.Step, build.StartMs, build.DurationMs,
+                                    EffectName(build.Class), build.Kind, build.Direction,
+                                    build.Amount});
+        }
+    }
 }

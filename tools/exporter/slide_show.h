@@ -6,6 +6,8 @@
 
 #include "exporter/deck/deck.h"
 #include "exporter/player/player.h"
+#include "exporter/render/layer_map.h"
+#include "exporter/render/layer_pictures.h"
 #include "exporter/render/pdf_pictures.h"
 
 // The show the player presents: the rendered pages as slides, each with the
@@ -28,3 +30,11 @@ PlayerShow SlideShowOf(const std::string& name, const std::optional<Deck>& deck,
 // order: the page of each slide the deck's show plays where the deck and
 // the pages match, else every page once.
 std::vector<std::size_t> ShowPages(const std::optional<Deck>& deck, std::size_t pageCount);
+
+// The layers of the show's slides that have builds, and the builds that
+// play on them, from the derived deck's map and its pages' layer pictures
+// (per page, as RenderedPdf::Layers). A build whose target no picture shows
+// (a footer, a shape not on the slide) is left out; the deck's show must be
+// the pages' (ShowPages).
+void AddBuilds(PlayerShow& show, const Deck& deck, const LayerMap& map,
+               const std::vector<std::vector<LayerPicture>>& pageLayers);

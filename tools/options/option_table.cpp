@@ -103,7 +103,12 @@ std::string OptionsHelp(std::span<const OptionSpec> table) {
     for (const OptionSpec& option : table) {
         std::string head = "  " + std::string(option.Name);
         if (!option.ValueName.empty()) head.append(" ").append(option.ValueName);
-        head.append(head.size() + 1 < kHelpColumn ? kHelpColumn - head.size() : 1, ' ');
+        // A head too long for the column has its help start on the next line.
+        if (head.size() + 1 < kHelpColumn) {
+            head.append(kHelpColumn - head.size(), ' ');
+        } else {
+            head.append("\n").append(kHelpColumn, ' ');
+        }
         help += head;
         std::string_view rest = option.Help;
         for (bool first = true; first || !rest.empty(); first = false) {

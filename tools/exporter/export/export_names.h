@@ -19,6 +19,10 @@ std::string DefaultExportName(std::string_view presentationPath);
 // ".webp"): "<name>_slide0001.png".
 std::string PictureFileName(std::string_view name, int number, std::string_view extension = ".png");
 
+// Picture `layer` (from 1) over slide `number`, of the slide's builds:
+// "<name>_slide0003_layer01.png".
+std::string LayerFileName(std::string_view name, int number, int layer);
+
 // The export's video `number` (from 1), numbered through the export, with
 // its extension (".mp4"): "<name>_media001.mp4" (more digits past 999).
 std::string MediaFileName(std::string_view name, int number, std::string_view extension);

@@ -225,3 +225,11 @@ inline constexpr char kPreviewMissing[] =
 inline constexpr char kPreviewMissingLine[] =
     "slide %d: the stored picture %s of an object is missing; LibreOffice drew the object anew";
 inline constexpr char kAndMore[] = " and %d more";
+// The effects of builds that play otherwise than the deck sets them, or not
+// at all: on the success line, counted per slide; for slidepub-check, one
+// line per slide with the reasons.
+inline constexpr char kSimplifiedNote[] = ", effects simplified: %s";
+inline constexpr char kSimplifiedOnSlide[] = "%d on slide %d";
+inline constexpr char kSimplifiedLine[] = "slide %d: %d %s simplified: %s";
+inline constexpr char kBuildsInFinalState[] =
+    "the slide's layers could not be drawn; it shows its final state";
