@@ -247,6 +247,109 @@ TEST_F(DeckShow, EachTransitionPlaysAsTheDeckSetsIt) {
     }
 }
 
+// Watches <body data-build>: each step on screen, with the page's clock.
+constexpr char kBuildRecorder[] = R"JS(
+window.__builds = [];
+new MutationObserver(function () {
+  var step = document.body.getAttribute("data-build");
+  var slide = document.body.getAttribute("data-slide");
+  __builds.push({step: step, slide: slide, ms: performance.now()});
+}).observe(document, {attributes: true, subtree: true,
+                      attributeFilter: ["data-build", "data-slide"]});
+)JS";
+
+// A rectangle over part of the 16:9 slide in one colour, fractions of it.
+std::string BoxShape(int id, double left, double top, double width, double height,
+                     const std::string& colour) {
+    auto emu = [](double fraction, long long whole) {
+        return std::to_string(static_cast<long long>(fraction * whole));
+    };
+    const std::string n = std::to_string(id);
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + n + "\" name=\"Kasten " + n +
+           "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + emu(left, 12192000) +
+           "\" y=\"" + emu(top, 6858000) + "\"/><a:ext cx=\"" + emu(width, 12192000) + "\" cy=\"" +
+           emu(height, 6858000) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill>"
+           "<a:srgbClr val=\"" +
+           colour + "\"/></a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+}
+
+// A slide whose red box and blue box come in one click each, exported and
+// installed: unattended, each step comes --step-seconds after the one
+// before it has ended, the slide's own time after the last; before its
+// step a box is not on screen, after it the slide is whole. slidepub-check
+// lists the steps.
+TEST_F(DeckShow, BuildsComeInStepByStepOnTheSlidesClock) {
+    Pptx deck;
+    deck.Slides.push_back(
+        {BoxShape(2, 0.05, 0.2, 0.4, 0.6, "C00000") + BoxShape(3, 0.55, 0.2, 0.4, 0.6, "0000C0"),
+         "<p:transition advTm=\"3000\"/>" + PptxBuildTiming({{"2"}, {"3"}}), "", "", ""});
+    deck.Slides.push_back(
+        {ColourShape(2, kColours[1]), "<p:transition advTm=\"1000\"/>", "", "", ""});
+    const fs::path file = scratch.Path() / "Stufen.pptx";
+    WriteBytes(file, PptxBytes(deck));
+    const std::string out = Export(file, "Stufen", {"--step-seconds", "1"});
+    EXPECT_EQ(out.find("simplified"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(tree.Transfer() / "Stufen_slide0001_layer01.png"));
+    EXPECT_TRUE(fs::exists(tree.Transfer() / "Stufen_slide0001_layer02.png"));
+    const BinaryRun check = CheckExport("Stufen");
+    EXPECT_NE(check.out.find("builds: 2 steps, 2 effects (fade)"), std::string::npos) << check.out;
+    Prepare("Stufen");
+    const std::string url = FileUrl(tree.Transfer() / "Stufen.htm");
+
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.AddStartupScript(kBuildRecorder);
+    browser.Open(url, true);
+    browser.Advance(100);
+    double start = -1, step1 = -1, step2 = -1, next = -1;
+    auto noteChanges = [&] {
+        for (const auto& change : browser.Evaluate("__builds")) {
+            const auto text = [&](const char* key) {
+                return change[key].is_string() ? change[key].get<std::string>() : std::string();
+            };
+            const double ms = change["ms"].get<double>();
+            if (text("slide") == "1" && start < 0) start = ms;
+            if (text("slide") == "1" && text("step") == "1" && step1 < 0) step1 = ms;
+            if (text("slide") == "1" && text("step") == "2" && step2 < 0) step2 = ms;
+            if (text("slide") == "2" && next < 0) next = ms;
+        }
+    };
+    noteChanges();
+    ASSERT_GE(start, 0);
+    // Headless Chromium under virtual time draws a screenshot with the
+    // animations where its last frame left them: each look sets them to
+    // the page's clock first.
+    auto lookAt = [&](double ms) {
+        const double now = browser.Evaluate("performance.now()").get<double>();
+        browser.Advance(static_cast<int>(std::lround(start + ms - now)));
+        browser.Evaluate(R"JS(document.getAnimations().forEach(function (animation) {
+          if (animation.plannedStart === undefined) animation.plannedStart = animation.startTime;
+          animation.pause();
+          animation.currentTime = performance.now() - animation.plannedStart;
+        }))JS");
+        return browser.Screenshot();
+    };
+    // A fade of 0.5 s each: step 1 at 1 s, step 2 at 2.5 s, slide 2 at 6 s.
+    const Pixel white{0xFF, 0xFF, 0xFF};
+    RgbImage shot = lookAt(500);
+    EXPECT_TRUE(Near(At(shot, 0.25, 0.5), white));
+    EXPECT_TRUE(Near(At(shot, 0.75, 0.5), white));
+    shot = lookAt(1800);
+    EXPECT_TRUE(Near(At(shot, 0.25, 0.5), kPixels[0]));
+    EXPECT_TRUE(Near(At(shot, 0.75, 0.5), white));
+    shot = lookAt(3300);
+    EXPECT_TRUE(Near(At(shot, 0.25, 0.5), kPixels[0]));
+    EXPECT_TRUE(Near(At(shot, 0.75, 0.5), kPixels[2]));
+    lookAt(6100);
+    noteChanges();
+    const nlohmann::json changes = browser.Evaluate("__builds");
+    ASSERT_GE(start, 0) << changes.dump();
+    EXPECT_NEAR(step1 - start, 1000, 20) << changes.dump();
+    EXPECT_NEAR(step2 - start, 2500, 20) << changes.dump();
+    EXPECT_NEAR(next - start, 6000, 20) << changes.dump();
+}
+
 // A clip of 4 s of ffmpeg's moving test picture, which differs from frame
 // to frame and from any one-colour slide, with a tone.
 std::string Clip(const std::vector<std::string>& codecs, const std::string& extension) {
