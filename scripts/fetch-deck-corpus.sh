@@ -6,16 +6,29 @@
 # GitHub repositories in the list are used where someone put them in the
 # folder; they cannot be fetched from here.
 #
-#   scripts/fetch-deck-corpus.sh [FOLDER]    default: build/deck-corpus
+#   scripts/fetch-deck-corpus.sh [--only LIST] [FOLDER]
+#
+# FOLDER is build/deck-corpus by default; LIST a file of deck names, one a
+# line, to fetch those alone (the test suite's own few:
+# tests/deck-corpus/suite-decks.txt).
 #
 # Safe to run again: a deck already there with the right checksum is kept,
 # and a tarball is fetched only for decks still missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+only=""
+if [ "${1:-}" = "--only" ]; then
+    only=$2
+    shift 2
+fi
 folder=${1:-build/deck-corpus}
 list=tests/deck-corpus/decks.tsv
 mkdir -p "$folder"
+
+chosen() {  # NAME
+    [ -z "$only" ] || grep -qxF "$1" "$only"
+}
 
 # The archive apt fetches from here, else Debian's own.
 mirror=${DEBIAN_MIRROR:-}
@@ -46,6 +59,7 @@ trap 'rm -rf "$scratch"' EXIT
 declare -A wanted=()   # package -> the tarball's members still missing, one a line
 while IFS=$'\t' read -r name source path sha _; do
     [ -z "$name" ] || [ "${name:0:1}" = "#" ] && continue
+    chosen "$name" || continue
     sound "$folder/$name" "$sha" && continue
     case $source in
         debian:*)

@@ -12,4 +12,10 @@ scripts/install-deps.sh
 read -ra cmake_args <<<"${SLIDEPUB_CMAKE_ARGS:-}"
 cmake --preset default "${cmake_args[@]}"
 cmake --build --preset default -j"$(nproc)"
+# A few real decks that others made, for the differential test against
+# LibreOffice (all of them: scripts/fetch-deck-corpus.sh). Without a
+# network their cases are skipped, not failed.
+if ! scripts/fetch-deck-corpus.sh --only tests/deck-corpus/suite-decks.txt; then
+    echo "test: the suite's real decks could not be fetched; their cases are skipped" >&2
+fi
 ctest --preset default -j"$(nproc)"
