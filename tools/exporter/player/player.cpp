@@ -194,6 +194,12 @@ std::string JsNumber(double value) {
     return std::string(buffer, end);
 }
 
+// A place on the slide as a fraction of it, to a billionth: finer than any
+// screen's pixel, and without a sum's binary tail (0.6802083329999999).
+std::string SlideFraction(double fraction) {
+    return JsNumber(std::round(fraction * 1e9) / 1e9);
+}
+
 // A fraction of the slide as a CSS percentage, to a thousandth of a per
 // cent as the player's script writes them.
 std::string Percent(double fraction) {
@@ -482,9 +488,10 @@ std::string BuildsData(const SlideBuilds& builds) {
         data += std::string(k > 0 ? ",\n    " : "") +
                 "{picture: " + JsString(FromUtf8(UrlOfFile(layer.PictureFile))) +
                 ", width: " + std::to_string(layer.WidthPx) +
-                ", height: " + std::to_string(layer.HeightPx) + ", left: " + JsNumber(layer.Left) +
-                ", top: " + JsNumber(layer.Top) + ", right: " + JsNumber(layer.Left + layer.Width) +
-                ", bottom: " + JsNumber(layer.Top + layer.Height) +
+                ", height: " + std::to_string(layer.HeightPx) +
+                ", left: " + SlideFraction(layer.Left) + ", top: " + SlideFraction(layer.Top) +
+                ", right: " + SlideFraction(layer.Left + layer.Width) +
+                ", bottom: " + SlideFraction(layer.Top + layer.Height) +
                 ", start: " + (layer.VisibleAtStart ? "true" : "false") + "}";
     }
     data += "],\n   builds: [";
