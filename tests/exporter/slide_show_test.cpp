@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exporter/deck_notes.h"
+
 namespace {
 
 std::vector<PagePicture> Pages(int count) {
@@ -69,6 +71,78 @@ TEST(SlideShow, APartOfTheDeckPlaysWithItsOwnPages) {
     EXPECT_EQ(ShowPages(deck, 3), (std::vector<std::size_t>{2, 0, 2}));
     // Pages that do not match the deck are shown one by one.
     EXPECT_EQ(ShowPages(deck, 2), (std::vector<std::size_t>{0, 1}));
+}
+
+DeckBuild Build(int step, BuildClass kind, const std::string& effect,
+                const std::string& simplified = "") {
+    DeckBuild build;
+    build.Step = step;
+    build.StartMs = 100 * step;
+    build.DurationMs = 500;
+    build.Class = kind;
+    build.Kind = effect;
+    build.Simplified = simplified;
+    return build;
+}
+
+// A slide's layers go with it wherever the show plays it, named by the
+// slide's number in the show; its builds play on the pictures the map
+// gives them, and one that no picture shows is left out. What plays
+// otherwise than the deck sets it is counted per slide of the show.
+TEST(SlideShow, BuildsPlayOnTheirSlidesLayersWhereverTheShowPlaysIt) {
+    Deck deck;
+    deck.Slides = {Slide(1000, "Eins"), Slide(2000, "Versteckt", true), Slide(3000, "Drei")};
+    for (int i = 0; i < 3; ++i) deck.Slides[i].Number = i + 1;
+    deck.ShowSlides = {3, 1, 3};
+    deck.Slides[2].Builds = {Build(0, BuildClass::Entrance, "fly"),
+                             Build(1, BuildClass::Path, "ooo-motion-path", "a motion path"),
+                             Build(2, BuildClass::Exit, "fade"),
+                             Build(2, BuildClass::Entrance, "fade", "a footer")};
+    LayerMap map;
+    map.ShownSlides = 2;
+    map.Slides.push_back({3, 2, {}, {1, 0, 1, -1}});
+    std::vector<std::vector<LayerPicture>> pictures(2);
+    pictures[1] = {{"/w/slide0002-layer01.png", 40, 30, {0.1, 0.2, 0.3, 0.4}},
+                   {"/w/slide0002-layer02.png", 50, 60, {0.5, 0.5, 0.25, 0.25}}};
+    pictures[1][1].Content.VisibleAtStart = false;
+    PlayerShow show = SlideShowOf("Messe", deck, Pages(2), 12);
+    AddBuilds(show, deck, map, pictures);
+
+    ASSERT_EQ(show.Slides.size(), 3u);
+    EXPECT_TRUE(show.Slides[1].Layers.empty());
+    for (std::size_t i : {0u, 2u}) {
+        SCOPED_TRACE(i);
+        const PlayerSlide& slide = show.Slides[i];
+        ASSERT_EQ(slide.Layers.size(), 2u);
+        const std::string number = std::to_string(i + 1);
+        EXPECT_EQ(slide.Layers[0].PictureFile, "Messe_slide000" + number + "_layer01.png");
+        EXPECT_EQ(slide.Layers[1].PictureFile, "Messe_slide000" + number + "_layer02.png");
+        EXPECT_TRUE(slide.Layers[0].VisibleAtStart);
+        EXPECT_FALSE(slide.Layers[1].VisibleAtStart);
+        EXPECT_DOUBLE_EQ(slide.Layers[1].Left, 0.5);
+        EXPECT_DOUBLE_EQ(slide.Layers[0].Height, 0.4);
+        EXPECT_EQ(slide.Layers[1].WidthPx, 50);
+        ASSERT_EQ(slide.Builds.size(), 3u);
+        EXPECT_EQ(slide.Builds[0].Layer, 1);
+        EXPECT_EQ(slide.Builds[0].Effect, "entrance");
+        EXPECT_EQ(slide.Builds[0].Kind, "fly");
+        EXPECT_EQ(slide.Builds[1].Effect, "emphasis") << "a motion path dips";
+        EXPECT_EQ(slide.Builds[2].Effect, "exit");
+        EXPECT_EQ(slide.Builds[2].Step, 2);
+        EXPECT_EQ(slide.Builds[2].StartMs, 200);
+    }
+
+    const std::vector<SimplifiedBuilds> simplified = SimplifiedBuildsOf(deck, {}, false);
+    ASSERT_EQ(simplified.size(), 1u) << "named where the show plays it first";
+    EXPECT_EQ(simplified[0].Slide, 1);
+    EXPECT_EQ(SimplifiedNote(simplified), ", effects simplified: 2 on slide 1");
+    EXPECT_EQ(SimplifiedLines(simplified),
+              std::vector<std::string>{"slide 1: 2 effects simplified: a motion path; a footer"});
+    // A slide drawn without its layers shows its final state: every effect.
+    EXPECT_EQ(SimplifiedLines(SimplifiedBuildsOf(deck, {3}, false)),
+              std::vector<std::string>{"slide 1: 4 effects simplified: the slide's layers could "
+                                       "not be drawn; it shows its final state"});
+    EXPECT_EQ(SimplifiedBuildsOf(deck, {}, true)[0].Effects, 4);
 }
 
 TEST(SlideShow, AnAuthorWhoAdvancesByHandGetsTheDefaultEverywhere) {
