@@ -195,6 +195,17 @@ TEST_P(DeckCorpus, ExportsWhatLibreOfficeConvertsAndNamesWhyNot) {
     if (converts) {
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(pictures, pages) << run.out;
+        // A deck's builds play on layer pictures: each the player's data
+        // names is in the export.
+        const std::string script = fs::exists(tree.Transfer() / "d_script.js")
+                                       ? ReadBytes(tree.Transfer() / "d_script.js")
+                                       : std::string();
+        static const std::regex kLayer(R"re(picture: "(d_slide\d{4}_layer\d{2}\.png)")re");
+        int layers = 0;
+        for (auto it = std::sregex_iterator(script.begin(), script.end(), kLayer);
+             it != std::sregex_iterator(); ++it, ++layers)
+            EXPECT_TRUE(fs::exists(tree.Transfer() / (*it)[1].str())) << (*it)[1];
+        RecordProperty("layers", layers);
     } else {
         EXPECT_NE(run.exitStatus, 0)
             << "LibreOffice: " << pages << " pages, " << (visible ? std::to_string(*visible) : "?")
