@@ -400,9 +400,12 @@ const char* ExtensionOf(VideoContainer container) {
 std::string DescribeVideo(const VideoFacts& facts) {
     std::string codecs =
         facts.VideoCodec.empty() ? "no moving picture" : CodecName(facts.VideoCodec);
-    if (!facts.AudioCodec.empty()) codecs += "/" + CodecName(facts.AudioCodec);
-    return codecs + " in " +
-           (facts.Format.empty() ? std::string("an unknown container") : facts.Format);
+    // Appended piece by piece: GCC's optimiser sees an overlapping copy in
+    // the concatenation of temporaries (-Wrestrict) where there is none.
+    if (!facts.AudioCodec.empty()) codecs.append("/").append(CodecName(facts.AudioCodec));
+    codecs.append(" in ");
+    codecs.append(facts.Format.empty() ? std::string("an unknown container") : facts.Format);
+    return codecs;
 }
 
 std::string SecondsText(int ms) {
