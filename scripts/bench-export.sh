@@ -96,7 +96,7 @@ if ! $real_only; then
         pptx=$data/$deck.pptx
         kb=$(($(stat -c %s "$pptx") / 1024))
         exported "$pptx" >/dev/null || { echo "slidepub-export of $deck.pptx failed" >&2; exit 1; }
-        slides=$(find "$data/ours" -name 'Bench_slide*.*' ! -name '*.htm' | wc -l)
+        slides=$(find "$data/ours" -name 'Bench_slide*.*' ! -name '*.htm' ! -name '*_layer*' | wc -l)
         ours=() theirs=() floor=()
         for _ in $(seq "$rounds"); do
             ours+=("$(seconds exported "$pptx")")
@@ -121,8 +121,8 @@ fi
 scripts/fetch-bench-decks.sh "$data/real" >&2
 decks=("$data"/real/*)
 pdf_alone "${decks[0]}" >/dev/null 2>&1  # the hand side's profile, warmed
-printf '%-34s %6s %5s %11s %7s %7s %7s %5s %7s %5s\n' deck KB slides "MB auto/png" \
-    export png-exp LO ratio hand ratio
+printf '%-34s %6s %5s %6s %11s %7s %7s %7s %5s %7s %5s\n' deck KB slides layers \
+    "MB auto/png" export png-exp LO ratio hand ratio
 for pptx in "${decks[@]}"; do
     kb=$(($(stat -c %s "$pptx") / 1024))
     exported "$pptx" --picture-format png >/dev/null ||
@@ -130,7 +130,9 @@ for pptx in "${decks[@]}"; do
     png_mb=$(megabytes)
     exported "$pptx" >/dev/null
     auto_mb=$(megabytes)
-    slides=$(find "$data/ours" -name 'Bench_slide*.*' ! -name '*.htm' | wc -l)
+    slides=$(find "$data/ours" -name 'Bench_slide*.*' ! -name '*.htm' ! -name '*_layer*' | wc -l)
+    # The pictures of the deck's builds, over their slides.
+    layers=$(find "$data/ours" -name 'Bench_slide*_layer*' | wc -l)
     ours=() pngs=() theirs=() floor=()
     for _ in $(seq "$rounds"); do
         ours+=("$(seconds exported "$pptx")")
@@ -142,8 +144,8 @@ for pptx in "${decks[@]}"; do
     png_median=$(printf '%s\n' "${pngs[@]}" | median)
     theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
     floor_median=$(printf '%s\n' "${floor[@]}" | median)
-    printf '%-34s %6s %5s %11s %7.2f %7.2f %7.2f %5.2f %7.2f %5.2f\n' "$(basename "$pptx")" \
-        "$kb" "$slides" "$auto_mb/$png_mb" "$ours_median" "$png_median" "$floor_median" \
+    printf '%-34s %6s %5s %6s %11s %7.2f %7.2f %7.2f %5.2f %7.2f %5.2f\n' "$(basename "$pptx")" \
+        "$kb" "$slides" "$layers" "$auto_mb/$png_mb" "$ours_median" "$png_median" "$floor_median" \
         "$(ratio "$ours_median" "$floor_median")" "$theirs_median" \
         "$(ratio "$ours_median" "$theirs_median")"
 done
