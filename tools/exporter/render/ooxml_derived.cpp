@@ -1014,12 +1014,16 @@ bool OoxmlDerived::Write(const std::string& copyFile) {
     if (zip == nullptr) return false;
     for (const auto& [member, bytes] : written) {
         zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-        if (source == nullptr ||
-            zip_file_add(zip, member.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        zip_int64_t index = -1;
+        if (source == nullptr || (index = zip_file_add(zip, member.c_str(), source,
+                                                       ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)) < 0) {
             if (source != nullptr) zip_source_free(source);
             zip_discard(zip);
             return false;
         }
+        // The copy lives for one conversion: deflating its hundreds of
+        // layer pages would cost more than LibreOffice reading them whole.
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(zip) != 0) {
         zip_discard(zip);
