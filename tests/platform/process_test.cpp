@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -594,6 +595,25 @@ TEST_F(ProcessTest, AKilledCallerTakesAlongAProgramThatIgnoresSigterm) {
 
 namespace {
 
+// The processes of the group, as /proc lists them.
+int GroupMembers(pid_t group) {
+    int members = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadBytes(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        // After the name: state, parent, group.
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0, pgrp = 0;
+        fields >> state >> parent >> pgrp;
+        members += pgrp == group ? 1 : 0;
+    }
+    return members;
+}
+
 // A program in a group of its own that started others (an archiver that is a
 // wrapper script): a killed caller takes every member along, also one that
 // ignores SIGTERM (by force, after a grace), where a parent-death signal alone
@@ -604,7 +624,7 @@ TEST_F(ProcessTest, AKilledCallerTakesAlongTheWholeGroupOfItsProgram) {
         const std::filesystem::path pidFile = temp_.Path() / "grandchild.pid";
         std::filesystem::remove(pidFile);
         WriteScript(Work() / "wrapper", std::string(ignoresTerm ? "trap '' TERM\n" : "") +
-                                            "sleep 300 &\necho $! > '" + pidFile.string() +
+                                            "sleep 300 &\necho $$ $! > '" + pidFile.string() +
                                             "'\nwait");
         const pid_t caller = fork();
         ASSERT_GE(caller, 0);
@@ -616,7 +636,14 @@ TEST_F(ProcessTest, AKilledCallerTakesAlongTheWholeGroupOfItsProgram) {
         }
         while (ReadBytes(pidFile).find('\n') == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const pid_t grandchild = std::stoi(ReadBytes(pidFile));
+        std::istringstream pids(ReadBytes(pidFile));
+        pid_t wrapper = 0, grandchild = 0;
+        pids >> wrapper >> grandchild;
+        // The caller watches the group once its program has started; a
+        // loaded machine may let the wrapper run ahead of that.
+        const auto watched = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (GroupMembers(wrapper) < 3 && std::chrono::steady_clock::now() < watched)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         kill(caller, SIGKILL);
         waitpid(caller, nullptr, 0);
 
