@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -801,6 +802,134 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         browser.Advance(300);
         EXPECT_EQ(browser.BodyAttribute("data-slide"), "3");
         EXPECT_EQ(browser.BodyAttribute("data-transition"), std::nullopt);
+    }
+}
+
+// Marks in the page's trace where each transition begins
+// ("transition <name>") and ends ("transition end"), as <body
+// data-transition> says.
+constexpr char kTransitionMarks[] = R"JS(
+new MutationObserver(function () {
+  var name = document.body.getAttribute("data-transition");
+  performance.mark(name ? "transition " + name : "transition end");
+}).observe(document, {attributes: true, subtree: true, attributeFilter: ["data-transition"]});
+)JS";
+
+// What a transition cost the browser, from its trace (kTransitionMarks):
+// the frames a second the display drew, whoever made them (the compositor
+// or the page), from the second frame on, since the first waits for the
+// transition to be made, as a cut's one frame waits for its picture; and
+// the tiles rastered in its later half, when a transition whose pieces were
+// drawn once only moves them.
+struct TransitionCost {
+    double framesPerSecond = 0;
+    int laterRasters = 0;
+};
+
+std::map<std::string, TransitionCost> TransitionCosts(const std::vector<nlohmann::json>& trace) {
+    std::vector<double> shown, rasters;
+    std::vector<std::pair<double, std::string>> marks;
+    for (const auto& event : trace) {
+        const std::string name = event.value("name", "");
+        if (name == "Display::FrameDisplayed") shown.push_back(event["ts"].get<double>());
+        if (name == "RasterTask") rasters.push_back(event["ts"].get<double>());
+        if (name.starts_with("transition ") && event.value("cat", "") == "blink.user_timing")
+            marks.emplace_back(event["ts"].get<double>(), name.substr(11));
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(marks.begin(), marks.end());
+    std::map<std::string, TransitionCost> costs;
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+        if (marks[i].second == "end") continue;
+        const double from = marks[i].first, to = marks[i + 1].first;
+        std::vector<double> within;
+        for (double ts : shown)
+            if (ts > from && ts <= to) within.push_back(ts);
+        if (within.size() < 3) continue;
+        TransitionCost& cost = costs[marks[i].second];
+        cost.framesPerSecond = (within.size() - 2) * 1e6 / (within.back() - within[1]);
+        cost.laterRasters =
+            static_cast<int>(std::count_if(rasters.begin(), rasters.end(), [&](double ts) {
+                return ts > (from + to) / 2 && ts <= to;
+            }));
+    }
+    return costs;
+}
+
+// On a terminal without a GPU, its CPU four times slower than this
+// machine's, every transition keeps the pace of a plain CSS cross-fade of
+// the same two pictures: the browser moves pieces it has drawn once rather
+// than drawing a changing shape for every frame. Both on the real clock in
+// the same run, so the machine's own load weighs on both alike; the tiles
+// drawn in a transition's later half do not depend on that load at all.
+TEST_F(PlayerInBrowserTest, EveryTransitionKeepsThePaceOfAPlainCrossFadeOnASlowCpu) {
+    constexpr int kMs = 600;
+    const std::vector<PlayerTransition> kinds = {
+        {"dissolve", "", kMs},         {"checker", "vertical", kMs},
+        {"blinds", "horizontal", kMs}, {"random-bars", "vertical", kMs},
+        {"wheel", "4", kMs},           {"wedge", "", kMs},
+        {"circle", "out", kMs},        {"diamond", "in", kMs},
+        {"plus", "out", kMs},          {"strips", "left-down", kMs},
+        {"comb", "horizontal", kMs},   {"split", "vertical-out", kMs},
+        {"wipe", "left", kMs}};
+    std::vector<SlideSpec> slides = {{kRed, 1000}};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        slides.push_back({i % 2 ? kRed : kGreen, 1000, kinds[i]});
+    WriteShow("Tempo", slides);
+    Install();
+    // The same two pictures, one faded in over the other.
+    WriteBytes(tree.Transfer() / "crossfade.htm", R"(<!DOCTYPE html>
+<html><head><style>
+html, body { margin: 0; height: 100%; background: black; overflow: hidden; }
+img { position: absolute; inset: 0; width: 100%; height: 100%; object-fit: contain; }
+@keyframes in { from { opacity: 0; } to { opacity: 1; } }
+.in { animation: in 600ms linear both; }
+</style></head><body>
+<img src="Tempo_slide0001.png"><img id="top" src="Tempo_slide0002.png" style="opacity: 0">
+<script>
+setTimeout(function () {
+  var top = document.getElementById("top");
+  top.style.opacity = "";
+  top.className = "in";
+  document.body.setAttribute("data-transition", "plain cross-fade");
+  top.addEventListener("animationend", function () {
+    document.body.removeAttribute("data-transition");
+  });
+}, 500);
+</script></body></html>
+)");
+    const auto measure = [&](const std::string& url, const std::string& last) {
+        ChromiumSession browser(960, 540);
+        browser.ThrottleCpu(4);
+        browser.AddStartupScript(kTransitionMarks);
+        browser.StartTracing("blink.user_timing,viz,disabled-by-default-devtools.timeline");
+        browser.Open(url, false);
+        const std::string ended = "performance.getEntriesByName(" +
+                                  nlohmann::json("transition " + last).dump() +
+                                  ").length > 0 && !document.body.hasAttribute('data-transition')";
+        for (int tries = 0; tries < 600 && browser.Evaluate(ended) != true; ++tries)
+            std::this_thread::sleep_for(50ms);
+        return TransitionCosts(browser.StopTracing());
+    };
+    const auto plain = measure(Url("crossfade.htm"), "plain cross-fade");
+    const auto costs = measure(ShowUrl(), "wipe-left");
+    ASSERT_EQ(plain.count("plain cross-fade"), 1u);
+    const TransitionCost baseline = plain.at("plain cross-fade");
+    std::cout << "on a 4x slower CPU, frames/s and tiles drawn in the later half: plain cross-fade "
+              << baseline.framesPerSecond << " " << baseline.laterRasters;
+    for (const auto& [name, cost] : costs)
+        std::cout << ", " << name << " " << cost.framesPerSecond << " " << cost.laterRasters;
+    std::cout << std::endl;
+    for (const auto& kind : kinds) {
+        const std::string name = kind.Type + (kind.Direction.empty() ? "" : "-" + kind.Direction);
+        ASSERT_EQ(costs.count(name), 1u) << name;
+        // A shape drawn anew for every frame draws some hundred tiles in the
+        // later half; a transition that moves what it drew draws none, or
+        // the few that a moving piece brings into view for the first time.
+        EXPECT_LE(costs.at(name).laterRasters, baseline.laterRasters + 48) << name;
+        // A shared machine's load comes and goes; a shape drawn anew for
+        // every frame falls to a half or less.
+        EXPECT_GE(costs.at(name).framesPerSecond, 0.75 * baseline.framesPerSecond) << name;
     }
 }
 
