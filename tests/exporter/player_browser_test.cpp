@@ -17,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -511,6 +512,54 @@ new PerformanceObserver(function (list) {
     ASSERT_FALSE(changes.empty());
     for (const auto& change : changes) EXPECT_NE(change.slide, "1");
     EXPECT_EQ(changes.back().slide, "3");
+}
+
+// Over http, the first slide shows once the page, the script and its
+// picture have come, and nothing else (the next slide's picture may be on
+// its way); from then on the player asks for the picture of the next slide
+// alone, never one further ahead, so that a slow network carries what the
+// screen needs next first.
+TEST_F(PlayerInBrowserTest, TheFirstSlideNeedsItsPictureAloneAndPicturesComeOneSlideAhead) {
+    const PlayerTransition cut{"cut", "", 0};
+    WriteShow("Vorrat", {{kRed, 2000, cut},
+                         {kGreen, 2000, cut},
+                         {kBlue, 2000, cut},
+                         {kGrey, 2000, cut},
+                         {kRed, 2000, cut}});
+    Install();
+    HttpFileServer server(tree.Transfer());
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(server.Url("Vorrat.htm"), true);
+    // The highest slide whose picture was asked for.
+    const auto furthest = [&] {
+        int slide = 0;
+        for (const auto& target : server.Targets())
+            for (int i = 1; i <= 5; ++i)
+                if (target.find(File(i)) != std::string::npos) slide = std::max(slide, i);
+        return slide;
+    };
+    bool firstSeen = false;
+    for (int ms = 100; ms <= 5000; ms += 100) {
+        browser.Advance(100);
+        const auto named = browser.BodyAttribute("data-slide");
+        if (!named) continue;
+        const int shown = std::stoi(*named);
+        if (!firstSeen) {
+            firstSeen = true;
+            std::set<std::string> asked;
+            // The browser's own request for an icon aside.
+            for (const auto& target : server.Targets())
+                if (target.find(File(2)) == std::string::npos && target != "/favicon.ico")
+                    asked.insert(target);
+            EXPECT_EQ(asked,
+                      (std::set<std::string>{"/Vorrat.htm", "/Vorrat_script.js", "/" + File(1)}))
+                << ms << " ms";
+        }
+        EXPECT_LE(furthest(), shown + 1) << ms << " ms, slide " << shown;
+    }
+    EXPECT_TRUE(firstSeen);
+    EXPECT_EQ(furthest(), 4);
 }
 
 // Over http, with a server that fails: at every sampled moment the slide on
