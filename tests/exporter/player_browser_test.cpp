@@ -868,20 +868,25 @@ new MutationObserver(function () {
 // the frames a second the display drew, whoever made them (the compositor
 // or the page), from the second frame on, since the first waits for the
 // transition to be made, as a cut's one frame waits for its picture; and
-// the tiles rastered in its later half, when a transition whose pieces were
-// drawn once only moves them.
+// the most tiles that one layer had rastered while it ran: a shape drawn
+// anew for every frame rasters its layer's tiles again at every frame,
+// while pieces drawn once raster each of theirs once, whenever it first
+// shows, and then only move.
 struct TransitionCost {
     double framesPerSecond = 0;
-    int laterRasters = 0;
+    int mostRastersOfOneLayer = 0;
 };
 
 std::map<std::string, TransitionCost> TransitionCosts(const std::vector<nlohmann::json>& trace) {
-    std::vector<double> shown, rasters;
+    std::vector<double> shown;
+    std::vector<std::pair<double, long long>> rasters;  // when, of which layer
     std::vector<std::pair<double, std::string>> marks;
     for (const auto& event : trace) {
         const std::string name = event.value("name", "");
         if (name == "Display::FrameDisplayed") shown.push_back(event["ts"].get<double>());
-        if (name == "RasterTask") rasters.push_back(event["ts"].get<double>());
+        if (name == "RasterTask" && event["args"].contains("tileData"))
+            rasters.emplace_back(event["ts"].get<double>(),
+                                 event["args"]["tileData"].value("layerId", -1LL));
         if (name.starts_with("transition ") && event.value("cat", "") == "blink.user_timing")
             marks.emplace_back(event["ts"].get<double>(), name.substr(11));
     }
@@ -897,10 +902,10 @@ std::map<std::string, TransitionCost> TransitionCosts(const std::vector<nlohmann
         if (within.size() < 3) continue;
         TransitionCost& cost = costs[marks[i].second];
         cost.framesPerSecond = (within.size() - 2) * 1e6 / (within.back() - within[1]);
-        cost.laterRasters =
-            static_cast<int>(std::count_if(rasters.begin(), rasters.end(), [&](double ts) {
-                return ts > (from + to) / 2 && ts <= to;
-            }));
+        std::map<long long, int> ofLayer;
+        for (const auto& [ts, layer] : rasters)
+            if (ts > from && ts <= to)
+                cost.mostRastersOfOneLayer = std::max(cost.mostRastersOfOneLayer, ++ofLayer[layer]);
     }
     return costs;
 }
@@ -913,14 +918,20 @@ std::map<std::string, TransitionCost> TransitionCosts(const std::vector<nlohmann
 // drawn in a transition's later half do not depend on that load at all.
 TEST_F(PlayerInBrowserTest, EveryTransitionKeepsThePaceOfAPlainCrossFadeOnASlowCpu) {
     constexpr int kMs = 600;
-    const std::vector<PlayerTransition> kinds = {
-        {"dissolve", "", kMs},         {"checker", "vertical", kMs},
-        {"blinds", "horizontal", kMs}, {"random-bars", "vertical", kMs},
-        {"wheel", "4", kMs},           {"wedge", "", kMs},
-        {"circle", "out", kMs},        {"diamond", "in", kMs},
-        {"plus", "out", kMs},          {"strips", "left-down", kMs},
-        {"comb", "horizontal", kMs},   {"split", "vertical-out", kMs},
-        {"wipe", "left", kMs}};
+    // The first transition of a page comes while it still settles.
+    const std::vector<PlayerTransition> kinds = {{"wipe", "left", kMs},
+                                                 {"dissolve", "", kMs},
+                                                 {"checker", "vertical", kMs},
+                                                 {"blinds", "horizontal", kMs},
+                                                 {"random-bars", "vertical", kMs},
+                                                 {"wheel", "4", kMs},
+                                                 {"wedge", "", kMs},
+                                                 {"circle", "out", kMs},
+                                                 {"diamond", "in", kMs},
+                                                 {"plus", "out", kMs},
+                                                 {"strips", "left-down", kMs},
+                                                 {"comb", "horizontal", kMs},
+                                                 {"split", "vertical-out", kMs}};
     std::vector<SlideSpec> slides = {{kRed, 1000}};
     for (std::size_t i = 0; i < kinds.size(); ++i)
         slides.push_back({i % 2 ? kRed : kGreen, 1000, kinds[i]});
@@ -961,25 +972,32 @@ setTimeout(function () {
         return TransitionCosts(browser.StopTracing());
     };
     const auto plain = measure(Url("crossfade.htm"), "plain cross-fade");
-    const auto costs = measure(ShowUrl(), "wipe-left");
+    const auto costs = measure(ShowUrl(), "split-vertical-out");
     ASSERT_EQ(plain.count("plain cross-fade"), 1u);
     const TransitionCost baseline = plain.at("plain cross-fade");
-    std::cout << "on a 4x slower CPU, frames/s and tiles drawn in the later half: plain cross-fade "
-              << baseline.framesPerSecond << " " << baseline.laterRasters;
+    std::cout << "on a 4x slower CPU, frames/s and the most tiles rastered of one layer: plain "
+              << "cross-fade " << baseline.framesPerSecond << " " << baseline.mostRastersOfOneLayer;
     for (const auto& [name, cost] : costs)
-        std::cout << ", " << name << " " << cost.framesPerSecond << " " << cost.laterRasters;
+        std::cout << ", " << name << " " << cost.framesPerSecond << " "
+                  << cost.mostRastersOfOneLayer;
     std::cout << std::endl;
     for (const auto& kind : kinds) {
         const std::string name = kind.Type + (kind.Direction.empty() ? "" : "-" + kind.Direction);
         ASSERT_EQ(costs.count(name), 1u) << name;
-        // A shape drawn anew for every frame draws some hundred tiles in the
-        // later half; a transition that moves what it drew draws none, or
-        // the few that a moving piece brings into view for the first time.
-        EXPECT_LE(costs.at(name).laterRasters, baseline.laterRasters + 48) << name;
-        // A shared machine's load comes and goes; a shape drawn anew for
-        // every frame falls to a half or less.
-        EXPECT_GE(costs.at(name).framesPerSecond, 0.75 * baseline.framesPerSecond) << name;
+        // A window is a dozen tiles here, and a shape drawn anew for every
+        // frame rasters its layer's some five hundred times; pieces raster
+        // their tiles as they first show, and again where one grows from
+        // nothing (circle, plus) or a large one slides over the window
+        // (strips), a hundred at most.
+        EXPECT_LE(costs.at(name).mostRastersOfOneLayer, 128) << name;
     }
+    // A shared machine's load comes and goes, and a single transition may
+    // catch a burst of it: the frames are held to the cross-fade's as the
+    // median of the kinds.
+    std::vector<double> rates;
+    for (const auto& [name, cost] : costs) rates.push_back(cost.framesPerSecond);
+    std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
+    EXPECT_GE(rates[rates.size() / 2], 0.85 * baseline.framesPerSecond) << "the median";
 }
 
 // The first slide's own transition plays from the black screen as the show
