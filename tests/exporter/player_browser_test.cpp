@@ -899,9 +899,11 @@ std::map<std::string, TransitionCost> TransitionCosts(const std::vector<nlohmann
         std::vector<double> within;
         for (double ts : shown)
             if (ts > from && ts <= to) within.push_back(ts);
-        if (within.size() < 3) continue;
+        // A transition whose making took nearly all its time shows no pace
+        // at all.
         TransitionCost& cost = costs[marks[i].second];
-        cost.framesPerSecond = (within.size() - 2) * 1e6 / (within.back() - within[1]);
+        if (within.size() >= 3)
+            cost.framesPerSecond = (within.size() - 2) * 1e6 / (within.back() - within[1]);
         std::map<long long, int> ofLayer;
         for (const auto& [ts, layer] : rasters)
             if (ts > from && ts <= to)
