@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -512,6 +514,54 @@ new PerformanceObserver(function (list) {
     EXPECT_EQ(changes.back().slide, "3");
 }
 
+// Over http, the first slide shows once the page, the script and its
+// picture have come, and nothing else (the next slide's picture may be on
+// its way); from then on the player asks for the picture of the next slide
+// alone, never one further ahead, so that a slow network carries what the
+// screen needs next first.
+TEST_F(PlayerInBrowserTest, TheFirstSlideNeedsItsPictureAloneAndPicturesComeOneSlideAhead) {
+    const PlayerTransition cut{"cut", "", 0};
+    WriteShow("Vorrat", {{kRed, 2000, cut},
+                         {kGreen, 2000, cut},
+                         {kBlue, 2000, cut},
+                         {kGrey, 2000, cut},
+                         {kRed, 2000, cut}});
+    Install();
+    HttpFileServer server(tree.Transfer());
+    ChromiumSession browser(640, 360);
+    browser.WaitWhile(kPlayerAwaitsPicture);
+    browser.Open(server.Url("Vorrat.htm"), true);
+    // The highest slide whose picture was asked for.
+    const auto furthest = [&] {
+        int slide = 0;
+        for (const auto& target : server.Targets())
+            for (int i = 1; i <= 5; ++i)
+                if (target.find(File(i)) != std::string::npos) slide = std::max(slide, i);
+        return slide;
+    };
+    bool firstSeen = false;
+    for (int ms = 100; ms <= 5000; ms += 100) {
+        browser.Advance(100);
+        const auto named = browser.BodyAttribute("data-slide");
+        if (!named) continue;
+        const int shown = std::stoi(*named);
+        if (!firstSeen) {
+            firstSeen = true;
+            std::set<std::string> asked;
+            // The browser's own request for an icon aside.
+            for (const auto& target : server.Targets())
+                if (target.find(File(2)) == std::string::npos && target != "/favicon.ico")
+                    asked.insert(target);
+            EXPECT_EQ(asked,
+                      (std::set<std::string>{"/Vorrat.htm", "/Vorrat_script.js", "/" + File(1)}))
+                << ms << " ms";
+        }
+        EXPECT_LE(furthest(), shown + 1) << ms << " ms, slide " << shown;
+    }
+    EXPECT_TRUE(firstSeen);
+    EXPECT_EQ(furthest(), 4);
+}
+
 // Over http, with a server that fails: at every sampled moment the slide on
 // screen is the one <body data-slide> names, a failed picture leaves the
 // slide before on screen (never black, never an icon) and is asked for again
@@ -802,6 +852,154 @@ TEST_F(PlayerInBrowserTest, TransitionsPlayAsTheDeckSetsThem) {
         EXPECT_EQ(browser.BodyAttribute("data-slide"), "3");
         EXPECT_EQ(browser.BodyAttribute("data-transition"), std::nullopt);
     }
+}
+
+// Marks in the page's trace where each transition begins
+// ("transition <name>") and ends ("transition end"), as <body
+// data-transition> says.
+constexpr char kTransitionMarks[] = R"JS(
+new MutationObserver(function () {
+  var name = document.body.getAttribute("data-transition");
+  performance.mark(name ? "transition " + name : "transition end");
+}).observe(document, {attributes: true, subtree: true, attributeFilter: ["data-transition"]});
+)JS";
+
+// What a transition cost the browser, from its trace (kTransitionMarks):
+// the frames a second the display drew, whoever made them (the compositor
+// or the page), from the second frame on, since the first waits for the
+// transition to be made, as a cut's one frame waits for its picture; and
+// the most tiles that one layer had rastered while it ran: a shape drawn
+// anew for every frame rasters its layer's tiles again at every frame,
+// while pieces drawn once raster each of theirs once, whenever it first
+// shows, and then only move.
+struct TransitionCost {
+    double framesPerSecond = 0;
+    int mostRastersOfOneLayer = 0;
+};
+
+std::map<std::string, TransitionCost> TransitionCosts(const std::vector<nlohmann::json>& trace) {
+    std::vector<double> shown;
+    std::vector<std::pair<double, long long>> rasters;  // when, of which layer
+    std::vector<std::pair<double, std::string>> marks;
+    for (const auto& event : trace) {
+        const std::string name = event.value("name", "");
+        if (name == "Display::FrameDisplayed") shown.push_back(event["ts"].get<double>());
+        if (name == "RasterTask" && event["args"].contains("tileData"))
+            rasters.emplace_back(event["ts"].get<double>(),
+                                 event["args"]["tileData"].value("layerId", -1LL));
+        if (name.starts_with("transition ") && event.value("cat", "") == "blink.user_timing")
+            marks.emplace_back(event["ts"].get<double>(), name.substr(11));
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(marks.begin(), marks.end());
+    std::map<std::string, TransitionCost> costs;
+    for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
+        if (marks[i].second == "end") continue;
+        const double from = marks[i].first, to = marks[i + 1].first;
+        std::vector<double> within;
+        for (double ts : shown)
+            if (ts > from && ts <= to) within.push_back(ts);
+        // A transition whose making took nearly all its time shows no pace
+        // at all.
+        TransitionCost& cost = costs[marks[i].second];
+        if (within.size() >= 3)
+            cost.framesPerSecond = (within.size() - 2) * 1e6 / (within.back() - within[1]);
+        std::map<long long, int> ofLayer;
+        for (const auto& [ts, layer] : rasters)
+            if (ts > from && ts <= to)
+                cost.mostRastersOfOneLayer = std::max(cost.mostRastersOfOneLayer, ++ofLayer[layer]);
+    }
+    return costs;
+}
+
+// On a terminal without a GPU, its CPU four times slower than this
+// machine's, every transition keeps the pace of a plain CSS cross-fade of
+// the same two pictures: the browser moves pieces it has drawn once rather
+// than drawing a changing shape for every frame. Both on the real clock in
+// the same run, so the machine's own load weighs on both alike; the tiles
+// drawn in a transition's later half do not depend on that load at all.
+TEST_F(PlayerInBrowserTest, EveryTransitionKeepsThePaceOfAPlainCrossFadeOnASlowCpu) {
+    constexpr int kMs = 600;
+    // The first transition of a page comes while it still settles.
+    const std::vector<PlayerTransition> kinds = {{"wipe", "left", kMs},
+                                                 {"dissolve", "", kMs},
+                                                 {"checker", "vertical", kMs},
+                                                 {"blinds", "horizontal", kMs},
+                                                 {"random-bars", "vertical", kMs},
+                                                 {"wheel", "4", kMs},
+                                                 {"wedge", "", kMs},
+                                                 {"circle", "out", kMs},
+                                                 {"diamond", "in", kMs},
+                                                 {"plus", "out", kMs},
+                                                 {"strips", "left-down", kMs},
+                                                 {"comb", "horizontal", kMs},
+                                                 {"split", "vertical-out", kMs}};
+    std::vector<SlideSpec> slides = {{kRed, 1000}};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        slides.push_back({i % 2 ? kRed : kGreen, 1000, kinds[i]});
+    WriteShow("Tempo", slides);
+    Install();
+    // The same two pictures, one faded in over the other.
+    WriteBytes(tree.Transfer() / "crossfade.htm", R"(<!DOCTYPE html>
+<html><head><style>
+html, body { margin: 0; height: 100%; background: black; overflow: hidden; }
+img { position: absolute; inset: 0; width: 100%; height: 100%; object-fit: contain; }
+@keyframes in { from { opacity: 0; } to { opacity: 1; } }
+.in { animation: in 600ms linear both; }
+</style></head><body>
+<img src="Tempo_slide0001.png"><img id="top" src="Tempo_slide0002.png" style="opacity: 0">
+<script>
+setTimeout(function () {
+  var top = document.getElementById("top");
+  top.style.opacity = "";
+  top.className = "in";
+  document.body.setAttribute("data-transition", "plain cross-fade");
+  top.addEventListener("animationend", function () {
+    document.body.removeAttribute("data-transition");
+  });
+}, 500);
+</script></body></html>
+)");
+    const auto measure = [&](const std::string& url, const std::string& last) {
+        ChromiumSession browser(960, 540);
+        browser.ThrottleCpu(4);
+        browser.AddStartupScript(kTransitionMarks);
+        browser.StartTracing("blink.user_timing,viz,disabled-by-default-devtools.timeline");
+        browser.Open(url, false);
+        const std::string ended = "performance.getEntriesByName(" +
+                                  nlohmann::json("transition " + last).dump() +
+                                  ").length > 0 && !document.body.hasAttribute('data-transition')";
+        for (int tries = 0; tries < 600 && browser.Evaluate(ended) != true; ++tries)
+            std::this_thread::sleep_for(50ms);
+        return TransitionCosts(browser.StopTracing());
+    };
+    const auto plain = measure(Url("crossfade.htm"), "plain cross-fade");
+    const auto costs = measure(ShowUrl(), "split-vertical-out");
+    ASSERT_EQ(plain.count("plain cross-fade"), 1u);
+    const TransitionCost baseline = plain.at("plain cross-fade");
+    std::cout << "on a 4x slower CPU, frames/s and the most tiles rastered of one layer: plain "
+              << "cross-fade " << baseline.framesPerSecond << " " << baseline.mostRastersOfOneLayer;
+    for (const auto& [name, cost] : costs)
+        std::cout << ", " << name << " " << cost.framesPerSecond << " "
+                  << cost.mostRastersOfOneLayer;
+    std::cout << std::endl;
+    for (const auto& kind : kinds) {
+        const std::string name = kind.Type + (kind.Direction.empty() ? "" : "-" + kind.Direction);
+        ASSERT_EQ(costs.count(name), 1u) << name;
+        // A window is a dozen tiles here, and a shape drawn anew for every
+        // frame rasters its layer's some five hundred times; pieces raster
+        // their tiles as they first show, and again where one grows from
+        // nothing (circle, plus) or a large one slides over the window
+        // (strips), a hundred at most.
+        EXPECT_LE(costs.at(name).mostRastersOfOneLayer, 128) << name;
+    }
+    // A shared machine's load comes and goes, and a single transition may
+    // catch a burst of it: the frames are held to the cross-fade's as the
+    // median of the kinds.
+    std::vector<double> rates;
+    for (const auto& [name, cost] : costs) rates.push_back(cost.framesPerSecond);
+    std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
+    EXPECT_GE(rates[rates.size() / 2], 0.85 * baseline.framesPerSecond) << "the median";
 }
 
 // The first slide's own transition plays from the black screen as the show

@@ -77,6 +77,19 @@ class ChromiumSession {
     int LiveObjects(const std::string& constructorName);
     double ScriptHeapBytes();
 
+    // The page's script runs rate times slower than the machine could run
+    // it, as on a weak terminal; 1 for full speed.
+    void ThrottleCpu(double rate);
+
+    // Records the browser's trace events of the named categories (comma
+    // separated) until StopTracing, which gives them.
+    void StartTracing(const std::string& categories);
+    std::vector<nlohmann::json> StopTracing();
+
+    // The resident bytes of the browser's renderer processes, where a page
+    // keeps its decoded pictures: what a terminal's memory must hold.
+    long long RendererResidentBytes();
+
     // A <body> attribute, or nothing when it is not set.
     std::optional<std::string> BodyAttribute(const std::string& name);
 

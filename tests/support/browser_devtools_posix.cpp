@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -194,8 +198,15 @@ nlohmann::json ChromiumSession::Command(const std::string& method, const nlohman
 }
 
 nlohmann::json ChromiumSession::WaitFor(const std::string& event) {
+    // "A|B": whichever comes first.
+    const auto wanted = [&](const nlohmann::json& message) {
+        if (!message.contains("method")) return false;
+        const std::string method = message["method"];
+        const std::string alternatives = "|" + event + "|";
+        return alternatives.find("|" + method + "|") != std::string::npos;
+    };
     for (auto it = events_.begin(); it != events_.end(); ++it) {
-        if ((*it)["method"] == event) {
+        if (wanted(*it)) {
             nlohmann::json found = std::move(*it);
             events_.erase(it);
             return found;
@@ -203,7 +214,7 @@ nlohmann::json ChromiumSession::WaitFor(const std::string& event) {
     }
     for (;;) {
         nlohmann::json message = Receive();
-        if (message.contains("method") && message["method"] == event) return message;
+        if (wanted(message)) return message;
         if (message.contains("method")) events_.push_back(std::move(message));
     }
 }
@@ -313,6 +324,50 @@ int ChromiumSession::LiveObjects(const std::string& constructorName) {
 double ChromiumSession::ScriptHeapBytes() {
     Command("HeapProfiler.collectGarbage", {});
     return Command("Runtime.getHeapUsage", {})["usedSize"].get<double>();
+}
+
+void ChromiumSession::ThrottleCpu(double rate) {
+    Command("Emulation.setCPUThrottlingRate", {{"rate", rate}});
+}
+
+void ChromiumSession::StartTracing(const std::string& categories) {
+    Command("Tracing.start", {{"categories", categories}, {"transferMode", "ReportEvents"}}, false);
+}
+
+std::vector<nlohmann::json> ChromiumSession::StopTracing() {
+    Command("Tracing.end", {}, false);
+    std::vector<nlohmann::json> trace;
+    for (;;) {
+        const nlohmann::json message = WaitFor("Tracing.dataCollected|Tracing.tracingComplete");
+        if (message["method"] == "Tracing.tracingComplete") return trace;
+        for (const auto& event : message["params"]["value"]) trace.push_back(event);
+    }
+}
+
+long long ChromiumSession::RendererResidentBytes() {
+    // The browser's processes are the group it leads (see the start).
+    long long bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+        // After the name in parentheses: state, parent, group.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string state;
+        long parent = 0, group = 0;
+        if (!(fields >> state >> parent >> group) || group != pid_) continue;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        const std::string command((std::istreambuf_iterator<char>(cmdline)),
+                                  std::istreambuf_iterator<char>());
+        if (command.find("--type=renderer") == std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        while (std::getline(status, line)) {
+            if (line.starts_with("VmRSS:")) bytes += std::stoll(line.substr(6)) * 1024;
+        }
+    }
+    return bytes;
 }
 
 std::optional<std::string> ChromiumSession::BodyAttribute(const std::string& name) {

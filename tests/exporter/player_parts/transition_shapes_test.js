@@ -35,27 +35,32 @@ function Slide(transition) {
 }
 
 // The part of the window (from 0 to 1) where the slide on top, the first
-// one hit there that is not fully transparent, is the incoming one or a
-// piece of it, and the middle of that part as fractions of the window. A
-// transparent slide is hit like any other, so it is let through for the
-// probe.
+// one hit there that shows something, is the incoming one or a piece of
+// it, and the middle of that part as fractions of the window. The boxes
+// of a piece show nothing themselves, and neither does anything inside a
+// fully transparent element.
 function NewShare(running) {
+  var stage = document.getElementById("stage");
+  function Shows(element) {
+    if (element === stage || !stage.contains(element) || element.classList.contains("piece")) {
+      return false;
+    }
+    for (var e = element; e !== stage; e = e.parentElement) {
+      if (Number(getComputedStyle(e).opacity) === 0) return false;
+    }
+    return true;
+  }
   var shown = 0, x = 0, y = 0;
-  var layers = Array.prototype.slice.call(document.querySelectorAll("#stage > .layer"));
-  layers.forEach(function (layer) {
-    layer.style.pointerEvents = Number(getComputedStyle(layer).opacity) > 0 ? "" : "none";
-  });
   kPoints.forEach(function (point) {
-    var hit = document.elementFromPoint(point[0] * innerWidth, point[1] * innerHeight);
+    var hit = document.elementsFromPoint(point[0] * innerWidth, point[1] * innerHeight)
+        .filter(Shows)[0];
+    var piece = hit && hit.closest(".piece[data-of]");
     var top = hit && hit.closest(".layer");
-    if (top && (top === running.incoming.element || running.pieces.indexOf(top) >= 0)) {
+    if (piece ? piece.getAttribute("data-of") === "incoming" : top === running.incoming.element) {
       shown += 1;
       x += point[0];
       y += point[1];
     }
-  });
-  layers.forEach(function (layer) {
-    layer.style.pointerEvents = "";
   });
   return {share: shown / kPoints.length, x: shown ? x / shown : 0.5,
     y: shown ? y / shown : 0.5};

@@ -1,6 +1,7 @@
 /* A slide coming on screen: the outgoing one let go, and the transition
    between them played with Web Animations and ended on the page's clock. */
-/* global g_show, kTransitions, TransitionOf, Drop, Fetch, Following, PlayVideos, PauseVideos */
+/* global g_show, kTransitions, TransitionOf, Pct, Drop, Fetch, Following, PlayVideos,
+   PauseVideos */
 /* exported Change, FinishTransition, OpeningTransition */
 
 // ---------------------------------------------------------------- changes
@@ -66,18 +67,18 @@ function Animate(transition, play, incoming, outgoing) {
   if (play.incoming) running.animations.push(incoming.element.animate(play.incoming, timing));
   if (play.outgoing) running.animations.push(outgoing.element.animate(play.outgoing, timing));
   if (play.pieces) {
-    // The copies show the picture only; the slide itself stays hidden until
-    // they have come together.
-    running.animations.push(incoming.element.animate([{opacity: 0}, {opacity: 0}], timing));
-    play.pieces.forEach(function (keyframes) {
-      var piece = incoming.element.cloneNode(true);
-      piece.removeAttribute("id");
-      Array.prototype.slice.call(piece.querySelectorAll("video")).forEach(function (video) {
-        video.parentNode.removeChild(video);
-      });
-      g.stage.appendChild(piece);
-      running.pieces.push(piece);
-      running.animations.push(piece.animate(keyframes, timing));
+    // The pieces show the picture only; the slide itself stays hidden until
+    // they have come together, or have gone.
+    var sides = {incoming: incoming, outgoing: outgoing};
+    ["incoming", "outgoing"].forEach(function (of) {
+      if (!play.pieces.some(function (piece) { return piece.of === of; })) return;
+      running.animations.push(sides[of].element.animate([{opacity: 0}, {opacity: 0}], timing));
+    });
+    play.pieces.forEach(function (piece) {
+      var made = MakePiece(piece, sides[piece.of], timing);
+      g.stage.appendChild(made.element);
+      running.pieces.push(made.element);
+      running.animations = running.animations.concat(made.animations);
     });
   }
   g.transition = running;
@@ -92,6 +93,59 @@ function Animate(transition, play, incoming, outgoing) {
   Promise.all(running.animations.map(function (animation) {
     return animation.finished;
   })).then(End, function () {});
+}
+
+// Lays the element over the box [left, top, right, bottom] of the window,
+// inside an element that lies over the box `within`.
+function Place(element, box, within) {
+  var width = within[2] - within[0], height = within[3] - within[1];
+  var style = element.style;
+  style.position = "absolute";
+  style.inset = "auto";
+  style.left = Pct((box[0] - within[0]) / width);
+  style.top = Pct((box[1] - within[1]) / height);
+  style.width = Pct((box[2] - box[0]) / width);
+  style.height = Pct((box[3] - box[1]) / height);
+}
+
+// A piece of a transition (see transition_shapes.js): its boxes one in the
+// other, animated, and in the innermost a copy of the layer's slide as it
+// lies in the window. The copy needs no fetch: it shows the same decoded
+// picture. {element: the outermost box, animations}.
+function MakePiece(piece, layer, timing) {
+  var whole = [0, 0, 1, 1], within = whole, outermost = null, parent = null;
+  var animations = [];
+  piece.boxes.forEach(function (level) {
+    var box = level.box || whole;
+    var origin = level.origin || [0.5, 0.5];
+    var element = document.createElement("div");
+    element.className = "piece";
+    Place(element, box, within);
+    if (level.clip === true) {
+      element.style.overflow = "hidden";
+    } else if (level.clip) {
+      element.style.clipPath = level.clip;
+    }
+    element.style.transformOrigin = Pct((origin[0] - box[0]) / (box[2] - box[0])) + " " +
+        Pct((origin[1] - box[1]) / (box[3] - box[1]));
+    if (level.keyframes) animations.push(element.animate(level.keyframes, timing));
+    if (parent) {
+      parent.appendChild(element);
+    } else {
+      outermost = element;
+    }
+    parent = element;
+    within = box;
+  });
+  var copy = layer.element.cloneNode(true);
+  copy.removeAttribute("id");
+  Array.prototype.slice.call(copy.querySelectorAll("video")).forEach(function (video) {
+    video.parentNode.removeChild(video);
+  });
+  Place(copy, whole, within);
+  parent.appendChild(copy);
+  outermost.setAttribute("data-of", piece.of);
+  return {element: outermost, animations: animations};
 }
 
 // Ends a running transition at once: at its natural end, or when the next
