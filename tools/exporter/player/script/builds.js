@@ -362,6 +362,10 @@ function Present(layer) {
   var builds = layer.builds || null;
   var plan = g.buildPlan && g.buildPlan.index === layer.index ? g.buildPlan : {on: 0};
   var transition = g.shown ? TransitionOf(layer.index) : OpeningTransition(layer.index);
+  // The first slide that the page showed before the script came has been
+  // on screen since then (layers.js's FirstLayer).
+  var now = performance.now();
+  var since = !g.shown && typeof layer.shownMs === "number" ? Math.min(layer.shownMs, now) : now;
   if (g.build) {
     clearTimeout(g.build.timer);
     g.build.timer = null;
@@ -379,7 +383,7 @@ function Present(layer) {
   }
   MarkBuild(builds);
   if (builds.taken === last) return;
-  var on = performance.now() + (transition ? transition.ms : 0);
+  var on = since + (transition ? transition.ms : 0);
   StepAt(builds, 0, g_autoTrans ? Math.max(plan.on, on) : on);
 }
 
