@@ -28,16 +28,20 @@ using std::chrono::minutes;
 const std::string kName = "Preis 10% #2 Fr\xC3\xBChjahr";
 
 // The name's archive as the installer packs it (2003 layout), with one file
-// per slide holding the given text.
+// per slide holding the given text. The same slides pack to the same bytes
+// however long the steps between two packings take (a sanitized build's
+// take seconds): each file has one fixed date, and zip stores no other.
 void PackShow(const fs::path& presentations, const std::vector<std::string>& slides) {
     TempFolder export_;
-    std::vector<std::string> args{"-q", (presentations / (kName + ".exc")).string(), "start.html",
-                                  kName + ".htm"};
-    WriteBytes(export_.Path() / "start.html", "launcher");
-    WriteBytes(export_.Path() / (kName + ".htm"), "main page");
-    for (std::size_t i = 0; i < slides.size(); ++i) {
-        const std::string file = kName + "_slide" + std::to_string(i + 1) + ".png";
-        WriteBytes(export_.Path() / file, slides[i]);
+    std::vector<std::string> args{"-q", "-X", (presentations / (kName + ".exc")).string()};
+    std::vector<std::pair<std::string, std::string>> files{{"start.html", "launcher"},
+                                                           {kName + ".htm", "main page"}};
+    for (std::size_t i = 0; i < slides.size(); ++i)
+        files.emplace_back(kName + "_slide" + std::to_string(i + 1) + ".png", slides[i]);
+    const timespec fixed[2] = {{1767225600, 0}, {1767225600, 0}};  // 2026-01-01
+    for (const auto& [file, bytes] : files) {
+        WriteBytes(export_.Path() / file, bytes);
+        ASSERT_EQ(utimensat(AT_FDCWD, (export_.Path() / file).c_str(), fixed, 0), 0);
         args.push_back(file);
     }
     fs::remove(presentations / (kName + ".exc"));
