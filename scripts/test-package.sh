@@ -195,10 +195,16 @@ slidepub-export --help | grep -q '^usage: slidepub-export' ||
 # The stripped exporter still renders: a PDF page becomes a picture.
 exported="$scratch/exported"
 mkdir "$exported"
-slidepub-export --into "$exported" --width 320 tests/fixtures/deck/Rundgang.pdf >/dev/null ||
-    fail "slidepub-export of a PDF failed"
+slidepub-export --into "$exported" --width 320 --picture-format png \
+    tests/fixtures/deck/Rundgang.pdf >/dev/null || fail "slidepub-export of a PDF failed"
 file "$exported/Rundgang_slide0001.png" | grep -q 'PNG image data, 320 x' ||
     fail "slidepub-export: no picture 320 pixels wide"
+# By default a slide's picture may be WebP, which libwebp wrote.
+mkdir "$scratch/default"
+slidepub-export --into "$scratch/default" tests/fixtures/deck/Rundgang.pdf >/dev/null ||
+    fail "slidepub-export of a PDF in the default format failed"
+file "$scratch"/default/Rundgang_slide0001.* | grep -qE 'Web/P image|PNG image data' ||
+    fail "slidepub-export: no picture in the default format"
 pass "/usr/bin/slidepub-export --help, and a PDF exported"
 
 slidepub-publish --help | grep -q '^usage: slidepub-publish' ||
