@@ -67,7 +67,7 @@ Pixel At(const RgbImage& shot, double x, double y) {
 
 // A layer of a test slide: a picture of one colour at its box (fractions
 // of the slide), on screen from the start or not.
-struct LayerSpec {
+struct PaintedLayer {
     Pixel colour;
     double left, top, width, height;
     bool start = false;
@@ -75,12 +75,12 @@ struct LayerSpec {
 
 // One slide of a test show: its picture's colour, its time, how it comes
 // in, its videos, its layers and the builds on them.
-struct SlideSpec {
+struct PaintedSlide {
     Pixel colour;
     int ms = 2000;
     PlayerTransition transition = {};
     std::vector<PlayerMedia> media = {};
-    std::vector<LayerSpec> layers = {};
+    std::vector<PaintedLayer> layers = {};
     std::vector<PlayerBuild> builds = {};
 };
 
@@ -128,7 +128,7 @@ class PlayerInBrowserTest : public ::testing::Test {
         if (!fs::exists(kChromium)) GTEST_SKIP() << "no " << kChromium;
     }
 
-    void WriteShow(const std::string& name, const std::vector<SlideSpec>& slides,
+    void WriteShow(const std::string& name, const std::vector<PaintedSlide>& slides,
                    bool endless = false) {
         for (const auto& entry : fs::directory_iterator(tree.Transfer()))
             fs::remove_all(entry.path());
@@ -149,18 +149,18 @@ class PlayerInBrowserTest : public ::testing::Test {
             slide.Transition = slides[i].transition;
             slide.Media = slides[i].media;
             for (std::size_t k = 0; k < slides[i].layers.size(); ++k) {
-                const LayerSpec& spec = slides[i].layers[k];
+                const PaintedLayer& painted = slides[i].layers[k];
                 PlayerLayer layer{name + "_slide000" + std::to_string(i + 1) + "_layer0" +
                                       std::to_string(k + 1) + ".png",
                                   64,
                                   36,
-                                  spec.left,
-                                  spec.top,
-                                  spec.width,
-                                  spec.height,
-                                  spec.start};
+                                  painted.left,
+                                  painted.top,
+                                  painted.width,
+                                  painted.height,
+                                  painted.start};
                 WriteSolidPng(tree.Transfer() / layer.PictureFile, layer.WidthPx, layer.HeightPx,
-                              spec.colour);
+                              painted.colour);
                 slide.Layers.push_back(layer);
             }
             slide.Builds = slides[i].builds;
@@ -219,7 +219,7 @@ class PlayerInBrowserTest : public ::testing::Test {
 
     ProductTree tree;
     std::string name_;
-    std::vector<SlideSpec> slides_;
+    std::vector<PaintedSlide> slides_;
     int stepMs_ = 2000;
 };
 
@@ -934,7 +934,7 @@ TEST_F(PlayerInBrowserTest, EveryTransitionKeepsThePaceOfAPlainCrossFadeOnASlowC
                                                  {"strips", "left-down", kMs},
                                                  {"comb", "horizontal", kMs},
                                                  {"split", "vertical-out", kMs}};
-    std::vector<SlideSpec> slides = {{kRed, 1000}};
+    std::vector<PaintedSlide> slides = {{kRed, 1000}};
     for (std::size_t i = 0; i < kinds.size(); ++i)
         slides.push_back({i % 2 ? kRed : kGreen, 1000, kinds[i]});
     WriteShow("Tempo", slides);
@@ -1051,29 +1051,29 @@ new MutationObserver(function () {
 // slide, green with the first click and blue 300 ms after it, and yellow,
 // on screen from the start, leaves with the second click. Cuts between
 // slides, so a screenshot shows one slide whole.
-std::vector<SlideSpec> BuildShow(int firstMs, int builtMs) {
+std::vector<PaintedSlide> BuildShow(int firstMs, int builtMs) {
     const PlayerTransition cut{"cut", "", 0};
-    const SlideSpec built{kGrey,
-                          builtMs,
-                          cut,
-                          {},
-                          {{kRed, 0.05, 0.1, 0.25, 0.3},
-                           {kGreen, 0.375, 0.1, 0.25, 0.3},
-                           {kBlue, 0.7, 0.1, 0.25, 0.3},
-                           {kYellow, 0.375, 0.6, 0.25, 0.3, true}},
-                          {{0, 0, 0, 0, "entrance", "appear", "", 0},
-                           {1, 1, 0, 0, "entrance", "appear", "", 0},
-                           {2, 1, 300, 0, "entrance", "appear", "", 0},
-                           {3, 2, 0, 0, "exit", "appear", "", 0}}};
+    const PaintedSlide built{kGrey,
+                             builtMs,
+                             cut,
+                             {},
+                             {{kRed, 0.05, 0.1, 0.25, 0.3},
+                              {kGreen, 0.375, 0.1, 0.25, 0.3},
+                              {kBlue, 0.7, 0.1, 0.25, 0.3},
+                              {kYellow, 0.375, 0.6, 0.25, 0.3, true}},
+                             {{0, 0, 0, 0, "entrance", "appear", "", 0},
+                              {1, 1, 0, 0, "entrance", "appear", "", 0},
+                              {2, 1, 300, 0, "entrance", "appear", "", 0},
+                              {3, 2, 0, 0, "exit", "appear", "", 0}}};
     return {{kBlack, firstMs, cut}, built, {kBlue, 600000, cut}};
 }
 
 // Which layers of the slide the screen shows in the middle of their boxes
 // (the slide filling it): "+" the layer's colour, "-" the slide's, "?"
 // anything else.
-std::string LayersOnScreen(const RgbImage& shot, const SlideSpec& slide) {
+std::string LayersOnScreen(const RgbImage& shot, const PaintedSlide& slide) {
     std::string seen;
-    for (const LayerSpec& layer : slide.layers) {
+    for (const PaintedLayer& layer : slide.layers) {
         const Pixel pixel = At(shot, layer.left + layer.width / 2, layer.top + layer.height / 2);
         seen += Close(pixel, layer.colour) ? '+' : Close(pixel, slide.colour) ? '-' : '?';
     }
@@ -1148,7 +1148,7 @@ TEST_F(PlayerInBrowserTest, InstalledEachBuildStepShowsAtItsTimeWithinAFrame) {
         "(document.querySelector('img').getBoundingClientRect())");
     const RgbImage page = plain.Screenshot();
     std::string seen;
-    for (const LayerSpec& layer : slides_[1].layers) {
+    for (const PaintedLayer& layer : slides_[1].layers) {
         const Pixel pixel =
             page.At(static_cast<int>(box[0].get<double>() +
                                      box[2].get<double>() * (layer.left + layer.width / 2)),
@@ -1163,13 +1163,13 @@ TEST_F(PlayerInBrowserTest, InstalledEachBuildStepShowsAtItsTimeWithinAFrame) {
 // layers show their shapes in between: the flying one on its way, half a
 // slide's breadth short of its place, and half of the wiped one, its left.
 TEST_F(PlayerInBrowserTest, HalfWayThroughAFlyInAndAWipeTheirShapesShow) {
-    const SlideSpec slide{kGrey,
-                          600000,
-                          {},
-                          {},
-                          {{kGreen, 0.55, 0.1, 0.2, 0.3}, {kRed, 0.2, 0.6, 0.6, 0.3}},
-                          {{0, 0, 0, 1000, "entrance", "fly", "left", 0},
-                           {1, 0, 0, 1000, "entrance", "wipe", "left", 0}}};
+    const PaintedSlide slide{kGrey,
+                             600000,
+                             {},
+                             {},
+                             {{kGreen, 0.55, 0.1, 0.2, 0.3}, {kRed, 0.2, 0.6, 0.6, 0.3}},
+                             {{0, 0, 0, 1000, "entrance", "fly", "left", 0},
+                              {1, 0, 0, 1000, "entrance", "wipe", "left", 0}}};
     WriteShow("Flug", {slide});
     Install();
     ChromiumSession browser(640, 360);
@@ -1258,16 +1258,16 @@ TEST_F(PlayerInBrowserTest, APersonTakesEachStepWithAClickOrKeyAndBackUndoesIt) 
 // start, turns a quarter; the page reports where each ends up.
 TEST_F(PlayerInBrowserTest, FirefoxPlaysTheBuilds) {
     if (!fs::exists(kFirefox)) GTEST_SKIP() << "no " << kFirefox;
-    const SlideSpec slide{kGrey,
-                          600000,
-                          {},
-                          {},
-                          {{kYellow, 0.1, 0.1, 0.3, 0.2, true},
-                           {kGreen, 0.6, 0.1, 0.3, 0.2},
-                           {kRed, 0.35, 0.6, 0.3, 0.2}},
-                          {{0, 1, 0, 300, "emphasis", "spin", "", 90},
-                           {1, 1, 0, 300, "entrance", "fly", "left", 0},
-                           {2, 1, 100, 300, "entrance", "wipe", "bottom", 0}}};
+    const PaintedSlide slide{kGrey,
+                             600000,
+                             {},
+                             {},
+                             {{kYellow, 0.1, 0.1, 0.3, 0.2, true},
+                              {kGreen, 0.6, 0.1, 0.3, 0.2},
+                              {kRed, 0.35, 0.6, 0.3, 0.2}},
+                             {{0, 1, 0, 300, "emphasis", "spin", "", 90},
+                              {1, 1, 0, 300, "entrance", "fly", "left", 0},
+                              {2, 1, 100, 300, "entrance", "wipe", "bottom", 0}}};
     WriteShow("Fuchs", {slide});
     std::string page = ReadBytes(tree.Transfer() / "Fuchs.htm");
     page.insert(page.rfind("</body>"), std::string("<script>") + kVideoReportFunctions + R"(
