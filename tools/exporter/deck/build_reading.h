@@ -57,3 +57,24 @@ class SlideBuilds {
     std::vector<std::string> leftOut_;
     int count_ = 0;
 };
+
+// Where the walk through a sequence stands: its click groups and their
+// links are counted as they are entered, so that an effect that names no
+// trigger (both formats nest them alike) takes the one its place gives it.
+struct SequenceWalk {
+    int Group = 0, Link = 0;
+    int EffectGroup = 0, EffectLink = 0;  // of the last effect
+    bool GroupWithSlide = false;
+
+    BuildTrigger PlaceTrigger() {
+        BuildTrigger trigger = BuildTrigger::WithPrevious;
+        if (Group != EffectGroup) {
+            trigger = GroupWithSlide ? BuildTrigger::AfterPrevious : BuildTrigger::OnClick;
+        } else if (Link != EffectLink) {
+            trigger = BuildTrigger::AfterPrevious;
+        }
+        EffectGroup = Group;
+        EffectLink = Link;
+        return trigger;
+    }
+};

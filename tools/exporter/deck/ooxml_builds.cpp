@@ -302,27 +302,6 @@ DeckBuild ReadEffect(const pugi::xml_node& effect, BuildTrigger placeTrigger,
 
 // -- Sequences ----------------------------------------------------------------
 
-// Where the walk through a sequence stands: its click groups and their
-// links are counted as they are entered, so that an effect that names no
-// trigger takes the one its place gives it.
-struct SequenceWalk {
-    int Group = 0, Link = 0;
-    int EffectGroup = 0, EffectLink = 0;  // of the last effect
-    bool GroupWithSlide = false;
-
-    BuildTrigger PlaceTrigger() {
-        BuildTrigger trigger = BuildTrigger::WithPrevious;
-        if (Group != EffectGroup) {
-            trigger = GroupWithSlide ? BuildTrigger::AfterPrevious : BuildTrigger::OnClick;
-        } else if (Link != EffectLink) {
-            trigger = BuildTrigger::AfterPrevious;
-        }
-        EffectGroup = Group;
-        EffectLink = Link;
-        return trigger;
-    }
-};
-
 // Calls found(effect, trigger its place gives it) for each effect below a
 // sequence's time node, in order: PowerPoint nests them in click groups and
 // after-previous links, but any container is looked into.
