@@ -102,8 +102,16 @@ TEST(SlideShow, BuildsPlayOnTheirSlidesLayersWhereverTheShowPlaysIt) {
     map.ShownSlides = 2;
     map.Slides.push_back({3, 2, {}, {1, 0, 1, -1}});
     std::vector<std::vector<LayerPicture>> pictures(2);
-    pictures[1] = {{"/w/slide0002-layer01.png", 40, 30, {0.1, 0.2, 0.3, 0.4}},
-                   {"/w/slide0002-layer02.png", 50, 60, {0.5, 0.5, 0.25, 0.25}}};
+    auto picture = [](const std::string& file, int width, int height, SlideBox place) {
+        LayerPicture made;
+        made.File = file;
+        made.WidthPx = width;
+        made.HeightPx = height;
+        made.Place = place;
+        return made;
+    };
+    pictures[1] = {picture("/w/slide0002-layer01.png", 40, 30, {0.1, 0.2, 0.3, 0.4}),
+                   picture("/w/slide0002-layer02.png", 50, 60, {0.5, 0.5, 0.25, 0.25})};
     pictures[1][1].Content.VisibleAtStart = false;
     PlayerShow show = SlideShowOf("Messe", deck, Pages(2), 12);
     AddBuilds(show, deck, map, pictures);
