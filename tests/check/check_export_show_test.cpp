@@ -130,7 +130,8 @@ TEST_F(CheckExportShow, EachSlideWithItsTimeTransitionAndVideos) {
         EXPECT_EQ(lines[i].verdict, expected[i].verdict) << lines[i].text;
         EXPECT_EQ(lines[i].text, expected[i].text);
     }
-    EXPECT_NE(run.out.find("\nok      pictures: 5 in PNG, which every browser shows\n"),
+    // The slides' five and their builds' two.
+    EXPECT_NE(run.out.find("\nok      pictures: 7 in PNG, which every browser shows\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("19 checks: 17 ok, 2 warning, 0 FAILED, 0 skipped"), std::string::npos)
@@ -225,11 +226,11 @@ TEST_F(CheckExportShow, WebpPicturesAgainstTheTerminalsBrowser) {
              ", shows WebP"},
         {"# old terminals\nSLIDEPUB_KIOSK_BROWSER='Firefox-ESR 60'\n", "warning",
          "2 in WebP, which firefox-esr 60, the terminals' browser named in " + defaults +
-             ", does not show: those slides stay empty there; export again with "
+             ", does not show: those pictures stay empty there; export again with "
              "--picture-format png"},
         {"SLIDEPUB_KIOSK_BROWSER=firefox-esr\nSLIDEPUB_KIOSK_BROWSER=msie\n", "warning",
          "2 in WebP, which msie, the terminals' browser named in " + defaults +
-             ", does not show: those slides stay empty there; export again with "
+             ", does not show: those pictures stay empty there; export again with "
              "--picture-format png"},
         {"SLIDEPUB_KIOSK_BROWSER=\"firefox-esr 115\"\n", "ok",
          "2 in WebP, 1 in PNG; firefox-esr 115, the terminals' browser named in " + defaults +
@@ -251,6 +252,28 @@ TEST_F(CheckExportShow, WebpPicturesAgainstTheTerminalsBrowser) {
         EXPECT_EQ(found[2], c.line);
         EXPECT_EQ(run.exitStatus, 0);  // a warning does not fail
     }
+    // Slides in PNG alone, and builds whose layers are WebP: the layers
+    // count.
+    show.Slides.resize(1);
+    show.Slides[0].PictureFile = kName + "_slide0002.png";
+    show.Slides[0].Layers = {{kName + "_slide0001_layer01.webp", 10, 10, 0.1, 0.1, 0.2, 0.2}};
+    WriteBytes(tree.Transfer() / show.Slides[0].Layers[0].PictureFile, "RIFF");
+    for (const PlayerFile& file : PlayerFiles(show))
+        WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
+    WriteBytes(defaults, "SLIDEPUB_KIOSK_BROWSER='firefox-esr 60'\n");
+    const BinaryRun layers = Check("/nonexistent", defaults);
+    EXPECT_NE(layers.out.find("\nwarning pictures: 1 in WebP, which firefox-esr 60, the "
+                              "terminals' browser named in " +
+                              defaults + ", does not show"),
+              std::string::npos)
+        << layers.out;
+
+    show.Slides.assign(3, PlayerSlide());
+    for (std::size_t i = 0; i < show.Slides.size(); ++i)
+        show.Slides[i].PictureFile =
+            kName + (i == 1 ? "_slide0002.png" : "_slide000" + std::to_string(i + 1) + ".webp");
+    for (const PlayerFile& file : PlayerFiles(show))
+        WriteBytes(tree.Transfer() / file.FileName, file.Bytes);
     fs::remove(tree.Transfer() / (kName + "_slide0003.webp"));
     const BinaryRun run = Check("/nonexistent");
     EXPECT_NE(run.out.find("\nwarning pictures: slide 3's picture " + kShown +

@@ -200,7 +200,7 @@ TEST_P(DeckCorpus, ExportsWhatLibreOfficeConvertsAndNamesWhyNot) {
         const std::string script = fs::exists(tree.Transfer() / "d_script.js")
                                        ? ReadBytes(tree.Transfer() / "d_script.js")
                                        : std::string();
-        static const std::regex kLayer(R"re(picture: "(d_slide\d{4}_layer\d{2}\.png)")re");
+        static const std::regex kLayer(R"re(picture: "(d_slide\d{4}_layer\d{2}\.webp)")re");
         int layers = 0;
         for (auto it = std::sregex_iterator(script.begin(), script.end(), kLayer);
              it != std::sregex_iterator(); ++it, ++layers)

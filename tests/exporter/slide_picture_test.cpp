@@ -1,13 +1,15 @@
 // The choice of each slide picture's format on pictures made here, read
 // back by libwebp and libpng: a photograph becomes lossy WebP within 40 dB
 // of what was rendered, flat colour and text lossless WebP with every pixel
-// kept, and PNG alone where it is asked for.
+// kept, and PNG alone where it is asked for; a layer of builds keeps every
+// pixel with its alpha.
 #include "exporter/render/slide_picture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -208,6 +210,68 @@ TEST(SlidePicture, NoiseThatNoLossyQualityHoldsIsKeptLosslessly) {
                                                    : DecodeWebp(bytes, width, height);
         EXPECT_TRUE(read == noise.rgb);
         std::filesystem::remove(file.File);
+    }
+}
+
+// A layer of text with soft edges and a shadow over clear pixels: every
+// pixel that shows keeps its colour and its alpha exactly, whether it is
+// WebP (auto, webp) or PNG; a folder that is not there is a failure.
+TEST(SlidePicture, ALayerKeepsEveryPixelWithItsAlpha) {
+    TempFolder folder;
+    constexpr int kWidth = 120, kHeight = 40;
+    std::vector<std::uint8_t> rgba(std::size_t{4} * kWidth * kHeight, 0);
+    std::mt19937 random(5);
+    for (int y = 4; y < 36; ++y) {
+        for (int x = 6; x < 114; ++x) {
+            std::uint8_t* pixel = &rgba[(std::size_t{1} * y * kWidth + x) * 4];
+            const bool stroke = (x / 3 + y / 5) % 4 == 0;
+            pixel[0] = stroke ? 200 : 20;
+            pixel[1] = stroke ? 30 : 20;
+            pixel[2] = stroke ? static_cast<std::uint8_t>(random()) : 20;
+            pixel[3] = stroke ? 255 : static_cast<std::uint8_t>(1 + random() % 120);
+        }
+    }
+    const std::string stem = (folder.Path() / "slide0002-layer01").string();
+    for (PictureFormat format : {PictureFormat::Auto, PictureFormat::Webp, PictureFormat::Png}) {
+        SCOPED_TRACE(std::string(PictureFormatName(format)));
+        const SlidePictureFile file =
+            WriteLayerPicture(stem, rgba.data(), kWidth, kHeight, kWidth * 4, format);
+        ASSERT_TRUE(file.Written);
+        EXPECT_EQ(file.File, stem + std::string(LayerPictureExtension(format)));
+        const std::string bytes = ReadBytes(file.File);
+        std::vector<std::uint8_t> read;
+        int width = 0, height = 0;
+        if (format == PictureFormat::Png) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+            image.format = PNG_FORMAT_RGBA;
+            read.resize(PNG_IMAGE_SIZE(image));
+            ASSERT_TRUE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr));
+            width = static_cast<int>(image.width);
+            height = static_cast<int>(image.height);
+        } else {
+            EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+            std::uint8_t* decoded = WebPDecodeRGBA(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &width, &height);
+            ASSERT_NE(decoded, nullptr);
+            read.assign(decoded, decoded + std::size_t{4} * width * height);
+            WebPFree(decoded);
+        }
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        std::size_t differing = 0;
+        for (std::size_t at = 0; at < rgba.size(); at += 4) {
+            // What no pixel shows may take any colour.
+            const std::size_t compared = rgba[at + 3] == 0 ? 1 : 4;
+            if (!std::equal(&rgba[at + 4 - compared], &rgba[at + 4], &read[at + 4 - compared]))
+                ++differing;
+        }
+        EXPECT_EQ(differing, 0u);
+        std::filesystem::remove(file.File);
+        EXPECT_FALSE(WriteLayerPicture("/nonexistent/folder/layer", rgba.data(), kWidth, kHeight,
+                                       kWidth * 4, format)
+                         .Written);
     }
 }
 

@@ -301,7 +301,7 @@ inline constexpr char kPicturesWebpAnyTerminal[] =
 inline constexpr char kPicturesWebpShown[] =
     "%d in WebP, %d in PNG; %s, the terminals' browser named in %s, shows WebP";
 inline constexpr char kPicturesWebpNotShown[] =
-    "%d in WebP, which %s, the terminals' browser named in %s, does not show: those slides stay "
+    "%d in WebP, which %s, the terminals' browser named in %s, does not show: those pictures stay "
     "empty there; export again with --picture-format png";
 inline constexpr char kPicturesWebpUnknown[] =
     "%d in WebP; whether %s, the terminals' browser named in %s, shows WebP is not known (Chromium "

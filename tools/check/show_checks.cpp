@@ -95,8 +95,9 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// One line for the pictures: each missing one, or the formats against the
-// browser the site names for its terminals.
+// One line for the pictures: each missing slide picture, or the formats of
+// the slides' and their builds' pictures against the browser the site
+// names for its terminals.
 void ReportPictures(CheckReport& report, const ShowData& data,
                     const std::vector<std::string>& exportFiles) {
     int webp = 0;
@@ -108,7 +109,12 @@ void ReportPictures(CheckReport& report, const ShowData& data,
                 FormatText(kPicturesMissing, static_cast<int>(i) + 1, ShownText(picture).c_str()));
         if (EndsWith(picture, ".webp")) ++webp;
     }
-    const int png = static_cast<int>(data.Slides.size()) - webp;
+    int png = static_cast<int>(data.Slides.size()) - webp;
+    // The pictures of builds too: a deck of PNG slides may have its layers
+    // in WebP, which a browser without WebP leaves out.
+    for (const ShowSlide& slide : data.Slides) {
+        for (const std::string& layer : slide.Layers) ++(EndsWith(layer, ".webp") ? webp : png);
+    }
     if (webp == 0) return report.Add(Verdict::Ok, kWhatPictures, FormatText(kPicturesPngOnly, png));
     const std::optional<TerminalBrowser> named = NamedTerminalBrowser();
     if (!named || named->Name.empty()) {

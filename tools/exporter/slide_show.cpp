@@ -85,7 +85,8 @@ void AddBuilds(PlayerShow& show, const Deck& deck, const LayerMap& map,
         for (std::size_t k = 0; k < pictures.size(); ++k) {
             const LayerPicture& picture = pictures[k];
             slide.Layers.push_back(
-                {LayerFileName(show.Name, static_cast<int>(i) + 1, static_cast<int>(k) + 1),
+                {LayerFileName(show.Name, static_cast<int>(i) + 1, static_cast<int>(k) + 1,
+                               PictureExtensionOf(picture.File)),
                  picture.WidthPx, picture.HeightPx, picture.Place.Left, picture.Place.Top,
                  picture.Place.Width, picture.Place.Height, picture.Content.VisibleAtStart});
         }

@@ -33,10 +33,11 @@ std::string PictureFileName(std::string_view name, int number, std::string_view 
     return std::string(name) + suffix + std::string(extension);
 }
 
-std::string LayerFileName(std::string_view name, int number, int layer) {
+std::string LayerFileName(std::string_view name, int number, int layer,
+                          std::string_view extension) {
     char suffix[40];
-    std::snprintf(suffix, sizeof suffix, "_slide%04d_layer%02d.png", number, layer);
-    return std::string(name) + suffix;
+    std::snprintf(suffix, sizeof suffix, "_slide%04d_layer%02d", number, layer);
+    return std::string(name) + suffix + std::string(extension);
 }
 
 std::string MediaFileName(std::string_view name, int number, std::string_view extension) {

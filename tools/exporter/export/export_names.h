@@ -20,8 +20,8 @@ std::string DefaultExportName(std::string_view presentationPath);
 std::string PictureFileName(std::string_view name, int number, std::string_view extension = ".png");
 
 // Picture `layer` (from 1) over slide `number`, of the slide's builds:
-// "<name>_slide0003_layer01.png".
-std::string LayerFileName(std::string_view name, int number, int layer);
+// "<name>_slide0003_layer01.webp", with the extension of its picture.
+std::string LayerFileName(std::string_view name, int number, int layer, std::string_view extension);
 
 // The export's video `number` (from 1), numbered through the export, with
 // its extension (".mp4"): "<name>_media001.mp4" (more digits past 999).

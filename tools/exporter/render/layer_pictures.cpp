@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "exporter/render/pixel_budget.h"
-#include "exporter/render/png_file.h"
+#include "exporter/render/slide_picture.h"
 #include "platform/files.h"
 
 namespace {
@@ -289,10 +289,12 @@ Clip LitExtent(const RgbPixels& onBlack, const RgbPixels& onWhite, const Picture
 class LayerRenderer {
   public:
     LayerRenderer(const std::string& pdfFile, const LayerMap& map, int widthPx,
-                  const std::string& outFolder, LayerRendering& result, PixelBudget& budget)
+                  PictureFormat format, const std::string& outFolder, LayerRendering& result,
+                  PixelBudget& budget)
         : pdfFile_(pdfFile),
           map_(map),
           widthPx_(widthPx),
+          format_(format),
           outFolder_(outFolder),
           result_(result),
           budget_(budget) {}
@@ -400,29 +402,29 @@ class LayerRenderer {
         for (std::size_t k = 0; k < layer.Pictures.size(); ++k) {
             const LayerPiece& piece = pieces[k];
             LayerPicture& picture = pictures[static_cast<std::size_t>(job.FirstPicture) + k];
-            picture.File =
-                LayerPictureFile(outFolder_, slide.Page, job.FirstPicture + static_cast<int>(k));
-            bool written;
-            if (piece.Width > 0) {
+            // Nothing to show (an empty paragraph): one clear pixel where its
+            // shape is, so every build keeps a picture to play on.
+            static constexpr std::uint8_t kClear[4] = {0, 0, 0, 0};
+            const bool shows = piece.Width > 0;
+            if (shows) {
                 picture.WidthPx = piece.Width;
                 picture.HeightPx = piece.Height;
                 picture.Place = {static_cast<double>(piece.Left) / size.WidthPx,
                                  static_cast<double>(piece.Top) / size.HeightPx,
                                  static_cast<double>(piece.Width) / size.WidthPx,
                                  static_cast<double>(piece.Height) / size.HeightPx};
-                written = WriteRgbaPngFile(picture.File, piece.Rgba.data(), piece.Width,
-                                           piece.Height, piece.Width * 4);
             } else {
-                // Nothing to show (an empty paragraph): one clear pixel where
-                // its shape is, so every build keeps a picture to play on.
-                const std::uint8_t clear[4] = {0, 0, 0, 0};
                 picture.WidthPx = picture.HeightPx = 1;
                 const SlideBox at = layer.Frame.value_or(SlideBox());
                 picture.Place = {std::clamp(at.Left, 0.0, 1.0), std::clamp(at.Top, 0.0, 1.0),
                                  1.0 / size.WidthPx, 1.0 / size.HeightPx};
-                written = WriteRgbaPngFile(picture.File, clear, 1, 1, 4);
             }
-            if (!written) return PdfOutcome::WriteFailed;
+            const SlidePictureFile file = WriteLayerPicture(
+                LayerPictureStem(outFolder_, slide.Page, job.FirstPicture + static_cast<int>(k)),
+                shows ? piece.Rgba.data() : kClear, picture.WidthPx, picture.HeightPx,
+                picture.WidthPx * 4, format_);
+            if (!file.Written) return PdfOutcome::WriteFailed;
+            picture.File = file.File;
             picture.Kind = layer.Kind;
             picture.Z = layer.Z;
             picture.Content = layer.Pictures[k];
@@ -434,6 +436,7 @@ class LayerRenderer {
     const std::string& pdfFile_;
     const LayerMap& map_;
     const int widthPx_;
+    const PictureFormat format_;
     const std::string& outFolder_;
     LayerRendering& result_;
     PixelBudget& budget_;
@@ -444,7 +447,8 @@ class LayerRenderer {
 }  // namespace
 
 LayerRendering RenderLayerPictures(const std::string& pdfFile, const LayerMap& map, int widthPx,
-                                   const std::string& outFolder, unsigned threads) {
+                                   PictureFormat format, const std::string& outFolder,
+                                   unsigned threads) {
     poppler::set_debug_error_function(IgnorePopplerMessage, nullptr);
     LayerRendering result;
     {
@@ -484,8 +488,8 @@ LayerRendering RenderLayerPictures(const std::string& pdfFile, const LayerMap& m
     std::vector<PdfOutcome> outcomes(count, PdfOutcome::Rendered);
     std::vector<std::unique_ptr<LayerRenderer>> renderers;
     for (unsigned t = 0; t < count; ++t)
-        renderers.push_back(
-            std::make_unique<LayerRenderer>(pdfFile, map, widthPx, outFolder, result, budget));
+        renderers.push_back(std::make_unique<LayerRenderer>(pdfFile, map, widthPx, format,
+                                                            outFolder, result, budget));
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < count; ++t)
         workers.emplace_back([&, t] { outcomes[t] = renderers[t]->Run(jobs, next); });
@@ -497,9 +501,9 @@ LayerRendering RenderLayerPictures(const std::string& pdfFile, const LayerMap& m
     return result;
 }
 
-std::string LayerPictureFile(const std::string& folder, int slidePage, int picture) {
+std::string LayerPictureStem(const std::string& folder, int slidePage, int picture) {
     char name[48];
-    std::snprintf(name, sizeof name, "/slide%04d-layer%02d.png", slidePage, picture + 1);
+    std::snprintf(name, sizeof name, "/slide%04d-layer%02d", slidePage, picture + 1);
     return folder + name;
 }
 
@@ -527,7 +531,7 @@ bool WriteLayerNote(const LayerRendering& rendering, const std::string& folder) 
     return static_cast<bool>(note.flush());
 }
 
-bool ReadLayerNote(const std::string& folder, const LayerMap& map,
+bool ReadLayerNote(const std::string& folder, const LayerMap& map, PictureFormat format,
                    std::vector<std::vector<LayerPicture>>& slides, int& pdfPages) {
     const std::optional<std::string> bytes = ReadFileBytes(folder + kLayerNote, kMaxLayerNoteBytes);
     if (!bytes) return false;
@@ -566,7 +570,8 @@ bool ReadLayerNote(const std::string& folder, const LayerMap& map,
         picture.WidthPx = read.WidthPx;
         picture.HeightPx = read.HeightPx;
         picture.Place = read.Place;
-        picture.File = LayerPictureFile(folder, map.Slides[s].Page, static_cast<int>(k));
+        picture.File = LayerPictureStem(folder, map.Slides[s].Page, static_cast<int>(k)) +
+                       std::string(LayerPictureExtension(format));
     }
     // No picture at all: LibreOffice drew other pages than the map's.
     const bool none = std::all_of(seen.begin(), seen.end(), [](std::size_t n) { return n == 0; });

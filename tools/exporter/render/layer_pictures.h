@@ -7,6 +7,7 @@
 
 #include "exporter/render/layer_map.h"
 #include "exporter/render/pdf_pictures.h"
+#include "exporter/render/slide_picture.h"
 
 // The layers' pictures of a derived deck's PDF (derived_deck.h). A layer is
 // drawn on black and on white; the two give each pixel's colour c and
@@ -15,9 +16,9 @@
 // of its paragraph ranges in its code colour (layer_map.h): a covered pixel
 // goes to the range whose colour has its hue there, or where that page
 // shows none (the faintest edge, a shadow) to the nearest that has one.
-// Each picture is cropped to the box of its covered pixels and written as
-// an RGBA PNG; its place on the slide is that box as fractions of the page.
-// A picture that covers nothing is one transparent pixel.
+// Each picture is cropped to the box of its covered pixels and written
+// with its alpha (slide_picture.h: WriteLayerPicture); its place on the slide is that box as
+// fractions of the page. A picture that covers nothing is one transparent pixel.
 //
 // Text and bullets without a colour of their own LibreOffice draws in black
 // or white, whichever stands out from what lies behind them: white on a
@@ -73,7 +74,8 @@ struct LayerRendering {
     int PdfPages = 0;
     // Per slide of the map, its pictures in stacking order (each layer's
     // Pictures, one after the other), written into the folder as
-    // "slide0003-layer01.png" (the slide's page, the picture's number).
+    // "slide0003-layer01.webp" (the slide's page, the picture's number; the
+    // extension LayerPictureExtension gives the format).
     std::vector<std::vector<LayerPicture>> Slides;
 };
 
@@ -83,11 +85,12 @@ struct LayerRendering {
 // `threads` threads, a layer's pages together counted against the same
 // bound of pixels at once as the slides'.
 LayerRendering RenderLayerPictures(const std::string& pdfFile, const LayerMap& map, int widthPx,
-                                   const std::string& outFolder, unsigned threads);
+                                   PictureFormat format, const std::string& outFolder,
+                                   unsigned threads);
 
-// The name of a layer's picture in the folder: "slide0003-layer01.png" for
-// the first picture of the slide on the third page.
-std::string LayerPictureFile(const std::string& folder, int slidePage, int picture);
+// The name of a layer's picture in the folder without its extension:
+// "slide0003-layer01" for the first picture of the slide on the third page.
+std::string LayerPictureStem(const std::string& folder, int slidePage, int picture);
 
 // What the rendering child (render_child.h) tells its parent of the
 // pictures, as a note in the folder; read back against the map the parent
@@ -95,5 +98,5 @@ std::string LayerPictureFile(const std::string& folder, int slidePage, int pictu
 // each slide's pictures in stacking order, with what the map says of them.
 // False where the note is not one the child writes for that map.
 bool WriteLayerNote(const LayerRendering& rendering, const std::string& folder);
-bool ReadLayerNote(const std::string& folder, const LayerMap& map,
+bool ReadLayerNote(const std::string& folder, const LayerMap& map, PictureFormat format,
                    std::vector<std::vector<LayerPicture>>& slides, int& pdfPages);

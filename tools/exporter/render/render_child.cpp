@@ -168,8 +168,9 @@ RenderedPdf RenderInChild(const RenderRequest& request) {
         case 0:
             rendered.Outcome =
                 ReadNotes(request.OutFolder, rendered) &&
-                        (!request.Layers || ReadLayerNote(request.OutFolder, *request.Layers,
-                                                          rendered.Layers, rendered.PdfPages))
+                        (!request.Layers ||
+                         ReadLayerNote(request.OutFolder, *request.Layers, request.Format,
+                                       rendered.Layers, rendered.PdfPages))
                     ? RenderOutcome::Rendered
                     : RenderOutcome::Failed;
             break;
@@ -234,7 +235,7 @@ int RenderPagesMain(const std::vector<std::string>& arguments) {
         }
         if (layers) {
             const LayerRendering drawn =
-                RenderLayerPictures(pdfFile, *layers, widthPx, outFolder, cores);
+                RenderLayerPictures(pdfFile, *layers, widthPx, *format, outFolder, cores);
             if (drawn.Outcome == PdfOutcome::WriteFailed || !WriteLayerNote(drawn, outFolder))
                 return kChildWriteFailed;
             if (drawn.Outcome != PdfOutcome::Rendered) return kChildUnreadable;

@@ -149,6 +149,24 @@ bool IsPictureExtension(std::string_view extension) {
     return extension == kPngExtension || extension == kWebpExtension;
 }
 
+std::string_view LayerPictureExtension(PictureFormat format) {
+    return format == PictureFormat::Png ? kPngExtension : kWebpExtension;
+}
+
+SlidePictureFile WriteLayerPicture(const std::string& stem, const std::uint8_t* rgba, int width,
+                                   int height, int stride, PictureFormat format) {
+    SlidePictureFile written;
+    written.File = stem + std::string(LayerPictureExtension(format));
+    if (format == PictureFormat::Png) {
+        written.Written = WriteRgbaPngFile(written.File, rgba, width, height, stride);
+        return written;
+    }
+    const std::optional<std::string> webp = EncodeWebpLosslessRgba(rgba, width, height, stride);
+    written.Encoding = PictureEncoding::LosslessWebp;
+    written.Written = webp && WriteBytes(written.File, *webp);
+    return written;
+}
+
 SlidePictureFile WriteSlidePicture(const std::string& stem, const std::uint8_t* rgb, int width,
                                    int height, int stride, PictureFormat format) {
     if (format == PictureFormat::Png) return WritePng(stem, rgb, width, height, stride);

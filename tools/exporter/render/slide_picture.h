@@ -46,3 +46,13 @@ bool IsPictureExtension(std::string_view extension);
 // `width` pixels, three bytes each, each row `stride` bytes from the last.
 SlidePictureFile WriteSlidePicture(const std::string& stem, const std::uint8_t* rgb, int width,
                                    int height, int stride, PictureFormat format);
+
+// A layer of a slide's builds (RGBA, four bytes a pixel, alpha not
+// premultiplied): lossless WebP, which takes about half the bytes of its
+// PNG, or the PNG where `format` asks for PNG alone. Layers are text and
+// shapes over the slide far more often than photographs, and a lossy
+// layer's edges would show against the slide beneath.
+SlidePictureFile WriteLayerPicture(const std::string& stem, const std::uint8_t* rgba, int width,
+                                   int height, int stride, PictureFormat format);
+// The extension WriteLayerPicture gives a layer in `format`.
+std::string_view LayerPictureExtension(PictureFormat format);

@@ -23,8 +23,9 @@ class WebpPicture {
     bool valid_ = false;
 };
 
-std::optional<std::string> Encode(const WebPConfig& config, const std::uint8_t* rgb, int width,
-                                  int height, int stride) {
+// `channels` 3 (RGB) or 4 (RGBA, unassociated alpha).
+std::optional<std::string> Encode(const WebPConfig& config, const std::uint8_t* pixels, int width,
+                                  int height, int stride, int channels = 3) {
     if (width <= 0 || height <= 0 || width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION ||
         !WebPValidateConfig(&config))
         return std::nullopt;
@@ -34,7 +35,9 @@ std::optional<std::string> Encode(const WebPConfig& config, const std::uint8_t* 
     picture.use_argb = config.lossless;
     picture.width = width;
     picture.height = height;
-    if (!WebPPictureImportRGB(&picture, rgb, stride)) return std::nullopt;
+    const int imported = channels == 4 ? WebPPictureImportRGBA(&picture, pixels, stride)
+                                       : WebPPictureImportRGB(&picture, pixels, stride);
+    if (!imported) return std::nullopt;
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
     picture.writer = WebPMemoryWrite;
@@ -57,6 +60,16 @@ std::optional<std::string> EncodeWebpLossless(const std::uint8_t* rgb, int width
     // than the PNG, the higher ones win little for several times the time.
     if (!WebPConfigLosslessPreset(&config, 1)) return std::nullopt;
     return Encode(config, rgb, width, height, stride);
+}
+
+std::optional<std::string> EncodeWebpLosslessRgba(const std::uint8_t* rgba, int width, int height,
+                                                  int stride) {
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) return std::nullopt;
+    // The same level as a slide's: a layer's text and shapes take about half
+    // their RGBA PNG's bytes, in about the PNG writer's time.
+    if (!WebPConfigLosslessPreset(&config, 1)) return std::nullopt;
+    return Encode(config, rgba, width, height, stride, 4);
 }
 
 std::optional<std::string> EncodeWebpLossy(const std::uint8_t* rgb, int width, int height,

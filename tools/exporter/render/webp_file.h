@@ -11,6 +11,10 @@
 // memory).
 std::optional<std::string> EncodeWebpLossless(const std::uint8_t* rgb, int width, int height,
                                               int stride);
+// The same losslessly for a picture with alpha (a layer's): four bytes a
+// pixel, the alpha not premultiplied.
+std::optional<std::string> EncodeWebpLosslessRgba(const std::uint8_t* rgba, int width, int height,
+                                                  int stride);
 std::optional<std::string> EncodeWebpLossy(const std::uint8_t* rgb, int width, int height,
                                            int stride, int quality);
 
