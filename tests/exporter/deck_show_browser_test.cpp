@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -109,11 +110,14 @@ class DeckShow : public ::testing::Test {
         if (!fs::exists(kChromium)) GTEST_SKIP() << "no " << kChromium;
     }
 
-    // Exported by the real exporter; its standard output.
+    // Exported by the real exporter, in PNG unless `options` name a format;
+    // its standard output.
     std::string Export(const fs::path& deck, const std::string& name,
                        const std::vector<std::string>& options = {}) const {
         std::vector<std::string> args = options;
-        args.insert(args.end(), {"--picture-format", "png", "--width", "640", deck.string(), name});
+        if (std::find(args.begin(), args.end(), "--picture-format") == args.end())
+            args.insert(args.end(), {"--picture-format", "png"});
+        args.insert(args.end(), {"--width", "640", deck.string(), name});
         const BinaryRun run = RunProgram(SLIDEPUB_EXPORT_TOOL, args, tree.WorkDir(),
                                          {"TMPDIR=" + scratch.Path().string()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -288,10 +292,12 @@ TEST_F(DeckShow, BuildsComeInStepByStepOnTheSlidesClock) {
         {ColourShape(2, kColours[1]), "<p:transition advTm=\"1000\"/>", "", "", ""});
     const fs::path file = scratch.Path() / "Stufen.pptx";
     WriteBytes(file, PptxBytes(deck));
-    const std::string out = Export(file, "Stufen", {"--step-seconds", "1"});
+    // The default format: the layers are lossless WebP with alpha.
+    const std::string out =
+        Export(file, "Stufen", {"--step-seconds", "1", "--picture-format", "auto"});
     EXPECT_EQ(out.find("simplified"), std::string::npos) << out;
-    EXPECT_TRUE(fs::exists(tree.Transfer() / "Stufen_slide0001_layer01.png"));
-    EXPECT_TRUE(fs::exists(tree.Transfer() / "Stufen_slide0001_layer02.png"));
+    EXPECT_TRUE(fs::exists(tree.Transfer() / "Stufen_slide0001_layer01.webp"));
+    EXPECT_TRUE(fs::exists(tree.Transfer() / "Stufen_slide0001_layer02.webp"));
     const BinaryRun check = CheckExport("Stufen");
     EXPECT_NE(check.out.find("builds: 2 steps, 2 effects (fade)"), std::string::npos) << check.out;
     Prepare("Stufen");
