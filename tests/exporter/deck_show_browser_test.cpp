@@ -493,8 +493,14 @@ TEST_F(DeckShow, VideosPlayInBothBrowsersAndTheirSlidesStayAsLongAsThey) {
                 if (before < 0) std::this_thread::sleep_for(50ms);
             }
             ASSERT_GE(before, 0) << "no video plays";
-            std::this_thread::sleep_for(1s);
-            EXPECT_GT(browser.Evaluate(look).get<double>(), before + 0.5);
+            // Half a second of film within three: a loaded machine may hold
+            // the decoder back, a video that does not play never gets there.
+            double now = before;
+            for (int tries = 0; tries < 30 && now <= before + 0.5; ++tries) {
+                std::this_thread::sleep_for(100ms);
+                now = browser.Evaluate(look).get<double>();
+            }
+            EXPECT_GT(now, before + 0.5);
             const RgbImage shot = browser.Screenshot();
             const std::optional<RgbImage> picture =
                 ReadPng(tree.Transfer() / (deck.name + "_slide0002.png"));
