@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "support/product_tree.h"
 #include "support/windows_quoting.h"
@@ -99,9 +100,21 @@ BinaryRun RunProgram(const std::filesystem::path& program, const std::vector<std
         startup.hStdOutput = out.get();
         startup.hStdError = err.get();
         PROCESS_INFORMATION process{};
-        if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                            environment.data(), workDir.string().c_str(), &startup, &process))
-            throw std::runtime_error("cannot start " + commandLine);
+        // Wine's server, on a loaded machine, now and then fails to start a
+        // process that starts a moment later; a program that cannot start
+        // fails every try.
+        bool started = false;
+        DWORD error = 0;
+        for (int tries = 0; tries < 5 && !started; ++tries) {
+            if (tries > 0) Sleep(500);
+            started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                     environment.data(), workDir.string().c_str(), &startup,
+                                     &process) != 0;
+            if (!started) error = GetLastError();
+        }
+        if (!started)
+            throw std::runtime_error("cannot start " + commandLine + " (error " +
+                                     std::to_string(error) + ")");
         Handle processHandle(process.hProcess), threadHandle(process.hThread);
 
         DWORD exitCode = 0;
