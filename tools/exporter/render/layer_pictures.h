@@ -17,8 +17,9 @@
 // goes to the range whose colour has its hue there, or where that page
 // shows none (the faintest edge, a shadow) to the nearest that has one.
 // Each picture is cropped to the box of its covered pixels and written
-// with its alpha (slide_picture.h: WriteLayerPicture); its place on the slide is that box as
-// fractions of the page. A picture that covers nothing is one transparent pixel.
+// with its alpha (WriteLayerPicture); its place on the slide is that box as
+// fractions of the page. A picture that covers nothing is one transparent
+// pixel.
 //
 // Text and bullets without a colour of their own LibreOffice draws in black
 // or white, whichever stands out from what lies behind them: white on a
