@@ -11,6 +11,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -265,12 +266,24 @@ TEST_P(ExportStop, LeavesNothingAndTheNameFree) {
         }
     }
 
-    const bool whole = run.exitStatus == 0;
+    // A kill that lands after the last rename, before the run's end, finds
+    // the export whole: its script, which comes last, is in place, and the
+    // folder holds nothing else. The next run must then find it waiting.
+    const std::vector<std::string> left = FolderNames(tree.Transfer());
+    const bool placed = fs::exists(tree.Transfer() / (std::string(kName) + "_script.js")) &&
+                        std::all_of(left.begin(), left.end(), [](const std::string& file) {
+                            return file == std::string(kName) + ".htm" ||
+                                   file.rfind(std::string(kName) + "_", 0) == 0;
+                        });
+    const bool whole = run.exitStatus == 0 || (stop.signal == SIGKILL && placed);
     if (whole) {
         EXPECT_NE(stop.moment, Moment::LibreOffice);
         EXPECT_NE(stop.moment, Moment::Rendering);
         ExpectWholeExport();
-        EXPECT_TRUE(FolderNames(tmp.Path()).empty());
+        // A killed run's work folder goes with the next run.
+        if (run.exitStatus == 0) {
+            EXPECT_TRUE(FolderNames(tmp.Path()).empty());
+        }
         // As the installer takes it, so that the name is free again.
         for (const std::string& file : FolderNames(tree.Transfer()))
             fs::remove(tree.Transfer() / file);
