@@ -11,7 +11,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -267,26 +266,23 @@ TEST_P(ExportStop, LeavesNothingAndTheNameFree) {
     }
 
     // A kill that lands after the last rename, before the run's end, finds
-    // the export whole: its script, which comes last, is in place, and the
-    // folder holds nothing else. The next run must then find it waiting.
-    const std::vector<std::string> left = FolderNames(tree.Transfer());
-    const bool placed = fs::exists(tree.Transfer() / (std::string(kName) + "_script.js")) &&
-                        std::all_of(left.begin(), left.end(), [](const std::string& file) {
-                            return file == std::string(kName) + ".htm" ||
-                                   file.rfind(std::string(kName) + "_", 0) == 0;
-                        });
+    // the export whole: its script comes last. The run's note of what it
+    // was placing may stay; the next run clears it.
+    const bool placed = fs::exists(tree.Transfer() / (std::string(kName) + "_script.js"));
     const bool whole = run.exitStatus == 0 || (stop.signal == SIGKILL && placed);
     if (whole) {
         EXPECT_NE(stop.moment, Moment::LibreOffice);
         EXPECT_NE(stop.moment, Moment::Rendering);
-        ExpectWholeExport();
-        // A killed run's work folder goes with the next run.
+        EXPECT_TRUE(fs::exists(tree.Transfer() / (std::string(kName) + ".htm")));
         if (run.exitStatus == 0) {
+            ExpectWholeExport();
             EXPECT_TRUE(FolderNames(tmp.Path()).empty());
         }
         // As the installer takes it, so that the name is free again.
-        for (const std::string& file : FolderNames(tree.Transfer()))
-            fs::remove(tree.Transfer() / file);
+        for (const std::string& file : FolderNames(tree.Transfer())) {
+            if (file == std::string(kName) + ".htm" || file.rfind(std::string(kName) + "_", 0) == 0)
+                fs::remove(tree.Transfer() / file);
+        }
     } else if (stop.signal != SIGKILL) {
         EXPECT_EQ(run.exitStatus, 128 + stop.signal);
         EXPECT_EQ(run.out, "");
