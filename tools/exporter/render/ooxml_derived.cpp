@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "exporter/deck/deck_package.h"
+#include "exporter/deck/ooxml_part_names.h"
 #include "exporter/deck/xml_part.h"
 #include "exporter/render/derived_format.h"
 #include "exporter/render/namespaced_xml.h"
@@ -42,37 +43,6 @@ struct Part {
 std::string FolderOf(std::string_view part) {
     const std::size_t slash = part.find_last_of('/');
     return slash == std::string_view::npos ? std::string() : std::string(part.substr(0, slash));
-}
-
-std::string RelationshipsPartOf(std::string_view part) {
-    const std::size_t slash = part.find_last_of('/');
-    if (slash == std::string_view::npos) return "_rels/" + std::string(part) + ".rels";
-    return std::string(part.substr(0, slash)) + "/_rels/" + std::string(part.substr(slash + 1)) +
-           ".rels";
-}
-
-// A relationship's target as a part name, from the part that names it.
-std::string ResolveTarget(std::string_view source, std::string_view target) {
-    target = target.substr(0, target.find('#'));
-    std::string path = !target.empty() && target.front() == '/'
-                           ? std::string(target.substr(1))
-                           : FolderOf(source) + "/" + std::string(target);
-    std::vector<std::string> segments;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string segment = path.substr(start, end - start);
-        if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
-        }
-        start = end + 1;
-    }
-    std::string resolved;
-    for (const std::string& segment : segments) resolved += (resolved.empty() ? "" : "/") + segment;
-    return resolved;
 }
 
 struct Relationship {
@@ -664,8 +634,7 @@ class OoxmlDerived : public DerivedFormat {
     }
 
     bool ReadRelationships(const std::string& source, std::map<std::string, Relationship>& found) {
-        const std::string name = RelationshipsPartOf(source.empty() ? "x" : source);
-        Part* part = Load(source.empty() ? "_rels/.rels" : name);
+        Part* part = Load(RelationshipsPart(source));
         if (part == nullptr) return false;
         const NamespacedXml& names = *part->Names;
         for (pugi::xml_node entry : part->Root().children()) {
@@ -916,7 +885,7 @@ class OoxmlDerived : public DerivedFormat {
 bool OoxmlDerived::Write(const std::string& copyFile) {
     Part& presentation = *parts_.at(presentationPart_);
     NamespacedXml& names = *presentation.Names;
-    Part& relationships = *parts_.at(package_.Find(RelationshipsPartOf(presentationPart_)));
+    Part& relationships = *parts_.at(package_.Find(RelationshipsPart(presentationPart_)));
     NamespacedXml& relationshipNames = *relationships.Names;
     NamespacedXml& typeNames = *types_->Names;
     std::map<std::string, std::string> contentTypes;  // by part name, "/" first
@@ -984,7 +953,7 @@ bool OoxmlDerived::Write(const std::string& copyFile) {
             // The copy's relationships are the slide's, but its notes and
             // comments, which name the slide alone.
             std::string bytes;
-            const std::string name = package_.Find(RelationshipsPartOf(source));
+            const std::string name = package_.Find(RelationshipsPart(source));
             if (Part* part = name.empty() ? nullptr : Load(name)) {
                 pugi::xml_document copy;
                 copy.reset(part->Document);
@@ -1003,7 +972,7 @@ bool OoxmlDerived::Write(const std::string& copyFile) {
             found = sourceRelationships.emplace(source, bytes).first;
         }
         if (!found->second.empty())
-            written.emplace_back(RelationshipsPartOf(slide.Part), found->second);
+            written.emplace_back(RelationshipsPart(slide.Part), found->second);
     }
 
     std::error_code error;
